@@ -1,0 +1,49 @@
+#pragma once
+// The sound service: menu and gameplay music and the interface and truck sounds, gated on the
+// saved "Sound" setting (0 on, 1 off). One live copy survives scene loads; later copies
+// destroy themselves when their scene starts.
+#include "engine/audio.h"
+#include "engine/object.h"
+#include "engine/ref.h"
+
+namespace cs {
+
+class SoundManager : public Component {
+public:
+    static Ref<SoundManager> Instance;
+
+    Ref<AudioSource> mainMenuBgMusic;
+    Ref<AudioSource> gamePlayBgMusic;
+    Ref<AudioSource> clickSound;
+    Ref<AudioSource> levelSelectionclickSound;
+    Ref<AudioSource> checkPointSound;
+    Ref<AudioSource> winSound;
+    Ref<AudioSource> lossSound;
+    Ref<AudioSource> aud_nextback;
+    Ref<AudioSource> aud_giftSettingShop;
+    Ref<AudioSource> aud_horn;
+    Ref<AudioSource> aud_door_open;
+    Ref<AudioSource> aud_door_close;
+    Ref<AudioSource> aud_attach;
+    Ref<AudioSource> aud_garbageThrow;
+
+    void PlayBGMusic();
+    void StopBGMusic();
+    void PlayGamePlayMusic();
+    void StopGamePlayMusic();
+    void ClickSound();
+    void LevelSelectionClick();
+    void CheckpointSoundPlay();
+    void WinSoundPlay();
+    void LossSoundPlay();
+    void NextBackPlay();
+    void giftSettingShopPlay();
+    void PlayHornSound();
+    void StopHornSound();
+    void PlayAttachSound();
+    void PlayDoorOpenSound();
+    void PlayDoorCloseSound();
+    void PlayGarbageThrowSound();
+};
+
+}  // namespace cs
