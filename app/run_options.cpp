@@ -1,0 +1,91 @@
+#include "run_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace cs::app {
+
+namespace {
+bool parseDouble(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(s.c_str(), &end);
+    return errno == 0 && end == s.c_str() + s.size() && std::isfinite(out);
+}
+}  // namespace
+
+std::optional<SavedState::Value> parseTypedValue(const std::string& text) {
+    if (text.size() < 2 || text[1] != ':') return std::nullopt;
+    const std::string body = text.substr(2);
+    switch (text[0]) {
+        case 'i': {
+            int32_t v = 0;
+            auto [p, ec] = std::from_chars(body.data(), body.data() + body.size(), v);
+            if (ec != std::errc() || p != body.data() + body.size() || body.empty()) return std::nullopt;
+            return SavedState::Value{v};
+        }
+        case 'f': {
+            double d = 0;
+            if (!parseDouble(body, d) || std::fabs(d) > 3.4e38) return std::nullopt;
+            return SavedState::Value{static_cast<float>(d)};
+        }
+        case 's': return SavedState::Value{body};
+        default: return std::nullopt;
+    }
+}
+
+std::optional<ScriptedAction> parseAction(const std::string& text, std::string& error) {
+    const auto colon = text.find(':');
+    if (colon == std::string::npos) {
+        error = "--at expects T:ACTION, got '" + text + "'";
+        return std::nullopt;
+    }
+    ScriptedAction a;
+    a.text = text;
+    if (!parseDouble(text.substr(0, colon), a.at) || a.at < 0) {
+        error = "--at: bad time in '" + text + "'";
+        return std::nullopt;
+    }
+    const std::string rest = text.substr(colon + 1);
+    const auto c2 = rest.find(':');
+    a.verb = rest.substr(0, c2);
+    const std::string arg = c2 == std::string::npos ? "" : rest.substr(c2 + 1);
+    auto needArg = [&]() {
+        if (arg.empty()) error = "--at: action '" + a.verb + "' needs an argument in '" + text + "'";
+        return !arg.empty();
+    };
+    if (a.verb == "click" || a.verb == "key" || a.verb == "ad") {
+        if (!needArg()) return std::nullopt;
+        a.target = arg;
+        if (a.verb == "ad" && arg != "close" && arg != "watch" && arg != "click") {
+            error = "--at: unknown ad action '" + arg + "' (close, watch, click)";
+            return std::nullopt;
+        }
+        return a;
+    }
+    if (a.verb == "slider" || a.verb == "axis") {
+        if (!needArg()) return std::nullopt;
+        const auto eq = arg.rfind('=');
+        double v = 0;
+        if (eq == std::string::npos || eq == 0 || !parseDouble(arg.substr(eq + 1), v)) {
+            error = "--at: " + a.verb + " expects NAME=V in '" + text + "'";
+            return std::nullopt;
+        }
+        a.target = arg.substr(0, eq);
+        a.value = static_cast<float>(v);
+        return a;
+    }
+    if (a.verb == "background" || a.verb == "foreground") {
+        if (!arg.empty()) {
+            error = "--at: '" + a.verb + "' takes no argument";
+            return std::nullopt;
+        }
+        return a;
+    }
+    error = "--at: unknown action '" + a.verb + "' in '" + text + "'";
+    return std::nullopt;
+}
+
+}  // namespace cs::app

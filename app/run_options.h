@@ -1,0 +1,39 @@
+#pragma once
+// Options shared by `curbside sim`, `curbside bot` and the desktop window: where the saved
+// game lives, what to set before the first scene, and the scripted actions to run.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/device.h"
+#include "engine/saved_state.h"
+
+namespace cs::app {
+
+struct ScriptedAction {
+    double at = 0;       // seconds of simulated real time since start
+    std::string verb;    // click, slider, axis, key, background, foreground, ad
+    std::string target;  // object, axis or key name (or the ad verb)
+    float value = 0;     // slider and axis values
+    std::string text;    // the action as written, for messages
+};
+
+struct RunOptions {
+    std::optional<std::filesystem::path> dataDir;  // none: a fresh temporary directory
+    std::vector<std::pair<std::string, SavedState::Value>> sets;
+    std::optional<std::string> scene;  // none: build position 0
+    Reachability network = Reachability::Online;
+    std::string ads = "none";  // none, ready, fail
+    std::vector<ScriptedAction> actions;  // in the order given; stable-sorted by time
+    double runSeconds = 1.0 / 60.0;
+    bool dump = false;
+    std::optional<std::filesystem::path> screenshot;  // desktop only
+};
+
+// Parses "i:N", "f:X" or "s:TEXT"; nullopt when malformed.
+std::optional<SavedState::Value> parseTypedValue(const std::string& text);
+// Parses "T:VERB[:REST]"; fills error on failure.
+std::optional<ScriptedAction> parseAction(const std::string& text, std::string& error);
+
+}  // namespace cs::app

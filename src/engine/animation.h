@@ -1,0 +1,105 @@
+#pragma once
+// Animation state: Animator (named states, bool parameters, transitions), SimpleAnimation
+// (one clip of transform keys played from the start) and ParticleEffect (a timed burst).
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/object.h"
+
+namespace cs {
+
+struct TransformKey {
+    float time = 0;
+    glm::vec3 position{0};
+    glm::vec3 euler{0};  // degrees
+};
+
+struct AnimationClip {
+    std::string name;
+    float length = 1;
+    bool loop = false;
+    std::vector<TransformKey> keys;  // local pose keys; none means the clip moves nothing
+};
+
+class Animator : public Component {
+public:
+    struct State {
+        std::string name;
+        float length = 1;
+        bool loop = true;
+        std::string next;  // entered when a non-looping state ends; empty stays
+    };
+    struct Transition {
+        std::string from;  // empty: from any state
+        std::string to;
+        std::string param;
+        bool value = true;
+    };
+    void addState(State s);
+    void addTransition(Transition t) { transitions_.push_back(std::move(t)); }
+    void setBool(const std::string& name, bool v) { params_[name] = v; }
+    bool getBool(const std::string& name) const;
+    void play(const std::string& state);
+    const std::string& currentState() const { return state_; }
+    float stateTime() const { return stateTime_; }
+    // Completed loops of the current state.
+    int loopsDone() const { return loops_; }
+
+    void update() override;
+    void describe(nlohmann::json& out) const override;
+
+private:
+    std::vector<State> states_;
+    std::vector<Transition> transitions_;
+    std::unordered_map<std::string, bool> params_;
+    std::string state_;
+    float stateTime_ = 0;
+    int loops_ = 0;
+    const State* find(const std::string& name) const;
+};
+
+class SimpleAnimation : public Component {
+public:
+    void addClip(AnimationClip c);
+    // Plays the named clip (empty: the first) from its start.
+    void play(const std::string& clip = {});
+    void stop();
+    bool isPlaying() const { return playing_; }
+    const std::string& currentClip() const { return current_; }
+    bool playOnCreate = false;
+
+    void onCreate() override;
+    void update() override;
+    void describe(nlohmann::json& out) const override;
+
+private:
+    void apply(const AnimationClip& c, float t);
+    const AnimationClip* find(const std::string& name) const;
+    std::vector<AnimationClip> clips_;
+    std::string current_;
+    float time_ = 0;
+    bool playing_ = false;
+};
+
+class ParticleEffect : public Component {
+public:
+    float duration = 1;
+    bool loop = false;
+    bool playOnCreate = false;
+    void play();
+    void stop() { playing_ = false; }
+    bool isPlaying() const { return playing_; }
+    float time() const { return time_; }
+    void onCreate() override;
+    void update() override;
+    void describe(nlohmann::json& out) const override;
+
+private:
+    bool playing_ = false;
+    float time_ = 0;
+};
+
+}  // namespace cs

@@ -1,0 +1,44 @@
+#include "engine/handle.h"
+
+namespace cs {
+
+std::vector<HandleTable::Slot>& HandleTable::table() {
+    static std::vector<Slot> slots;
+    return slots;
+}
+
+std::vector<uint32_t>& HandleTable::freeList() {
+    static std::vector<uint32_t> free;
+    return free;
+}
+
+std::size_t HandleTable::liveCount() {
+    std::size_t n = 0;
+    for (const Slot& s : table()) n += s.owner != nullptr;
+    return n;
+}
+
+Handled::Handled() {
+    auto& slots = HandleTable::table();
+    auto& free = HandleTable::freeList();
+    if (free.empty()) {
+        index_ = static_cast<uint32_t>(slots.size());
+        slots.push_back({});
+    } else {
+        index_ = free.back();
+        free.pop_back();
+    }
+    HandleTable::Slot& s = slots[index_];
+    // Generation 0 is reserved for the empty ref.
+    s.generation = s.generation + 1 == 0 ? 1 : s.generation + 1;
+    s.owner = this;
+    generation_ = s.generation;
+}
+
+Handled::~Handled() {
+    HandleTable::Slot& s = HandleTable::table()[index_];
+    s.owner = nullptr;
+    HandleTable::freeList().push_back(index_);
+}
+
+}  // namespace cs

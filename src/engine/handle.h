@@ -1,0 +1,45 @@
+#pragma once
+// Generational handles: every Object and Component owns a slot in one process-wide table.
+// A Ref holds (slot, generation) and resolves to null once the owner is gone, even if the
+// slot has been reused since.
+#include <cstdint>
+#include <vector>
+
+namespace cs {
+
+class Handled {
+public:
+    Handled();
+    virtual ~Handled();
+    Handled(const Handled&) = delete;
+    Handled& operator=(const Handled&) = delete;
+
+    uint32_t handleIndex() const { return index_; }
+    uint32_t handleGeneration() const { return generation_; }
+
+private:
+    uint32_t index_;
+    uint32_t generation_;
+};
+
+class HandleTable {
+public:
+    static Handled* resolve(uint32_t index, uint32_t generation) {
+        auto& slots = table();
+        if (generation == 0 || index >= slots.size()) return nullptr;
+        const Slot& s = slots[index];
+        return s.generation == generation ? s.owner : nullptr;
+    }
+    static std::size_t liveCount();
+
+private:
+    friend class Handled;
+    struct Slot {
+        Handled* owner = nullptr;
+        uint32_t generation = 0;
+    };
+    static std::vector<Slot>& table();
+    static std::vector<uint32_t>& freeList();
+};
+
+}  // namespace cs

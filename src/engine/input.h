@@ -1,0 +1,49 @@
+#pragma once
+// Named axes, virtual buttons and keys. Frontends (touch controls, keyboard, gamepad, the
+// headless script) write them; game code reads them. Edges (down/up) last one frame.
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <glm/glm.hpp>
+
+namespace cs {
+
+class Input {
+public:
+    // Axes: "Vertical", "Horizontal", "Mouse X", "Mouse Y", ...; unknown axes read 0.
+    float axis(const std::string& name) const;
+    void setAxis(const std::string& name, float value);
+    // Several sources can hold one axis (touch and keyboard); the largest magnitude wins.
+    void setAxisSource(const std::string& name, const std::string& source, float value);
+
+    // Virtual buttons: "Fire1", "Fire2", "Submit", "Cancel", ...
+    bool button(const std::string& name) const { return held_.count(name) != 0; }
+    bool buttonDown(const std::string& name) const { return down_.count(name) != 0; }
+    bool buttonUp(const std::string& name) const { return up_.count(name) != 0; }
+    void press(const std::string& name);
+    void release(const std::string& name);
+
+    // Keys share the button store under "key:" names ("key:Space", "key:Escape", "key:a").
+    bool key(const std::string& name) const { return button("key:" + name); }
+    bool keyDown(const std::string& name) const { return buttonDown("key:" + name); }
+    bool keyUp(const std::string& name) const { return buttonUp("key:" + name); }
+    void pressKey(const std::string& name) { press("key:" + name); }
+    void releaseKey(const std::string& name) { release("key:" + name); }
+
+    glm::vec2 pointer() const { return pointer_; }  // canvas units
+    void setPointer(glm::vec2 p) { pointer_ = p; }
+
+    // Engine: called once at the start of every frame, after the frontend wrote its input
+    // for that frame; edges written before the previous frame end here.
+    void endFrame();
+    void releaseAll();
+
+private:
+    std::unordered_map<std::string, float> axes_;
+    std::unordered_map<std::string, std::unordered_map<std::string, float>> sources_;
+    std::unordered_set<std::string> held_, down_, up_;
+    glm::vec2 pointer_{0};
+};
+
+}  // namespace cs

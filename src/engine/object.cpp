@@ -1,0 +1,234 @@
+#include "engine/object.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/euler_angles.hpp>
+#include <nlohmann/json.hpp>
+
+#include "engine/engine.h"
+
+namespace cs {
+
+// ---- Component ---------------------------------------------------------------------------
+
+Component::~Component() {
+    if (object_) object_->engine().scheduler().cancelSequences(this);
+}
+
+Engine& Component::engine() const { return object_->engine(); }
+
+bool Component::activeAndEnabled() const { return enabled_ && object_ && object_->shown(); }
+
+void Component::setEnabled(bool e) {
+    if (enabled_ == e) return;
+    enabled_ = e;
+    if (!object_ || !object_->shown() || object_->engine().world().building()) return;
+    if (e)
+        object_->activateComponent(*this);
+    else
+        object_->deactivateComponent(*this);
+}
+
+void Component::invokeFn(std::function<void()> fn, double seconds) {
+    engine().scheduler().callLater(this, seconds, std::move(fn));
+}
+
+void Component::start(Sequence seq) { engine().scheduler().start(this, std::move(seq)); }
+
+void Component::stopSequences() { engine().scheduler().cancelSequences(this); }
+
+void Component::publish(std::string name, std::function<void(const MessageArg&)> op) {
+    published_.emplace_back(std::move(name), std::move(op));
+}
+
+bool Component::callPublished(std::string_view name, const MessageArg& arg) {
+    bool any = false;
+    for (auto& [n, op] : published_)
+        if (n == name) {
+            op(arg);
+            any = true;
+        }
+    return any;
+}
+
+// ---- Object ------------------------------------------------------------------------------
+
+Object::Object(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
+
+Object::~Object() {
+    // Children and components go first, while this object still exists for them to read.
+    children_.clear();
+    for (auto& c : components_) engine_->world().unregisterComponent(*c);
+    components_.clear();
+}
+
+void Object::setName(std::string name) {
+    std::string old = std::exchange(name_, std::move(name));
+    engine_->world().nameChanged(*this, old);
+}
+
+std::string Object::path() const {
+    return parent_ ? parent_->path() + "/" + name_ : name_;
+}
+
+Object* Object::child(std::string_view name) const {
+    for (const auto& c : children_)
+        if (c->name_ == name) return c.get();
+    return nullptr;
+}
+
+Object* Object::findDescendant(std::string_view name) const {
+    for (const auto& c : children_) {
+        if (c->name_ == name) return c.get();
+        if (Object* d = c->findDescendant(name)) return d;
+    }
+    return nullptr;
+}
+
+void Object::setActive(bool active) {
+    if (active_ == active) return;
+    active_ = active;
+    refreshShown(parent_ ? parent_->shown_ : true);
+}
+
+void Object::refreshShown(bool parentShown) {
+    const bool now = parentShown && active_ && !destroyPending_;
+    World& world = engine_->world();
+    if (now == shown_ || world.building()) {
+        // While building, shown states are settled at the end of the build.
+        if (world.building()) shown_ = now;
+        return;
+    }
+    shown_ = now;
+    if (now) {
+        for (std::size_t i = 0; i < components_.size(); ++i) {
+            Component& c = *components_[i];
+            if (!c.created_) {
+                c.created_ = true;
+                c.onCreate();
+                if (!shown_) return;  // a creation handler may hide its own object
+            }
+            if (c.enabled_) activateComponent(c);
+            if (!shown_) return;
+        }
+    } else {
+        for (auto& c : components_) {
+            engine_->scheduler().cancelSequences(c.get());
+            if (c->live_) deactivateComponent(*c);
+        }
+    }
+    // Copy: a hook may reparent or create children.
+    std::vector<Object*> kids;
+    kids.reserve(children_.size());
+    for (auto& ch : children_) kids.push_back(ch.get());
+    for (Object* ch : kids)
+        if (ch->parent_ == this) ch->refreshShown(shown_);
+}
+
+void Object::activateComponent(Component& c) {
+    if (c.live_) return;
+    c.live_ = true;
+    if (!c.started_) engine_->world().pendingStart_.push_back(&c);
+    c.onEnable();
+}
+
+void Object::deactivateComponent(Component& c) {
+    if (!c.live_) return;
+    c.live_ = false;
+    c.onDisable();
+}
+
+void Object::attach(std::unique_ptr<Component> c) {
+    c->object_ = this;
+    Component& ref = *c;
+    components_.push_back(std::move(c));
+    World& world = engine_->world();
+    world.registerComponent(ref);
+    if (shown_ && !world.building()) {
+        ref.created_ = true;
+        ref.onCreate();
+        if (ref.enabled_ && shown_) activateComponent(ref);
+    }
+}
+
+void Object::setParent(Object* parent, bool keepWorldPose) {
+    if (parent == parent_ || parent == this) return;
+    for (Object* p = parent; p; p = p->parent_)
+        if (p == this) return;  // would make a cycle
+    const glm::vec3 wp = position();
+    const glm::quat wr = rotation();
+    World& world = engine_->world();
+    auto& fromList = parent_ ? parent_->children_ : world.roots_;
+    std::unique_ptr<Object> self;
+    for (auto it = fromList.begin(); it != fromList.end(); ++it)
+        if (it->get() == this) {
+            self = std::move(*it);
+            fromList.erase(it);
+            break;
+        }
+    if (!self) return;
+    parent_ = parent;
+    (parent ? parent->children_ : world.roots_).push_back(std::move(self));
+    if (keepWorldPose) {
+        setPosition(wp);
+        setRotation(wr);
+    }
+    refreshShown(parent ? parent->shown_ : true);
+}
+
+void Object::setLocalEuler(glm::vec3 d) {
+    const glm::vec3 r = glm::radians(d);
+    localRotation_ = glm::quat_cast(glm::eulerAngleYXZ(r.y, r.x, r.z));
+}
+
+static glm::vec3 eulerOf(const glm::quat& q) {
+    float y, x, z;
+    glm::extractEulerAngleYXZ(glm::mat4_cast(q), y, x, z);
+    glm::vec3 d = glm::degrees(glm::vec3(x, y, z));
+    for (int i = 0; i < 3; ++i)
+        if (d[i] < 0) d[i] += 360.f;
+    return d;
+}
+
+glm::vec3 Object::localEuler() const { return eulerOf(localRotation_); }
+
+glm::mat4 Object::worldMatrix() const {
+    glm::mat4 m = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                  glm::scale(glm::mat4(1), localScale_);
+    return parent_ ? parent_->worldMatrix() * m : m;
+}
+
+glm::vec3 Object::position() const {
+    return parent_ ? glm::vec3(parent_->worldMatrix() * glm::vec4(localPosition_, 1)) : localPosition_;
+}
+
+glm::quat Object::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+
+glm::vec3 Object::euler() const { return eulerOf(rotation()); }
+
+void Object::setPosition(glm::vec3 world) {
+    localPosition_ = parent_ ? glm::vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1)) : world;
+}
+
+void Object::setRotation(glm::quat world) {
+    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+}
+
+void Object::setEuler(glm::vec3 d) {
+    const glm::vec3 r = glm::radians(d);
+    setRotation(glm::quat_cast(glm::eulerAngleYXZ(r.y, r.x, r.z)));
+}
+
+void Object::setPose(const Object& other) {
+    setPosition(other.position());
+    setRotation(other.rotation());
+}
+
+glm::vec3 Object::forward() const { return rotation() * glm::vec3(0, 0, 1); }
+glm::vec3 Object::right() const { return rotation() * glm::vec3(1, 0, 0); }
+glm::vec3 Object::up() const { return rotation() * glm::vec3(0, 1, 0); }
+
+void Object::sendMessage(std::string_view op, const MessageArg& arg) {
+    for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->callPublished(op, arg);
+}
+
+}  // namespace cs

@@ -1,0 +1,230 @@
+#pragma once
+// Scene objects and their components.
+//
+// An Object is *shown* when it and every parent are active. Component hooks follow the shown
+// state: onCreate the first time the object is shown (after the whole scene is built, when a
+// scene loads), onEnable/onDisable whenever shown-and-enabled changes, onStart once before
+// the first update. Only the engine calls the hooks.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/ref.h"
+#include "engine/sequence.h"
+
+namespace cs {
+
+class Engine;
+class Object;
+
+// Argument of an operation called by name.
+using MessageArg = std::variant<std::monostate, int, float, std::string>;
+
+struct Collision {
+    Ref<Object> other;
+    glm::vec3 point{0};
+    glm::vec3 normal{0};
+    float relativeSpeed = 0;
+};
+
+class Component : public Handled {
+public:
+    ~Component() override;
+
+    Object& object() const { return *object_; }
+    Engine& engine() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool e);
+    // Enabled and on a shown object: the state in which update() runs.
+    bool activeAndEnabled() const;
+
+    // Lifecycle hooks.
+    virtual void onCreate() {}
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    virtual void onStart() {}
+    virtual void update() {}
+    virtual void fixedUpdate() {}
+    virtual void lateUpdate() {}
+    virtual void onTriggerEnter(Object& /*other*/) {}
+    virtual void onTriggerExit(Object& /*other*/) {}
+    virtual void onCollisionEnter(const Collision& /*c*/) {}
+    virtual void onDestroy() {}
+    // true when the app comes back to the foreground, false when it goes to the background.
+    virtual void onFocus(bool /*foreground*/) {}
+
+    // State shown by the runner's dump (text, fill, value...).
+    virtual void describe(nlohmann::json& /*out*/) const {}
+
+    // Delayed call of one of this component's own operations, in game time.
+    template <class T>
+    void invoke(void (T::*method)(), double seconds) {
+        T* self = static_cast<T*>(this);
+        invokeFn([self, method] { (self->*method)(); }, seconds);
+    }
+    void invokeFn(std::function<void()> fn, double seconds);
+    // Drops this component's pending delayed calls.
+    void cancelInvokes() { ++invokeEpoch_; }
+    uint32_t invokeEpoch() const { return invokeEpoch_; }
+
+    // Starts a timed sequence owned by this component.
+    void start(Sequence seq);
+    void stopSequences();
+
+    // Operations callable by name with one argument (Object::sendMessage).
+    void publish(std::string name, std::function<void(const MessageArg&)> op);
+    bool callPublished(std::string_view name, const MessageArg& arg);
+
+private:
+    friend class Object;
+    friend class World;
+    Object* object_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool live_ = false;  // onEnable has run without a matching onDisable
+    uint32_t invokeEpoch_ = 0;
+    std::vector<std::pair<std::string, std::function<void(const MessageArg&)>>> published_;
+};
+
+class Object : public Handled {
+public:
+    Object(Engine& engine, std::string name);
+    ~Object() override;
+
+    Engine& engine() const { return *engine_; }
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name);
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+    // Slash-separated names from the root, for logs and dumps.
+    std::string path() const;
+
+    bool activeSelf() const { return active_; }
+    void setActive(bool active);
+    bool shown() const { return shown_; }
+
+    // Hierarchy. Children are owned by their parent.
+    Object* parent() const { return parent_; }
+    const std::vector<std::unique_ptr<Object>>& children() const { return children_; }
+    Object* child(std::string_view name) const;
+    Object* findDescendant(std::string_view name) const;
+    // Moves this object under another (null: to the root), keeping its world pose if asked.
+    void setParent(Object* parent, bool keepWorldPose = true);
+
+    // Transform. Rotation is a quaternion; Euler helpers are in degrees (x, then y, then z
+    // applied as yaw-pitch-roll: y about up, x about right, z about forward).
+    glm::vec3 localPosition() const { return localPosition_; }
+    glm::quat localRotation() const { return localRotation_; }
+    glm::vec3 localScale() const { return localScale_; }
+    void setLocalPosition(glm::vec3 p) { localPosition_ = p; }
+    void setLocalRotation(glm::quat q) { localRotation_ = glm::normalize(q); }
+    void setLocalScale(glm::vec3 s) { localScale_ = s; }
+    void setLocalEuler(glm::vec3 degrees);
+    glm::vec3 localEuler() const;
+
+    glm::vec3 position() const;
+    glm::quat rotation() const;
+    glm::vec3 euler() const;
+    void setPosition(glm::vec3 world);
+    void setRotation(glm::quat world);
+    void setEuler(glm::vec3 degrees);
+    // Moves to another object's position and rotation.
+    void setPose(const Object& other);
+    glm::mat4 worldMatrix() const;
+    glm::vec3 forward() const;
+    glm::vec3 right() const;
+    glm::vec3 up() const;
+    void translate(glm::vec3 worldDelta) { setPosition(position() + worldDelta); }
+
+    // Components.
+    template <class T, class... Args>
+    T& add(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *c;
+        attach(std::move(c));
+        return ref;
+    }
+    template <class T>
+    T* get() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    T* getInChildren(bool includeHidden = false) const {
+        if (includeHidden || shown_)
+            if (T* t = get<T>()) return t;
+        for (const auto& ch : children_)
+            if (T* t = ch->getInChildren<T>(includeHidden)) return t;
+        return nullptr;
+    }
+    template <class T>
+    void getAllInChildren(std::vector<T*>& out, bool includeHidden = true) const {
+        if (includeHidden || shown_)
+            for (const auto& c : components_)
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (const auto& ch : children_) ch->getAllInChildren<T>(out, includeHidden);
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Calls a published operation on every component of this object; unknown names do nothing.
+    void sendMessage(std::string_view op, const MessageArg& arg = {});
+
+    bool persistent() const { return persistent_; }
+    bool destroyPending() const { return destroyPending_; }
+    int sceneId() const { return sceneId_; }
+
+private:
+    friend class World;
+    friend class Component;
+    void attach(std::unique_ptr<Component> c);
+    void refreshShown(bool parentShown);
+    void activateComponent(Component& c);
+    void deactivateComponent(Component& c);
+
+    Engine* engine_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    bool active_ = true;
+    bool shown_ = false;
+    bool persistent_ = false;
+    bool destroyPending_ = false;
+    int sceneId_ = 0;
+    Object* parent_ = nullptr;
+    std::vector<std::unique_ptr<Object>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    glm::vec3 localPosition_{0};
+    glm::quat localRotation_{1, 0, 0, 0};
+    glm::vec3 localScale_{1};
+};
+
+// Free helpers over refs: an empty ref skips the step.
+inline void setActive(const Ref<Object>& o, bool active) {
+    if (Object* p = o.get()) p->setActive(active);
+}
+inline bool shown(const Ref<Object>& o) {
+    Object* p = o.get();
+    return p && p->shown();
+}
+inline void copyPose(const Ref<Object>& target, const Ref<Object>& from) {
+    Object* t = target.get();
+    Object* f = from.get();
+    if (t && f) t->setPose(*f);
+}
+template <class T>
+T* componentOf(const Ref<Object>& o) {
+    Object* p = o.get();
+    return p ? p->get<T>() : nullptr;
+}
+
+}  // namespace cs

@@ -1,0 +1,70 @@
+#include "engine/ui.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+namespace cs {
+
+CanvasRect UiRect::canvasRect() const {
+    CanvasRect parentRect{0, 0, kCanvasWidth, kCanvasHeight};
+    for (Object* p = object().parent(); p; p = p->parent())
+        if (UiRect* r = p->get<UiRect>()) {
+            parentRect = r->canvasRect();
+            break;
+        }
+    const float ax = parentRect.x + anchor.x * parentRect.w;
+    const float ay = parentRect.y + anchor.y * parentRect.h;
+    return {ax - pivot.x * size.x + offset.x, ay - pivot.y * size.y + offset.y, size.x, size.y};
+}
+
+void Label::describe(nlohmann::json& out) const { out["text"] = text_; }
+
+void Image::describe(nlohmann::json& out) const {
+    out["fill"] = fillAmount;
+    out["enabled"] = enabled();
+}
+
+bool Button::click() {
+    if (!accepts()) return false;
+    // Copy: a handler may rebind the button's listeners.
+    auto handlers = onClick_;
+    for (auto& h : handlers) h();
+    return true;
+}
+
+void Button::setPressed(bool down) {
+    if (down && !accepts()) down = false;
+    if (down == pressed_) return;
+    pressed_ = down;
+    if (onPressChanged) onPressChanged(down);
+}
+
+void Button::describe(nlohmann::json& out) const { out["interactable"] = interactable; }
+
+float Slider::clampValue(float v) const {
+    v = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
+    return wholeNumbers ? std::round(v) : v;
+}
+
+void Slider::setValue(float v) {
+    v = clampValue(v);
+    if (v == value_) return;
+    value_ = v;
+    auto handlers = onChanged_;
+    for (auto& h : handlers) h(v);
+}
+
+void Slider::setValueSilently(float v) { value_ = clampValue(v); }
+
+void Slider::describe(nlohmann::json& out) const {
+    out["value"] = value_;
+    out["interactable"] = interactable;
+}
+
+void setText(const Ref<Object>& o, std::string text) {
+    if (Object* p = o.get())
+        if (Label* l = p->get<Label>()) l->setText(std::move(text));
+}
+
+}  // namespace cs

@@ -1,0 +1,233 @@
+#include "engine/world.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+
+namespace cs {
+
+World::~World() { clear(); }
+
+void World::clear() {
+    // No hooks while the world itself goes away.
+    building_ = true;
+    pendingDestroy_.clear();
+    roots_.clear();
+    byName_.clear();
+    components_.clear();
+    pendingStart_.clear();
+    building_ = false;
+}
+
+Object& World::create(std::string name, Object* parent) {
+    auto obj = std::make_unique<Object>(engine_, std::move(name));
+    Object& ref = *obj;
+    ref.parent_ = parent;
+    ref.sceneId_ = parent ? parent->sceneId_ : sceneId_;
+    (parent ? parent->children_ : roots_).push_back(std::move(obj));
+    indexName(ref);
+    if (building_) {
+        ref.shown_ = parent ? parent->shown_ : true;
+        if (!parent) builtRoots_.push_back(&ref);
+    } else {
+        ref.refreshShown(parent ? parent->shown_ : true);
+    }
+    return ref;
+}
+
+void World::destroy(Object& obj, double delay) {
+    if (delay > 0) {
+        Ref<Object> r(obj);
+        engine_.scheduler().callLater(nullptr, delay, [this, r] {
+            if (Object* o = r.get()) destroy(*o);
+        });
+        return;
+    }
+    if (obj.destroyPending_) return;
+    pendingDestroy_.push_back(Ref<Object>(obj));
+}
+
+void World::markPersistent(Object& obj) {
+    Object* root = &obj;
+    while (root->parent_) root = root->parent_;
+    root->persistent_ = true;
+}
+
+Object* World::find(std::string_view name) const {
+    auto it = byName_.find(std::string(name));
+    if (it == byName_.end()) return nullptr;
+    for (Object* o : it->second)
+        if (o->shown() && !o->destroyPending_) return o;
+    return nullptr;
+}
+
+Object* World::findAny(std::string_view name) const {
+    auto it = byName_.find(std::string(name));
+    if (it == byName_.end()) return nullptr;
+    for (Object* o : it->second)
+        if (!o->destroyPending_) return o;
+    return nullptr;
+}
+
+std::vector<Object*> World::findAllAny(std::string_view name) const {
+    auto it = byName_.find(std::string(name));
+    return it == byName_.end() ? std::vector<Object*>{} : it->second;
+}
+
+Object* World::findWithTag(std::string_view tag) const {
+    Object* hit = nullptr;
+    forEachObject([&](Object& o) {
+        if (!hit && o.shown() && !o.destroyPending_ && o.tag() == tag) hit = &o;
+    });
+    return hit;
+}
+
+std::vector<Object*> World::findAllWithTag(std::string_view tag) const {
+    std::vector<Object*> out;
+    forEachObject([&](Object& o) {
+        if (o.shown() && !o.destroyPending_ && o.tag() == tag) out.push_back(&o);
+    });
+    return out;
+}
+
+static void walk(const Object& o, const std::function<void(Object&)>& fn) {
+    fn(const_cast<Object&>(o));
+    for (std::size_t i = 0; i < o.children().size(); ++i) walk(*o.children()[i], fn);
+}
+
+void World::forEachObject(const std::function<void(Object&)>& fn) const {
+    for (std::size_t i = 0; i < roots_.size(); ++i) walk(*roots_[i], fn);
+}
+
+std::size_t World::objectCount() const {
+    std::size_t n = 0;
+    forEachObject([&](Object&) { ++n; });
+    return n;
+}
+
+void World::beginBuild(int sceneId) {
+    building_ = true;
+    sceneId_ = sceneId;
+    builtRoots_.clear();
+}
+
+void World::endBuild() {
+    building_ = false;
+    // Every object of the scene exists and is wired: now the creation and shown handlers run,
+    // in creation order, for what is shown.
+    std::vector<Ref<Object>> order;
+    for (Object* root : builtRoots_) walk(*root, [&](Object& o) { order.emplace_back(o); });
+    builtRoots_.clear();
+    for (auto& r : order) {
+        Object* o = r.get();
+        if (!o) continue;
+        o->shown_ = false;
+    }
+    for (auto& r : order) {
+        Object* o = r.get();
+        if (!o || o->parent_) continue;
+        o->refreshShown(true);
+    }
+}
+
+void World::unloadNonPersistent() {
+    std::vector<Object*> doomed;
+    for (auto& r : roots_)
+        if (!r->persistent_) doomed.push_back(r.get());
+    // Hidden first (disable hooks), then destroyed.
+    for (Object* o : doomed) {
+        o->destroyPending_ = true;
+        o->refreshShown(false);
+    }
+    for (Object* o : doomed) destroyNow(*o);
+}
+
+void World::flushDestroys() {
+    while (!pendingDestroy_.empty()) {
+        auto batch = std::exchange(pendingDestroy_, {});
+        for (auto& r : batch)
+            if (Object* o = r.get()) {
+                o->destroyPending_ = true;
+                o->refreshShown(false);
+            }
+        for (auto& r : batch)
+            if (Object* o = r.get()) destroyNow(*o);
+    }
+    compact();
+}
+
+void World::destroyNow(Object& obj) {
+    walk(obj, [](Object& o) {
+        for (auto& c : o.components_) c->onDestroy();
+    });
+    walk(obj, [this](Object& o) { unindexName(o); });
+    auto& list = obj.parent_ ? obj.parent_->children_ : roots_;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &obj; });
+    if (it != list.end()) list.erase(it);  // frees the object and its subtree
+}
+
+void World::unregisterComponent(const Component& c) {
+    auto it = std::find(components_.rbegin(), components_.rend(), &c);
+    if (it != components_.rend()) {
+        *it = nullptr;
+        needsCompact_ = true;
+    }
+    std::replace(pendingStart_.begin(), pendingStart_.end(), const_cast<Component*>(&c),
+                 static_cast<Component*>(nullptr));
+}
+
+void World::compact() {
+    if (!needsCompact_) return;
+    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    needsCompact_ = false;
+}
+
+void World::runStarts() {
+    // Starts added by these handlers run in this same pass.
+    for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
+        Component* c = pendingStart_[i];
+        if (!c || c->started_ || !c->activeAndEnabled()) continue;
+        c->started_ = true;
+        c->onStart();
+    }
+    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
+                                       [](Component* c) { return !c || c->started_; }),
+                        pendingStart_.end());
+}
+
+void World::forEachLive(void (Component::*hook)()) {
+    // Components added during the pass wait for the next frame.
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->live_ && c->started_) (c->*hook)();
+    }
+}
+
+void World::broadcastFocus(bool foreground) {
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (Component* c = components_[i]) c->onFocus(foreground);
+}
+
+void World::indexName(Object& obj) { byName_[obj.name_].push_back(&obj); }
+
+void World::unindexName(Object& obj) {
+    auto it = byName_.find(obj.name_);
+    if (it == byName_.end()) return;
+    auto& v = it->second;
+    v.erase(std::remove(v.begin(), v.end(), &obj), v.end());
+    if (v.empty()) byName_.erase(it);
+}
+
+void World::nameChanged(Object& obj, const std::string& oldName) {
+    auto it = byName_.find(oldName);
+    if (it != byName_.end()) {
+        auto& v = it->second;
+        v.erase(std::remove(v.begin(), v.end(), &obj), v.end());
+        if (v.empty()) byName_.erase(it);
+    }
+    indexName(obj);
+}
+
+}  // namespace cs

@@ -1,0 +1,77 @@
+#pragma once
+// The set of live objects: creation, deferred destruction, lookup by name and tag, and the
+// flat list of components the frame loop walks.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/object.h"
+
+namespace cs {
+
+class World {
+public:
+    explicit World(Engine& engine) : engine_(engine) {}
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // A new active object under parent (or at the root). While a scene is being built its
+    // hooks wait for the end of the build; otherwise they run now if it is shown.
+    Object& create(std::string name, Object* parent = nullptr);
+    // Destroyed at the end of the frame (or after delay seconds of game time).
+    void destroy(Object& obj, double delay = 0);
+    void markPersistent(Object& root);
+
+    // Lookup among shown objects, like a player's view of the scene.
+    Object* find(std::string_view name) const;
+    Object* findWithTag(std::string_view tag) const;
+    std::vector<Object*> findAllWithTag(std::string_view tag) const;
+    // Lookup among every object, shown or not (tools and the runner).
+    Object* findAny(std::string_view name) const;
+    std::vector<Object*> findAllAny(std::string_view name) const;
+
+    const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
+    void forEachObject(const std::function<void(Object&)>& fn) const;
+    std::size_t objectCount() const;
+
+    // Engine only.
+    void beginBuild(int sceneId);
+    void endBuild();
+    bool building() const { return building_; }
+    int currentSceneId() const { return sceneId_; }
+    void unloadNonPersistent();
+    void flushDestroys();
+    void runStarts();
+    void forEachLive(void (Component::*hook)());
+    void broadcastFocus(bool foreground);
+    void registerComponent(Component& c) { components_.push_back(&c); }
+    void unregisterComponent(const Component& c);
+    void nameChanged(Object& obj, const std::string& oldName);
+    void indexName(Object& obj);
+    void unindexName(Object& obj);
+    void destroyNow(Object& obj);
+    // Drops every object without running hooks (engine shutdown).
+    void clear();
+
+private:
+    void compact();
+
+    Engine& engine_;
+    std::vector<std::unique_ptr<Object>> roots_;
+    std::vector<Component*> components_;  // registration order; null once removed
+    std::vector<Component*> pendingStart_;
+    std::vector<Ref<Object>> pendingDestroy_;
+    std::vector<Object*> builtRoots_;
+    std::unordered_map<std::string, std::vector<Object*>> byName_;
+    bool building_ = false;
+    bool needsCompact_ = false;
+    int sceneId_ = 0;
+    friend class Object;
+    friend class Component;
+};
+
+}  // namespace cs
