@@ -83,6 +83,16 @@ public:
         services_[id] = s;
     }
 
+    // A service the engine owns, created on first use (settings-like state of a service).
+    template <class S>
+    S& ensureService() {
+        if (S* s = service<S>()) return *s;
+        auto owned = std::shared_ptr<S>(new S());
+        ownedServices_.push_back(owned);
+        provide<S>(owned.get());
+        return *owned;
+    }
+
     // Frame counters of the last frame, for benchmarks.
     int lastPhysicsSteps() const { return lastSteps_; }
 
@@ -105,6 +115,7 @@ private:
     Input input_;
     AudioState audio_;
     std::vector<void*> services_;
+    std::vector<std::shared_ptr<void>> ownedServices_;
     std::unique_ptr<World> world_;
     std::vector<SceneDef> buildList_;
     std::optional<int> pendingScene_;
