@@ -21,4 +21,15 @@ struct VehicleSettings {
     static VehicleSettings& of(Engine& e) { return e.ensureService<VehicleSettings>(); }
 };
 
+// What the game switches on a vehicle. The physics-backed controller derives from this (or
+// fills it in) and makes the assists really act.
+class VehicleController : public Component {
+public:
+    bool antiLockBraking = false;  // ABS
+    bool stabilityControl = false;  // ESP
+    bool tractionControl = false;  // TCS
+    // Off: the vehicle takes no driving input and holds its brakes.
+    bool canControl = true;
+};
+
 }  // namespace cs
