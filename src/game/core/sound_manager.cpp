@@ -1,25 +1,61 @@
 #include "game/core/sound_manager.h"
 
+#include "engine/engine.h"
+
 namespace cs {
 
 Ref<SoundManager> SoundManager::Instance;
 
-void SoundManager::PlayBGMusic() {}
-void SoundManager::StopBGMusic() {}
-void SoundManager::PlayGamePlayMusic() {}
-void SoundManager::StopGamePlayMusic() {}
-void SoundManager::ClickSound() {}
-void SoundManager::LevelSelectionClick() {}
-void SoundManager::CheckpointSoundPlay() {}
-void SoundManager::WinSoundPlay() {}
-void SoundManager::LossSoundPlay() {}
-void SoundManager::NextBackPlay() {}
-void SoundManager::giftSettingShopPlay() {}
-void SoundManager::PlayHornSound() {}
-void SoundManager::StopHornSound() {}
-void SoundManager::PlayAttachSound() {}
-void SoundManager::PlayDoorOpenSound() {}
-void SoundManager::PlayDoorCloseSound() {}
-void SoundManager::PlayGarbageThrowSound() {}
+void SoundManager::onCreate() {
+    // Every copy resets the setting, also one that is about to give way to an earlier copy.
+    engine().state().setInt("Sound", 0);
+    engine().state().setFloat("Volume", 1.0f);
+}
+
+void SoundManager::onStart() {
+    SoundManager* live = Instance.get();
+    if (live && live != this) {
+        engine().world().destroy(object());
+        return;
+    }
+    Instance = this;
+    engine().world().markPersistent(object());
+}
+
+bool SoundManager::soundOn() const { return engine().state().getInt("Sound", 0) == 0; }
+
+void SoundManager::play(const Ref<AudioSource>& s, bool gated) {
+    if (gated && !soundOn()) return;
+    s.with([](AudioSource& a) { a.play(); });
+}
+
+void SoundManager::stop(const Ref<AudioSource>& s, bool gated) {
+    if (gated && !soundOn()) return;
+    s.with([](AudioSource& a) { a.stop(); });
+}
+
+void SoundManager::PlayBGMusic() { play(mainMenuBgMusic, true); }
+void SoundManager::StopBGMusic() { stop(mainMenuBgMusic, false); }
+void SoundManager::PlayGamePlayMusic() { play(gamePlayBgMusic, true); }
+void SoundManager::StopGamePlayMusic() { stop(gamePlayBgMusic, false); }
+
+void SoundManager::ClickSound() {
+    engine().audio().setListenerVolume(1);
+    play(clickSound, false);
+}
+
+void SoundManager::LevelSelectionClick() { play(levelSelectionclickSound, true); }
+// Stops rather than plays: that is what the operation has always done, and nothing calls it.
+void SoundManager::CheckpointSoundPlay() { stop(checkPointSound, true); }
+void SoundManager::WinSoundPlay() { play(winSound, true); }
+void SoundManager::LossSoundPlay() { play(lossSound, true); }
+void SoundManager::NextBackPlay() { play(aud_nextback, true); }
+void SoundManager::giftSettingShopPlay() { play(aud_giftSettingShop, true); }
+void SoundManager::PlayHornSound() { play(aud_horn, true); }
+void SoundManager::StopHornSound() { stop(aud_horn, true); }
+void SoundManager::PlayAttachSound() { play(aud_attach, true); }
+void SoundManager::PlayDoorOpenSound() { play(aud_door_open, true); }
+void SoundManager::PlayDoorCloseSound() { play(aud_door_close, true); }
+void SoundManager::PlayGarbageThrowSound() { play(aud_garbageThrow, true); }
 
 }  // namespace cs

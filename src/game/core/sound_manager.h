@@ -12,6 +12,7 @@ class SoundManager : public Component {
 public:
     static Ref<SoundManager> Instance;
 
+    // One clip each, set by the scene.
     Ref<AudioSource> mainMenuBgMusic;
     Ref<AudioSource> gamePlayBgMusic;
     Ref<AudioSource> clickSound;
@@ -27,6 +28,8 @@ public:
     Ref<AudioSource> aud_attach;
     Ref<AudioSource> aud_garbageThrow;
 
+    // Gated operations act only while "Sound" reads 0; StopBGMusic, StopGamePlayMusic and
+    // ClickSound act whatever it holds.
     void PlayBGMusic();
     void StopBGMusic();
     void PlayGamePlayMusic();
@@ -44,6 +47,14 @@ public:
     void PlayDoorOpenSound();
     void PlayDoorCloseSound();
     void PlayGarbageThrowSound();
+
+    void onCreate() override;
+    void onStart() override;
+
+private:
+    bool soundOn() const;
+    void play(const Ref<AudioSource>& s, bool gated);
+    void stop(const Ref<AudioSource>& s, bool gated);
 };
 
 }  // namespace cs
