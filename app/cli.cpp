@@ -1,0 +1,107 @@
+#include "cli.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "session.h"
+
+#if __has_include("ads_wiring.h")
+#include "ads_wiring.h"
+#define CURBSIDE_HAS_ADS 1
+#endif
+
+namespace cs::app {
+
+namespace {
+
+// Options every subcommand shares; the parsed text lands in `raw`.
+struct RawOptions {
+    std::string dataDir;
+    std::vector<std::string> sets;
+    std::string scene;
+    std::string network = "on";
+    std::string ads = "none";
+    std::vector<std::string> at;
+    double run = Session::kFrame;
+    bool dump = false;
+};
+
+void addCommonOptions(CLI::App& cmd, RawOptions& raw) {
+    cmd.add_option("--data-dir", raw.dataDir, "where the saved game, analytics and log live");
+    cmd.add_option("--set", raw.sets, "KEY=VALUE written to the saved state first (i:N, f:X, s:TEXT)");
+    cmd.add_option("--scene", raw.scene, "first scene to load (default: build position 0)");
+    cmd.add_option("--network", raw.network, "device reachability: on or off")->check(CLI::IsMember({"on", "off"}));
+    cmd.add_option("--ads", raw.ads, "ad network: none, ready or fail")->check(CLI::IsMember({"none", "ready", "fail"}));
+    cmd.add_option("--at", raw.at, "T:ACTION at T seconds of simulated real time");
+    cmd.add_option("--run", raw.run, "seconds of simulated real time to run")->check(CLI::NonNegativeNumber);
+    cmd.add_flag("--dump", raw.dump, "print the final state as JSON");
+}
+
+RunOptions toRunOptions(const RawOptions& raw) {
+    RunOptions o;
+    if (!raw.dataDir.empty()) o.dataDir = raw.dataDir;
+    for (const auto& s : raw.sets) {
+        const auto eq = s.find('=');
+        if (eq == std::string::npos || eq == 0) throw UsageError("--set expects KEY=VALUE, got '" + s + "'");
+        auto v = parseTypedValue(s.substr(eq + 1));
+        if (!v) throw UsageError("--set " + s + ": VALUE must be i:N, f:X or s:TEXT");
+        o.sets.emplace_back(s.substr(0, eq), *v);
+    }
+    if (!raw.scene.empty()) o.scene = raw.scene;
+    o.network = raw.network == "off" ? Reachability::Offline : Reachability::Online;
+    o.ads = raw.ads;
+    for (const auto& a : raw.at) {
+        std::string err;
+        auto act = parseAction(a, err);
+        if (!act) throw UsageError(err);
+        o.actions.push_back(*act);
+    }
+    o.runSeconds = raw.run;
+    o.dump = raw.dump;
+    return o;
+}
+
+int runSim(const RunOptions& opts) {
+    Session session(opts);
+#ifdef CURBSIDE_HAS_ADS
+    installAds(session, opts.ads);
+#else
+    if (opts.ads != "none") throw UsageError("--ads: this build has no ad network");
+#endif
+    session.begin();
+    session.run();
+    if (opts.dump) std::cout << session.dump().dump() << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int runCli(int argc, char** argv) {
+    CLI::App app{"Curbside: a city garbage-truck driving game"};
+    app.require_subcommand(0, 1);
+    RawOptions simRaw;
+    CLI::App* sim = app.add_subcommand("sim", "run the game headless on a script and dump its state");
+    addCommonOptions(*sim, simRaw);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::string msg = e.what();
+        std::replace(msg.begin(), msg.end(), '\n', ' ');
+        std::fprintf(stderr, "curbside: %s\n", msg.c_str());
+        return 2;
+    }
+    try {
+        if (sim->parsed()) return runSim(toRunOptions(simRaw));
+        std::fprintf(stderr, "curbside: the window is not built yet; try `curbside sim --help`\n");
+        return 2;
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "curbside: %s\n", e.what());
+        return 2;
+    }
+}
+
+}  // namespace cs::app

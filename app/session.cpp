@@ -1,0 +1,182 @@
+#include "session.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/log.h"
+#include "engine/ui.h"
+#include "game/core/statics.h"
+#include "scenes/build_list.h"
+
+namespace cs::app {
+
+namespace {
+
+std::filesystem::path makeTempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "curbside-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw UsageError("cannot create a temporary data directory");
+    return tmpl;
+}
+
+nlohmann::json valueJson(const SavedState::Value& v) {
+    return std::visit(
+        [](const auto& x) -> nlohmann::json {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, int32_t>) return {{"type", "int"}, {"value", x}};
+            if constexpr (std::is_same_v<T, float>) return {{"type", "float"}, {"value", x}};
+            if constexpr (std::is_same_v<T, std::string>) return {{"type", "string"}, {"value", x}};
+        },
+        v);
+}
+
+}  // namespace
+
+Session::Session(const RunOptions& opts, std::unique_ptr<Device> device) : opts_(opts) {
+    if (opts.dataDir) {
+        dataDir_ = *opts.dataDir;
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir_, ec);
+        if (ec || !std::filesystem::is_directory(dataDir_))
+            throw UsageError("--data-dir: cannot use '" + dataDir_.string() + "': " +
+                             (ec ? ec.message() : "not a directory"));
+    } else {
+        dataDir_ = makeTempDir();
+        ownsDataDir_ = true;
+    }
+    Log::clearCaptured();
+    Log::toFile(dataDir_ / "curbside.log");
+
+    if (!device) device = std::make_unique<Device>();
+    device->setReachability(opts.network);
+    engine_ = std::make_unique<Engine>(std::make_unique<SavedState>(dataDir_), std::move(device));
+    analytics_ = std::make_unique<LocalAnalytics>(dataDir_);
+    engine_->provide<AnalyticsService>(analytics_.get());
+    scenes::registerScenes(*engine_);
+
+    for (const auto& [key, value] : opts.sets) {
+        std::visit(
+            [&, k = key](const auto& x) {
+                using T = std::decay_t<decltype(x)>;
+                if constexpr (std::is_same_v<T, int32_t>) engine_->state().setInt(k, x);
+                if constexpr (std::is_same_v<T, float>) engine_->state().setFloat(k, x);
+                if constexpr (std::is_same_v<T, std::string>) engine_->state().setString(k, x);
+            },
+            value);
+    }
+
+    int first = 0;
+    if (opts.scene) {
+        auto pos = engine_->scenePosition(*opts.scene);
+        if (!pos) throw UsageError("--scene: unknown scene '" + *opts.scene + "'");
+        first = *pos;
+    }
+    pending_ = opts.actions;
+    std::stable_sort(pending_.begin(), pending_.end(),
+                     [](const ScriptedAction& a, const ScriptedAction& b) { return a.at < b.at; });
+    firstScene_ = first;
+}
+
+void Session::begin() {
+    if (begun_) return;
+    begun_ = true;
+    engine_->loadSceneNow(firstScene_);
+    recordScenes();
+}
+
+Session::~Session() {
+    engine_.reset();
+    analytics_.reset();
+    Log::toFile({});
+    if (ownsDataDir_) {
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir_, ec);
+    }
+}
+
+void Session::recordScenes() {
+    const auto& h = engine_->sceneHistory();
+    for (; scenesSeen_ < h.size(); ++scenesSeen_) scenes_.push_back({h[scenesSeen_].name, realTime_});
+}
+
+void Session::apply(const ScriptedAction& a) {
+    World& w = engine_->world();
+    auto target = [&]() -> Object& {
+        Object* shownOne = w.find(a.target);
+        Object* any = shownOne ? shownOne : w.findAny(a.target);
+        if (!any) throw UsageError("action '" + a.text + "': no object named '" + a.target + "'");
+        return *any;
+    };
+    if (a.verb == "click") {
+        Button* b = target().get<Button>();
+        if (!b) throw UsageError("action '" + a.text + "': '" + a.target + "' is not a button");
+        b->click();  // a hidden or disabled button ignores it, as it would ignore a player
+    } else if (a.verb == "slider") {
+        Slider* s = target().get<Slider>();
+        if (!s) throw UsageError("action '" + a.text + "': '" + a.target + "' is not a slider");
+        if (s->interactable && s->activeAndEnabled()) s->setValue(a.value);
+    } else if (a.verb == "axis") {
+        engine_->input().setAxis(a.target, a.value);
+    } else if (a.verb == "key") {
+        engine_->input().pressKey(a.target);
+        engine_->input().releaseKey(a.target);
+    } else if (a.verb == "background") {
+        engine_->setForeground(false);
+    } else if (a.verb == "foreground") {
+        engine_->setForeground(true);
+    } else if (a.verb == "ad") {
+        if (!adAction) throw UsageError("action '" + a.text + "': no ad network in this run (use --ads)");
+        adAction(a.target);
+    }
+}
+
+void Session::step() {
+    begin();
+    while (nextAction_ < pending_.size() && pending_[nextAction_].at <= realTime_ + 1e-9)
+        apply(pending_[nextAction_++]);
+    for (auto& t : tickers_) t(kFrame);
+    engine_->frame(kFrame);
+    ++frames_;
+    realTime_ = static_cast<double>(frames_) * kFrame;
+    recordScenes();
+}
+
+void Session::run() {
+    const long total = std::max(1L, std::lround(opts_.runSeconds / kFrame));
+    while (frames_ < total) step();
+}
+
+nlohmann::json Session::dump() const {
+    Engine& e = *engine_;
+    nlohmann::json out;
+    out["scene"] = e.activeScene();
+    out["time"] = e.clock().time();
+    out["realTime"] = realTime_;
+    out["timeScale"] = e.clock().timeScale();
+    nlohmann::json store = nlohmann::json::object();
+    for (const auto& [k, v] : e.state().values()) store[k] = valueJson(v);
+    out["store"] = store;
+    nlohmann::json objects = nlohmann::json::array();
+    e.world().forEachObject([&](Object& o) {
+        const glm::vec3 p = o.position();
+        nlohmann::json j{{"name", o.name()},   {"path", o.path()}, {"active", o.activeSelf()},
+                         {"shown", o.shown()}, {"tag", o.tag()},   {"position", {p.x, p.y, p.z}}};
+        for (const auto& c : o.components()) c->describe(j);
+        objects.push_back(std::move(j));
+    });
+    out["objects"] = std::move(objects);
+    nlohmann::json events = nlohmann::json::array();
+    for (const auto& ev : analytics_->events()) events.push_back({{"name", ev.name}, {"params", toJson(ev.params)}});
+    out["events"] = std::move(events);
+    out["log"] = Log::captured();
+    nlohmann::json scenes = nlohmann::json::array();
+    for (const auto& s : scenes_) scenes.push_back({{"name", s.name}, {"realTime", s.realTime}});
+    out["scenes"] = std::move(scenes);
+    out["statics"] = gameStatics();
+    for (const auto& d : dumpers_) d(out);
+    return out;
+}
+
+}  // namespace cs::app

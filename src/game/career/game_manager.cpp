@@ -1,0 +1,267 @@
+#include "game/career/game_manager.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/text.h"
+#include "game/ads/admob_ads_manager.h"
+#include "services/vehicle_controller.h"
+
+namespace cs {
+
+Ref<GameManager> GameManager::Instance;
+bool GameManager::gameAds = false;
+bool GameManager::is_complete = false;
+bool GameManager::is_time = false;
+float GameManager::i_time = 0;
+float GameManager::i_totalWeight = 0;
+int32_t GameManager::checkpoint_counter = 0;
+int32_t GameManager::trash_counter = 0;
+int32_t GameManager::i_score = 0;
+
+namespace {
+constexpr const char* kEndScene = "End level screen";
+
+// Truncated toward zero; a saved value beyond the integer range saturates instead of
+// overflowing, and a value that is not a number reads as nothing.
+int32_t wholeKilograms(float kg) {
+    if (std::isnan(kg)) return 0;
+    if (kg >= 2147483520.f) return INT32_MAX;
+    if (kg <= -2147483648.f) return INT32_MIN;
+    return static_cast<int32_t>(kg);
+}
+
+void showAll(const RefList<Object>& list, bool show) {
+    for (const auto& r : list) setActive(r, show);
+}
+}  // namespace
+
+void GameManager::resetShared() {
+    gameAds = is_complete = is_time = false;
+    i_time = i_totalWeight = 0;
+    checkpoint_counter = trash_counter = i_score = 0;
+}
+
+void GameManager::onCreate() { Instance = this; }
+
+void GameManager::onDestroy() {
+    if (Instance == this) Instance.reset();
+}
+
+void GameManager::onStart() {
+    SavedState& saved = engine().state();
+    VehicleSettings::of(engine()).controllerType = ControllerType::Mobile;
+
+    is_domperOpen = is_domperplace = false;
+    is_complete = is_time = false;
+    garbageDropSliderCounter = 0;
+
+    i_level = saved.getInt("SelectLevel", 0);
+    i_mode = saved.getInt("SelectMode", 0);
+    i_selectTruck = saved.getInt("SelectIem", 0);
+
+    setActive(map, true);
+    showAll(vehicle, false);
+    engine().clock().setTimeScale(1);
+    i_time = 100;
+    checkpoint_counter = 0;
+    trash_counter = 0;
+    setActive(weightBar, false);
+    showAll(mode_2_levels, false);
+    showAll(vehicleButton, false);
+
+    if (i_mode == 2) {
+        setActive(garbageStore, true);
+        setActive(allTrashBox, true);
+        setActive(mode_2_levels.at(int64_t{i_level} - 1), true);
+        if (auto level = careerLevel(i_level)) setUpCareerLevel(*level);
+    } else if (i_mode == 1) {
+        setUpFreeMode();
+    }
+
+    if (i_selectTruck == 0)
+        truckCapacity = wholeKilograms(saved.getFloat("SetTruck1CurrentCapacity", 0.f));
+    else if (i_selectTruck == 1)
+        truckCapacity = wholeKilograms(saved.getFloat("SetTruck2CurrentCapacity", 0.f));
+
+    showString();
+    change_color();
+    setSystem();
+
+    if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) {
+        if (ads->IsSmallBannerReady()) {
+            ads->ShowSmallBanner();
+        } else {
+            ads->LoadSmallBanner();
+            invoke(&GameManager::NewBanner, 4);
+        }
+    }
+    gameAds = true;
+}
+
+void GameManager::setUpCareerLevel(const CareerLevel& level) {
+    if (level.cargoTruck) {
+        setActive(allTrashBox, false);
+        setActive(cargoTruck, true);
+        setActive(time_bar, true);
+        i_time = level.timeLimit;
+        i_score = kLevelScore;
+        str = careerInstruction(level);
+        copyPose(player, player_poistion.at(0));
+        copyPose(cargoTruck, cargoTruck_poistion.at(0));
+        return;
+    }
+    i_totalWeight = level.targetWeight;
+    str = careerInstruction(level);
+    if (level.number == 2) setText(t_tautorail, kJoystickTutorial);
+    i_time = level.timeLimit;
+    common();
+}
+
+void GameManager::setUpFreeMode() {
+    setActive(vehicle.at(i_selectTruck), true);
+    setActive(freeMode_level, true);
+    setActive(time_bar, false);
+    setActive(weightBar, true);
+    setActive(allTrashBox, false);
+    copyPose(player, freeMode_player_position.at(0));
+    copyPose(vehicle.at(i_selectTruck), freeMode_vehicle_position.at(0));
+    setActive(garbageStore, true);
+    str = kFreeModeInstruction;
+    i_totalWeight = kFreeModeTarget;
+    showWeight(0);
+    setText(t_tautorail, kJoystickTutorial);
+}
+
+void GameManager::common() {
+    i_score = kLevelScore;
+    setActive(weightBar, true);
+    showWeight(0);
+    setActive(vehicle.at(i_selectTruck), true);
+    setActive(time_bar, true);
+    copyPose(player, player_poistion.at(int64_t{i_level} - 1));
+    copyPose(vehicle.at(i_selectTruck), mode_2_vehicle_position.at(int64_t{i_level} - 2));
+}
+
+void GameManager::showWeight(float collected) {
+    setText(weightText, text::floatText(collected) + "/" + text::floatText(i_totalWeight));
+}
+
+void GameManager::showString() {
+    if (str_l < text::utf16Length(str)) {
+        ++str_l;
+        str2 = text::utf16Prefix(str, str_l);
+        invoke(&GameManager::showString, 0.05);
+    } else {
+        invoke(&GameManager::showOK, 1);
+    }
+    if (Object* label = engine().world().find("instruction_text")) setText(label, str2);
+}
+
+void GameManager::showOK() { setActive(ok_btn, true); }
+
+void GameManager::change_color() {
+    const int32_t truck = engine().state().getInt("SelectIem", 0);
+    const RefList<Object>* bodies = truck == 0 ? &car1_body : truck == 1 ? &car2_body : nullptr;
+    const std::vector<MaterialPtr>* paints = truck == 0 ? &car1_mat : truck == 1 ? &car2_mat : nullptr;
+    const char* key = truck == 0 ? "SelectCar1Color" : "SelectCar2Color";
+    log().info("change_color: truck {} paint {}", truck, bodies ? engine().state().getInt(key, 0) : -1);
+    if (!bodies) return;
+    for (const auto& body : *bodies) {
+        auto* renderer = componentOf<MeshRenderer>(body);
+        if (!renderer) continue;
+        const int32_t paint = engine().state().getInt(key, 0);
+        // A paint number the scene has no paint for leaves the body as it is.
+        if (paint < 0 || static_cast<std::size_t>(paint) >= paints->size()) continue;
+        mats = renderer->materials;
+        if (mats.empty())
+            mats.push_back((*paints)[static_cast<std::size_t>(paint)]);
+        else
+            mats[0] = (*paints)[static_cast<std::size_t>(paint)];
+        renderer->materials = mats;
+    }
+}
+
+void GameManager::setSystem() {
+    SavedState& saved = engine().state();
+    auto* controller = componentOf<VehicleController>(vehicle.at(saved.getInt("SelectIem", 0)));
+    if (!controller) return;
+    auto apply = [&](const char* key, bool& assist) {
+        const int32_t v = saved.getInt(key, 0);
+        if (v == 1) assist = true;
+        if (v == 0) assist = false;
+    };
+    apply("SetABS", controller->antiLockBraking);
+    apply("SetESP", controller->stabilityControl);
+    apply("SetTCS", controller->tractionControl);
+}
+
+void GameManager::NewBanner() { AdmobAdsManager::Instance.with([](AdmobAdsManager& a) { a.ShowSmallBanner(); }); }
+
+void GameManager::LoadNext() { engine().loadScene(kEndScene); }
+
+void GameManager::skipAds() { engine().loadScene(kEndScene); }
+
+void GameManager::update() {
+    if (is_time) {
+        if (i_time >= 0 && !is_stop) {
+            i_time -= engine().clock().deltaTime();
+            const int s = static_cast<int>(i_time);
+            if (Object* label = engine().world().find("t_time"))
+                setText(label, text::twoDigits(s / 60) + ":" + text::twoDigits(s % 60));
+        } else {
+            is_stop = true;
+            is_time = false;
+            skipAds();
+        }
+    }
+    if (gameAds) {
+        gameAds = false;
+        start(gamePlayAd());
+    }
+    CoinText.with([&](Label& l) { l.setText(std::to_string(engine().state().getInt("TotalCash", 0))); });
+}
+
+Sequence GameManager::gamePlayAd() {
+    co_await seconds(35);
+    if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) {
+        if (ads->IsRewardedAdReady())
+            log().info("IsRewardedAdReady to show");
+        else
+            ads->LoadRewardedVideo();
+    }
+    co_await seconds(30);
+    if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) {
+        if (ads->IsInterstitialAdReady())
+            log().info("IsInterstitialGamePlayAdReady to show");
+        else
+            ads->LoadInterstitial();
+    }
+    setActive(Adload, true);
+    setText(Adload, "Ad is loading in .... 3");
+    co_await seconds(1.5);
+    setText(Adload, "Ad is loading in .... 2");
+    co_await seconds(1.5);
+    setText(Adload, "Ad is loading in .... 1");
+    co_await seconds(1.5);
+    setActive(Adload, false);
+    co_await seconds(1.5);
+    if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get(); ads && ads->IsInterstitialAdReady()) {
+        AdmobAdsManager::SpecialInterstitial = true;
+        ads->ShowInterstitial();
+    }
+}
+
+void GameManager::Give_Reward(int index) {
+    const RefList<Object>* items = i_level == 1            ? &Reward_Items
+                                   : i_selectTruck == 0 ? &Reward_Items_truck
+                                   : i_selectTruck == 1 ? &Reward_Items_truck2
+                                                        : nullptr;
+    if (!items) return;
+    showAll(*items, false);
+    setActive(items->at(index), true);
+}
+
+}  // namespace cs

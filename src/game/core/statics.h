@@ -1,0 +1,10 @@
+#pragma once
+// The values that cross scenes while the app runs (never saved), by class and field, for the
+// runner's dump and for tests.
+#include <nlohmann/json.hpp>
+
+namespace cs {
+
+nlohmann::json gameStatics();
+
+}  // namespace cs

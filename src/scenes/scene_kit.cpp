@@ -1,0 +1,88 @@
+#include "scenes/scene_kit.h"
+
+namespace cs::kit {
+
+std::string indexed(const std::string& field, int i) { return field + "[" + std::to_string(i) + "]"; }
+
+Object& group(Engine& e, const std::string& name, Object* parent, glm::vec3 pos, float yaw) {
+    Object& o = e.world().create(name, parent);
+    o.setLocalPosition(pos);
+    o.setLocalEuler({0, yaw, 0});
+    return o;
+}
+
+Object& marker(Engine& e, const std::string& name, Object* parent, glm::vec3 pos, float yaw) {
+    return group(e, name, parent, pos, yaw);
+}
+
+Object& solid(Engine& e, const std::string& name, Object* parent, Shape shape, glm::vec3 pos, glm::vec3 size,
+              MaterialPtr material) {
+    Object& o = group(e, name, parent, pos);
+    o.add<MeshRenderer>(shape, size, std::move(material));
+    return o;
+}
+
+Object& box(Engine& e, const std::string& name, Object* parent, glm::vec3 pos, glm::vec3 size, MaterialPtr material) {
+    return solid(e, name, parent, Shape::Box, pos, size, std::move(material));
+}
+
+Object& uiNode(Engine& e, const std::string& name, Object* parent, const Place& place) {
+    Object& o = e.world().create(name, parent);
+    auto& r = o.add<UiRect>();
+    r.anchor = place.anchor;
+    r.size = place.size;
+    r.offset = place.offset;
+    r.pivot = place.pivot;
+    return o;
+}
+
+Object& panel(Engine& e, const std::string& name, Object* parent, const Place& place, Color color) {
+    Object& o = uiNode(e, name, parent, place);
+    o.add<Panel>().color = color;
+    return o;
+}
+
+Object& label(Engine& e, const std::string& name, Object* parent, const Place& place, const std::string& text,
+              float fontSize, Color color) {
+    Object& o = uiNode(e, name, parent, place);
+    auto& l = o.add<Label>(text);
+    l.fontSize = fontSize;
+    l.color = color;
+    return o;
+}
+
+Object& button(Engine& e, const std::string& name, Object* parent, const Place& place, const std::string& caption,
+               std::function<void()> onClick, Color color) {
+    Object& o = uiNode(e, name, parent, place);
+    o.add<Image>().color = color;
+    auto& b = o.add<Button>();
+    if (onClick) b.addListener(std::move(onClick));
+    if (!caption.empty()) label(e, name + "_text", &o, {{0.5f, 0.5f}, place.size}, caption, 26);
+    return o;
+}
+
+Object& image(Engine& e, const std::string& name, Object* parent, const Place& place, Color color,
+              const std::string& sprite) {
+    Object& o = uiNode(e, name, parent, place);
+    auto& img = o.add<Image>();
+    img.color = color;
+    img.sprite = sprite;
+    return o;
+}
+
+Object& slider(Engine& e, const std::string& name, Object* parent, const Place& place, float minValue,
+               float maxValue, std::function<void(float)> onChanged) {
+    Object& o = uiNode(e, name, parent, place);
+    auto& s = o.add<Slider>();
+    s.minValue = minValue;
+    s.maxValue = maxValue;
+    s.setValueSilently(minValue);
+    if (onChanged) s.addListener(std::move(onChanged));
+    return o;
+}
+
+Object& canvas(Engine& e, const std::string& name) {
+    return uiNode(e, name, nullptr, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}});
+}
+
+}  // namespace cs::kit

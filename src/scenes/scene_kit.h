@@ -1,0 +1,43 @@
+#pragma once
+// Small builders for scene content: simple geometry, pose markers and UI widgets, so each
+// scene builder reads as a list of what stands where.
+#include <functional>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "engine/engine.h"
+#include "engine/ui.h"
+#include "engine/visual.h"
+
+namespace cs::kit {
+
+// "vehicle" + 1 -> "vehicle[1]", the name of an array entry.
+std::string indexed(const std::string& field, int i);
+
+Object& group(Engine& e, const std::string& name, Object* parent = nullptr, glm::vec3 pos = {}, float yaw = 0);
+Object& marker(Engine& e, const std::string& name, Object* parent, glm::vec3 pos, float yaw = 0);
+Object& solid(Engine& e, const std::string& name, Object* parent, Shape shape, glm::vec3 pos, glm::vec3 size,
+              MaterialPtr material);
+Object& box(Engine& e, const std::string& name, Object* parent, glm::vec3 pos, glm::vec3 size, MaterialPtr material);
+
+struct Place {
+    glm::vec2 anchor{0.5f};
+    glm::vec2 size{100, 40};
+    glm::vec2 offset{0};
+    glm::vec2 pivot{0.5f};
+};
+Object& uiNode(Engine& e, const std::string& name, Object* parent, const Place& place);
+Object& panel(Engine& e, const std::string& name, Object* parent, const Place& place, Color color);
+Object& label(Engine& e, const std::string& name, Object* parent, const Place& place, const std::string& text,
+              float fontSize = 28, Color color = {1, 1, 1, 1});
+Object& button(Engine& e, const std::string& name, Object* parent, const Place& place, const std::string& caption,
+               std::function<void()> onClick, Color color = Color::rgb(0x2f8f4e));
+Object& image(Engine& e, const std::string& name, Object* parent, const Place& place, Color color,
+              const std::string& sprite = {});
+Object& slider(Engine& e, const std::string& name, Object* parent, const Place& place, float minValue,
+               float maxValue, std::function<void(float)> onChanged);
+// A full-screen canvas root for a scene's UI.
+Object& canvas(Engine& e, const std::string& name);
+
+}  // namespace cs::kit

@@ -1,0 +1,85 @@
+#include "engine_fixture.h"
+
+namespace cs::test {
+
+using FrameTest = EngineTest;
+
+TEST_F(FrameTest, SceneLoadRunsEveryCreateBeforeAnyStartThenFrameOrder) {
+    Journal j;
+    loadScene([&](Engine& e) {
+        e.world().create("a").add<Probe>(j, "a");
+        e.world().create("b").add<Probe>(j, "b");
+    });
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"a:create", "a:enable", "b:create", "b:enable"}));
+    j.lines.clear();
+    frames(1);  // 1/60 s: no physics step yet
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"a:start", "b:start", "a:update", "b:update", "a:late", "b:late"}));
+}
+
+TEST_F(FrameTest, PhysicsStepsFollowGameTime) {
+    Journal j;
+    loadScene([&](Engine& e) { e.world().create("a").add<Probe>(j, "a"); });
+    frames(60);
+    EXPECT_EQ(std::count(j.lines.begin(), j.lines.end(), "a:fixed"), 50) << "0.02 s steps in one second";
+    engine.clock().setTimeScale(0);
+    j.lines.clear();
+    frames(30);
+    EXPECT_EQ(std::count(j.lines.begin(), j.lines.end(), "a:fixed"), 0);
+    EXPECT_EQ(std::count(j.lines.begin(), j.lines.end(), "a:update"), 30) << "frames still run while paused";
+}
+
+TEST_F(FrameTest, SceneChangeAtEndOfFrameKeepsPersistentObjects) {
+    Journal j;
+    loadScene([&](Engine& e) {
+        Object& keep = e.world().create("keeper");
+        keep.add<Probe>(j, "keeper");
+        e.world().markPersistent(keep);
+        e.world().create("gone").add<Probe>(j, "gone");
+    }, "first");
+    engine.addScene("second", [&](Engine& e) { e.world().create("new").add<Probe>(j, "new"); });
+    frames(1);
+    j.lines.clear();
+    EXPECT_TRUE(engine.loadScene("second"));
+    EXPECT_FALSE(engine.loadScene("no such scene"));
+    EXPECT_EQ(engine.activeScene(), "first") << "a load takes effect at the end of the frame";
+    frames(1);
+    EXPECT_EQ(engine.activeScene(), "second");
+    EXPECT_LT(j.indexOf("gone:disable"), j.indexOf("gone:destroy"));
+    EXPECT_LT(j.indexOf("gone:destroy"), j.indexOf("new:create"));
+    EXPECT_FALSE(j.has("keeper:disable"));
+    EXPECT_NE(engine.world().findAny("keeper"), nullptr);
+    EXPECT_EQ(engine.world().findAny("gone"), nullptr);
+}
+
+TEST_F(FrameTest, BackgroundStopsFramesAndReachesComponents) {
+    Journal j;
+    loadScene([&](Engine& e) { e.world().create("a").add<Probe>(j, "a"); });
+    frames(1);
+    const double t = engine.clock().time();
+    engine.setForeground(false);
+    frames(10);
+    EXPECT_EQ(engine.clock().time(), t);
+    engine.setForeground(true);
+    EXPECT_LT(j.indexOf("a:background"), j.indexOf("a:foreground"));
+}
+
+TEST_F(FrameTest, ObjectCreatedDuringUpdateStartsNextFrame) {
+    Journal j;
+    struct Spawner : Component {
+        Journal* j;
+        bool done = false;
+        void update() override {
+            if (done) return;
+            done = true;
+            engine().world().create("spawned").add<Probe>(*j, "spawned");
+        }
+    };
+    loadScene([&](Engine& e) { e.world().create("s").add<Spawner>().j = &j; });
+    frames(1);
+    EXPECT_TRUE(j.has("spawned:create"));
+    EXPECT_FALSE(j.has("spawned:update"));
+    frames(1);
+    EXPECT_LT(j.indexOf("spawned:start"), j.indexOf("spawned:update"));
+}
+
+}  // namespace cs::test

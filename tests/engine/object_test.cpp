@@ -1,0 +1,119 @@
+#include <climits>
+
+#include "engine_fixture.h"
+#include "engine/ui.h"
+
+namespace cs::test {
+
+using ObjectTest = EngineTest;
+
+TEST_F(ObjectTest, RefReadsEmptyOnceTargetIsDestroyedEvenIfSlotIsReused) {
+    loadScene([](Engine&) {});
+    Object& a = create("a");
+    Ref<Object> ra(a);
+    auto& label = a.add<Label>("hi");
+    Ref<Label> rl(label);
+    engine.world().destroy(a);
+    EXPECT_TRUE(ra) << "destruction waits for the end of the frame";
+    frames(1);
+    EXPECT_FALSE(ra);
+    EXPECT_FALSE(rl);
+    Object& b = create("b");  // likely takes the freed slot
+    EXPECT_FALSE(ra);
+    EXPECT_EQ(Ref<Object>(b).get(), &b);
+    setActive(ra, true);  // empty refs are skipped, not dereferenced
+    setText(ra, "x");
+}
+
+TEST_F(ObjectTest, RefListAtIsEmptyOutsideTheList) {
+    loadScene([](Engine&) {});
+    RefList<Object> list;
+    list.add(&create("zero"));
+    list.add(&create("one"));
+    EXPECT_EQ(list.at(1).get()->name(), "one");
+    for (long long i : {-1LL, 2LL, static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX), LLONG_MAX})
+        EXPECT_FALSE(list.at(i)) << i;
+    EXPECT_FALSE(list.at(std::size_t{5}));
+}
+
+TEST_F(ObjectTest, ShownFollowsEveryParentAndHookOrderFollowsIt) {
+    Journal j;
+    loadScene([&](Engine& e) {
+        Object& parent = e.world().create("parent");
+        Object& child = e.world().create("child", &parent);
+        child.add<Probe>(j, "child");
+        Object& hidden = e.world().create("hidden", &parent);
+        hidden.setActive(false);
+        hidden.add<Probe>(j, "hidden");
+    });
+    Object& parent = *engine.world().findAny("parent");
+    Object& hidden = *engine.world().findAny("hidden");
+    EXPECT_TRUE(j.has("child:create"));
+    EXPECT_FALSE(j.has("hidden:create")) << "an object created hidden waits until first shown";
+
+    parent.setActive(false);
+    EXPECT_FALSE(engine.world().findAny("child")->shown());
+    EXPECT_TRUE(engine.world().findAny("child")->activeSelf());
+    EXPECT_TRUE(j.has("child:disable"));
+    hidden.setActive(true);
+    EXPECT_FALSE(hidden.shown()) << "a hidden parent hides its children";
+    EXPECT_FALSE(j.has("hidden:create"));
+    parent.setActive(true);
+    EXPECT_TRUE(hidden.shown());
+    EXPECT_LT(j.indexOf("hidden:create"), j.indexOf("hidden:enable"));
+    EXPECT_EQ(engine.world().find("hidden"), &hidden);
+    hidden.setActive(false);
+    EXPECT_EQ(engine.world().find("hidden"), nullptr) << "find sees shown objects only";
+    EXPECT_EQ(engine.world().findAny("hidden"), &hidden);
+}
+
+TEST_F(ObjectTest, WorldPoseThroughParents) {
+    loadScene([](Engine&) {});
+    Object& parent = create("p");
+    parent.setPosition({10, 0, 0});
+    parent.setEuler({0, 90, 0});
+    Object& child = create("c", &parent);
+    child.setLocalPosition({0, 0, 1});  // one metre ahead of the parent
+    const glm::vec3 p = child.position();
+    EXPECT_NEAR(p.x, 11, 1e-5);
+    EXPECT_NEAR(p.z, 0, 1e-5);
+    EXPECT_NEAR(child.euler().y, 90, 1e-3);
+    Object& other = create("o");
+    other.setPose(child);
+    EXPECT_NEAR(other.position().x, 11, 1e-5);
+    EXPECT_NEAR(other.euler().y, 90, 1e-3);
+    child.setParent(nullptr);
+    EXPECT_NEAR(child.position().x, 11, 1e-5) << "reparenting keeps the world pose";
+}
+
+TEST_F(ObjectTest, PublishedOperationsByName) {
+    loadScene([](Engine&) {});
+    Object& o = create("controller");
+    struct Score : Component {
+        int score = 0;
+        void onCreate() override {
+            publish("ChangeScore", [this](const MessageArg& a) { score += std::get<int>(a); });
+        }
+    };
+    auto& s = o.add<Score>();
+    o.sendMessage("ChangeScore", 100);
+    o.sendMessage("NoSuchOperation", 5);
+    EXPECT_EQ(s.score, 100);
+}
+
+TEST_F(ObjectTest, ButtonIgnoresClicksWhileHiddenOrNotInteractable) {
+    loadScene([](Engine&) {});
+    Object& o = create("btn");
+    auto& b = o.add<Button>();
+    int clicks = 0;
+    b.addListener([&] { ++clicks; });
+    EXPECT_TRUE(b.click());
+    b.interactable = false;
+    EXPECT_FALSE(b.click());
+    b.interactable = true;
+    o.setActive(false);
+    EXPECT_FALSE(b.click());
+    EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace cs::test
