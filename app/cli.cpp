@@ -26,6 +26,7 @@ struct RawOptions {
     std::vector<std::string> at;
     double run = Session::kFrame;
     bool dump = false;
+    bool screen = false;
 };
 
 void addCommonOptions(CLI::App& cmd, RawOptions& raw) {
@@ -37,6 +38,7 @@ void addCommonOptions(CLI::App& cmd, RawOptions& raw) {
     cmd.add_option("--at", raw.at, "T:ACTION at T seconds of simulated real time");
     cmd.add_option("--run", raw.run, "seconds of simulated real time to run")->check(CLI::NonNegativeNumber);
     cmd.add_flag("--dump", raw.dump, "print the final state as JSON");
+    cmd.add_flag("--screen", raw.screen, "print what a player reads at the end");
 }
 
 RunOptions toRunOptions(const RawOptions& raw) {
@@ -60,6 +62,7 @@ RunOptions toRunOptions(const RawOptions& raw) {
     }
     o.runSeconds = raw.run;
     o.dump = raw.dump;
+    o.screen = raw.screen;
     return o;
 }
 
@@ -72,6 +75,7 @@ int runSim(const RunOptions& opts) {
 #endif
     session.begin();
     session.run();
+    if (opts.screen) std::cout << session.screenText();
     if (opts.dump) std::cout << session.dump().dump() << "\n";
     return 0;
 }
@@ -96,8 +100,8 @@ int runCli(int argc, char** argv) {
     }
     try {
         if (sim->parsed()) return runSim(toRunOptions(simRaw));
-        std::fprintf(stderr, "curbside: the window is not built yet; try `curbside sim --help`\n");
-        return 2;
+        std::fprintf(stderr, "curbside: this build has no window; try `curbside sim --help`\n");
+        return 3;
     } catch (const UsageError& e) {
         std::fprintf(stderr, "curbside: %s\n", e.what());
         return 2;

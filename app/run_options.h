@@ -28,6 +28,7 @@ struct RunOptions {
     std::vector<ScriptedAction> actions;  // in the order given; stable-sorted by time
     double runSeconds = 1.0 / 60.0;
     bool dump = false;
+    bool screen = false;  // print what a player reads at the end
     std::optional<std::filesystem::path> screenshot;  // desktop only
 };
 

@@ -148,6 +148,16 @@ void Session::run() {
     while (frames_ < total) step();
 }
 
+std::string Session::screenText() const {
+    std::string out = "[" + engine_->activeScene() + "]\n";
+    engine_->world().forEachObject([&](Object& o) {
+        if (!o.shown()) return;
+        if (const Label* l = o.get<Label>(); l && l->activeAndEnabled() && !l->text().empty())
+            out += "  " + l->text() + "\n";
+    });
+    return out;
+}
+
 nlohmann::json Session::dump() const {
     Engine& e = *engine_;
     nlohmann::json out;

@@ -57,6 +57,8 @@ public:
     void addDumpSection(std::function<void(nlohmann::json&)> fn) { dumpers_.push_back(std::move(fn)); }
 
     nlohmann::json dump() const;
+    // What a player reads: the active scene and the text of every shown label, in screen order.
+    std::string screenText() const;
 
 private:
     void recordScenes();
