@@ -46,10 +46,11 @@ public:
 
 private:
     void write(const std::string& key, Value v);
-    bool open(const std::filesystem::path& file);
-    bool load();
+    // Fills values_ from an opened database; says why its rows are unusable, or "".
+    std::string load(sqlite3* db);
+    // A write that did not reach the disk: log it and go on in memory from here.
+    void lose(const std::string& what);
     void close();
-    void moveAside(const std::string& why);
 
     std::map<std::string, Value> values_;
     std::filesystem::path file_;

@@ -1,0 +1,40 @@
+#pragma once
+// The analytics service the app ships: every event goes to an outbox, analytics.db in the data
+// directory (name, parameters as JSON text, unix time in ms), and to an in-memory list for the
+// runner's dump. Without a usable directory it keeps the list only.
+#include <filesystem>
+#include <vector>
+
+#include "services/analytics.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace cs {
+
+class LocalAnalytics : public AnalyticsService {
+public:
+    // Memory only.
+    LocalAnalytics() = default;
+    explicit LocalAnalytics(const std::filesystem::path& dir);
+    ~LocalAnalytics() override;
+    LocalAnalytics(const LocalAnalytics&) = delete;
+    LocalAnalytics& operator=(const LocalAnalytics&) = delete;
+
+    void logEvent(const std::string& name, const AnalyticsParams& params = {}) override;
+
+    const std::vector<AnalyticsEvent>& events() const { return events_; }
+    // Whether events reach the outbox file.
+    bool durable() const { return db_ != nullptr; }
+
+    static constexpr const char* kFileName = "analytics.db";
+
+private:
+    void close();
+
+    std::vector<AnalyticsEvent> events_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;
+};
+
+}  // namespace cs
