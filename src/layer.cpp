@@ -1,1 +1,0 @@
-// Every layer library compiles this file too, so a layer whose folder is still empty links.
