@@ -1,6 +1,8 @@
 // Cost per frame of the scheduler with many pending delayed calls and timed sequences.
 #include <benchmark/benchmark.h>
 
+#include <fmt/format.h>
+
 #include "engine/engine.h"
 
 namespace {
@@ -21,7 +23,7 @@ void BM_FrameWithManyPending(benchmark::State& state) {
     cs::Engine engine;
     std::vector<Owner*> owners;
     engine.addScene("bench", [&](cs::Engine& e) {
-        for (int i = 0; i < 1000; ++i) owners.push_back(&e.world().create("o" + std::to_string(i)).add<Owner>());
+        for (int i = 0; i < 1000; ++i) owners.push_back(&e.world().create(fmt::format("owner{}", i)).add<Owner>());
     });
     engine.loadSceneNow(0);
     const auto pending = state.range(0);
