@@ -293,7 +293,9 @@ void buildHud(Engine& e, GameManager& gm, playUI& ui) {
     Object& loading = kit::panel(e, "loading", &c, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}},
                                  Color{0.03f, 0.04f, 0.06f, 1});
     loading.get<UiRect>()->layer = 10;
-    kit::label(e, "loading_text", &loading, {{0.5f, 0.5f}, {600, 80}}, "Loading...", 44);
+    auto& typing = kit::label(e, "loading_text", &loading, {{0.5f, 0.5f}, {600, 80}}, "", 44).add<Instruction>();
+    typing.textEntered = "Loading...";
+    typing.charPrintDelay = 0.12f;
     ui.loading = &loading;
 }
 
