@@ -11,6 +11,8 @@ namespace cs {
 class FakeAdNetwork : public AdNetwork {
 public:
     struct Call {
+        Call(std::string o, AdFormat f = {}, std::string id = {}, std::string d = {})
+            : op(std::move(o)), format(f), adUnitId(std::move(id)), detail(std::move(d)) {}
         std::string op;  // setSdkKey, initializeSdk, load, show, createAdView, extra, background,
                          // showAdView, hideAdView, debugger
         AdFormat format = AdFormat::Interstitial;
@@ -62,7 +64,7 @@ public:
 
 private:
     void note(std::string op, AdFormat f = {}, std::string id = {}, std::string detail = {}) {
-        calls.push_back({std::move(op), f, std::move(id), std::move(detail)});
+        calls.emplace_back(std::move(op), f, std::move(id), std::move(detail));
     }
     AdInfo info(AdFormat f, const std::string& id, double revenue = 0,
                 const std::string& network = "FakeNetwork") const;
