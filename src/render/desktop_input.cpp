@@ -1,0 +1,323 @@
+#include "render/desktop_input.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+
+namespace cs::render {
+
+namespace {
+
+constexpr int64_t kMouse = std::numeric_limits<int64_t>::min();
+constexpr char kKeyboard[] = "keyboard";
+constexpr char kPad[] = "gamepad";
+constexpr char kWheel[] = "wheel";
+constexpr char kPointer[] = "pointer";
+constexpr char kWheelSprite[] = "steering_wheel";
+
+const UiNode* nodeOf(const std::vector<UiNode>& nodes, const Object* o) {
+    for (const auto& n : nodes)
+        if (n.object == o) return &n;
+    return nullptr;
+}
+
+bool isWheel(const Object& o) {
+    const Image* img = o.get<Image>();
+    return img && img->enabled() && img->sprite == kWheelSprite;
+}
+
+float stick(Sint16 raw) {
+    constexpr float kDead = 0.18f;
+    const float v = std::clamp(static_cast<float>(raw) / 32767.f, -1.f, 1.f);
+    const float a = std::fabs(v);
+    return a < kDead ? 0.f : std::copysign((a - kDead) / (1 - kDead), v);
+}
+
+float wrapDegrees(float a) {
+    while (a > 180) a -= 360;
+    while (a < -180) a += 360;
+    return a;
+}
+
+}  // namespace
+
+std::string keyName(SDL_Keycode k) {
+    if (k < 128 && std::isalnum(static_cast<unsigned char>(k)))
+        return std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(k))));
+    std::string name = SDL_GetKeyName(k);
+    name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+    return name;
+}
+
+DesktopInput::DesktopInput(Engine& e) : engine_(e) {
+    // Fingers are handled as fingers; don't let SDL also report them as the mouse.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+}
+
+DesktopInput::~DesktopInput() {
+    for (SDL_GameController* p : pads_) SDL_GameControllerClose(p);
+}
+
+void DesktopInput::setView(const CanvasTransform& t, float pixelsPerPoint, glm::vec2 windowPoints) {
+    view_ = t;
+    pixelsPerPoint_ = pixelsPerPoint;
+    windowPoints_ = windowPoints;
+}
+
+glm::vec2 DesktopInput::toCanvas(glm::vec2 windowPoints) const {
+    return view_.toCanvas(windowPoints * pixelsPerPoint_);
+}
+
+void DesktopInput::handle(const SDL_Event& ev) {
+    switch (ev.type) {
+        case SDL_MOUSEMOTION: {
+            const glm::vec2 p = toCanvas({static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)});
+            hover_ = p;
+            move(kMouse, p);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+            if (ev.button.button == SDL_BUTTON_LEFT)
+                press(kMouse, toCanvas({static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)}));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (ev.button.button == SDL_BUTTON_LEFT)
+                release(kMouse, toCanvas({static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)}));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const glm::vec2 p = toCanvas(glm::vec2(ev.tfinger.x, ev.tfinger.y) * windowPoints_);
+            const int64_t id = static_cast<int64_t>(ev.tfinger.fingerId);
+            if (ev.type == SDL_FINGERDOWN) press(id, p);
+            if (ev.type == SDL_FINGERMOTION) move(id, p);
+            if (ev.type == SDL_FINGERUP) release(id, p);
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (ev.window.event == SDL_WINDOWEVENT_LEAVE) hover_.reset();
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (!ev.key.repeat) key(ev.key, ev.type == SDL_KEYDOWN);
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* p = SDL_GameControllerOpen(ev.cdevice.which)) pads_.push_back(p);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            for (auto it = pads_.begin(); it != pads_.end(); ++it)
+                if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == ev.cdevice.which) {
+                    SDL_GameControllerClose(*it);
+                    pads_.erase(it);
+                    break;
+                }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            padButton(static_cast<SDL_GameControllerButton>(ev.cbutton.button), ev.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        default:
+            break;
+    }
+}
+
+void DesktopInput::press(int64_t id, glm::vec2 p) {
+    Pointer ptr;
+    ptr.last = p;
+    engine_.input().setPointer(p);
+    if (AdNetwork* a = ads(); a && a->tap(p.x, p.y)) {
+        ptr.overAd = true;
+        pointers_[id] = ptr;
+        return;
+    }
+    if (!engine_.foreground()) return;
+    const std::vector<UiNode> nodes = layoutUi(engine_.world());
+    const UiNode* hit = hitTest(nodes, p);
+    if (!hit) {
+        ptr.free = true;
+        engine_.input().press("Fire1");
+        pointers_[id] = ptr;
+        return;
+    }
+    // The nearest control at or above what was hit takes the press; a plain panel swallows it.
+    for (Object* o = hit->object; o; o = o->parent()) {
+        if (isWheel(*o)) {
+            ptr.wheel = o;
+            wheel_ = ptr.wheel;
+            ptr.wheelGrab = wheelAngleAt(*o, p);
+            break;
+        }
+        if (Button* b = o->get<Button>()) {
+            if (b->accepts()) {
+                b->setPressed(true);
+                ptr.button = b;
+            }
+            break;
+        }
+        if (Slider* s = o->get<Slider>()) {
+            if (s->interactable && s->activeAndEnabled()) {
+                ptr.slider = s;
+                dragSlider(*s, p);
+            }
+            break;
+        }
+    }
+    pointers_[id] = ptr;
+}
+
+void DesktopInput::move(int64_t id, glm::vec2 p) {
+    engine_.input().setPointer(p);
+    auto it = pointers_.find(id);
+    if (it == pointers_.end()) return;
+    Pointer& ptr = it->second;
+    if (ptr.free) lookDelta_ += p - ptr.last;
+    if (Slider* s = ptr.slider.get()) dragSlider(*s, p);
+    if (Object* w = ptr.wheel.get()) {
+        const float a = wheelAngleAt(*w, p);
+        setWheel(std::clamp(wheelAngle_ + wrapDegrees(a - ptr.wheelGrab), -kWheelMaxAngle, kWheelMaxAngle));
+        ptr.wheelGrab = a;
+    }
+    ptr.last = p;
+}
+
+void DesktopInput::release(int64_t id, glm::vec2 p) {
+    auto it = pointers_.find(id);
+    if (it == pointers_.end()) return;
+    const Pointer ptr = it->second;
+    pointers_.erase(it);
+    engine_.input().setPointer(p);
+    if (ptr.free) {
+        const bool otherFree = std::any_of(pointers_.begin(), pointers_.end(), [](auto& kv) { return kv.second.free; });
+        if (!otherFree) engine_.input().release("Fire1");
+    }
+    if (Button* b = ptr.button.get()) {
+        b->setPressed(false);
+        const std::vector<UiNode> nodes = layoutUi(engine_.world());
+        const UiNode* n = nodeOf(nodes, &b->object());
+        if (n && n->rect.contains(p) && engine_.foreground()) b->click();
+    }
+}
+
+void DesktopInput::dragSlider(Slider& s, glm::vec2 p) {
+    const std::vector<UiNode> nodes = layoutUi(engine_.world());
+    const UiNode* n = nodeOf(nodes, &s.object());
+    if (!n) return;
+    // Same geometry as the drawing: the knob's centre travels the rect less half a knob.
+    const CanvasRect& r = n->rect;
+    const bool vertical = r.h > r.w;
+    const float knob = (vertical ? r.w : r.h) * 0.92f;
+    float f = vertical ? (r.y + r.h - knob / 2 - p.y) / std::max(1.f, r.h - knob)
+                       : (p.x - r.x - knob / 2) / std::max(1.f, r.w - knob);
+    f = std::clamp(f, 0.f, 1.f);
+    s.setValue(s.minValue + f * (s.maxValue - s.minValue));
+}
+
+float DesktopInput::wheelAngleAt(const Object& wheel, glm::vec2 p) const {
+    const std::vector<UiNode> nodes = layoutUi(engine_.world());
+    const UiNode* n = nodeOf(nodes, &wheel);
+    if (!n) return 0;
+    const glm::vec2 c{n->rect.x + n->rect.w / 2, n->rect.y + n->rect.h / 2};
+    return glm::degrees(std::atan2(p.y - c.y, p.x - c.x));  // y down: clockwise is positive
+}
+
+void DesktopInput::setWheel(float angle) {
+    wheelAngle_ = angle;
+    if (Object* w = wheel_.get()) w->setLocalEuler({0, 0, -angle});
+    engine_.input().setAxisSource("Horizontal", kWheel, angle / kWheelMaxAngle);
+}
+
+void DesktopInput::key(const SDL_KeyboardEvent& k, bool down) {
+    Input& in = engine_.input();
+    const std::string name = keyName(k.keysym.sym);
+    down ? in.pressKey(name) : in.releaseKey(name);
+    auto button = [&](const char* b) { down ? in.press(b) : in.release(b); };
+    switch (k.keysym.sym) {
+        case SDLK_SPACE:
+            button("Jump");
+            break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            button("Submit");
+            break;
+        case SDLK_ESCAPE:
+            button("Cancel");
+            break;
+        default:
+            break;
+    }
+}
+
+void DesktopInput::padButton(SDL_GameControllerButton b, bool down) {
+    Input& in = engine_.input();
+    auto button = [&](const char* n) { down ? in.press(n) : in.release(n); };
+    auto key = [&](const char* n) { down ? in.pressKey(n) : in.releaseKey(n); };
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A:
+            button("Submit");
+            break;
+        case SDL_CONTROLLER_BUTTON_B:
+            button("Cancel");
+            break;
+        case SDL_CONTROLLER_BUTTON_X:
+            button("Jump");
+            key("Space");
+            break;
+        case SDL_CONTROLLER_BUTTON_Y:
+            button("Fire2");
+            break;
+        case SDL_CONTROLLER_BUTTON_START:
+            key("Escape");
+            break;
+        default:
+            break;
+    }
+}
+
+void DesktopInput::update(double realDt) {
+    Input& in = engine_.input();
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    auto held = [&](SDL_Scancode a, SDL_Scancode b) { return keys[a] || keys[b]; };
+    const float vertical =
+        (held(SDL_SCANCODE_W, SDL_SCANCODE_UP) ? 1.f : 0.f) - (held(SDL_SCANCODE_S, SDL_SCANCODE_DOWN) ? 1.f : 0.f);
+    const float horizontal =
+        (held(SDL_SCANCODE_D, SDL_SCANCODE_RIGHT) ? 1.f : 0.f) - (held(SDL_SCANCODE_A, SDL_SCANCODE_LEFT) ? 1.f : 0.f);
+    const bool fg = engine_.foreground();
+    in.setAxisSource("Vertical", kKeyboard, fg ? vertical : 0);
+    in.setAxisSource("Horizontal", kKeyboard, fg ? horizontal : 0);
+
+    float padV = 0, padH = 0, lookX = 0, lookY = 0;
+    for (SDL_GameController* p : pads_) {
+        auto axis = [&](SDL_GameControllerAxis a) { return stick(SDL_GameControllerGetAxis(p, a)); };
+        auto btn = [&](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(p, b) ? 1.f : 0.f; };
+        const float triggers = axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) - axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+        const float stickV = -axis(SDL_CONTROLLER_AXIS_LEFTY);
+        const float dpadV = btn(SDL_CONTROLLER_BUTTON_DPAD_UP) - btn(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+        const float dpadH = btn(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) - btn(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+        for (float v : {triggers, stickV, dpadV})
+            if (std::fabs(v) > std::fabs(padV)) padV = v;
+        for (float v : {axis(SDL_CONTROLLER_AXIS_LEFTX), dpadH})
+            if (std::fabs(v) > std::fabs(padH)) padH = v;
+        lookX += axis(SDL_CONTROLLER_AXIS_RIGHTX);
+        lookY -= axis(SDL_CONTROLLER_AXIS_RIGHTY);
+    }
+    in.setAxisSource("Vertical", kPad, fg ? padV : 0);
+    in.setAxisSource("Horizontal", kPad, fg ? padH : 0);
+    in.setAxisSource("Mouse X", kPad, fg ? lookX : 0);
+    in.setAxisSource("Mouse Y", kPad, fg ? lookY : 0);
+
+    // Pointer drags as look axes, in the same units per frame as a mouse on a phone-sized screen.
+    in.setAxisSource("Mouse X", kPointer, fg ? lookDelta_.x * 0.1f : 0);
+    in.setAxisSource("Mouse Y", kPointer, fg ? -lookDelta_.y * 0.1f : 0);
+    lookDelta_ = {0, 0};
+
+    const bool wheelHeld =
+        std::any_of(pointers_.begin(), pointers_.end(), [](auto& kv) { return !kv.second.wheel.empty(); });
+    if (!wheelHeld && wheelAngle_ != 0) {
+        const float step = kWheelReturnSpeed * static_cast<float>(realDt);
+        setWheel(std::fabs(wheelAngle_) <= step ? 0.f : wheelAngle_ - std::copysign(step, wheelAngle_));
+    }
+}
+
+}  // namespace cs::render

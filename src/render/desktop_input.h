@@ -1,0 +1,83 @@
+#pragma once
+// Player input of the desktop build, written into the engine's Input:
+// - mouse and touch fingers act as touches on the UI: a press on a button holds it down
+//   (setPressed) and a release still over it clicks it; a press on a slider drags it; a press on
+//   a steering wheel image turns it and steers ("Horizontal"), springing back when let go; a
+//   press anywhere else is "Fire1", and dragging it moves "Mouse X"/"Mouse Y".
+// - keyboard: arrows and WASD drive the "Vertical"/"Horizontal" axes, Space is "Jump" and the
+//   brake key, Escape is the key "Escape" (and "Cancel"), Enter is "Submit"; every key is also
+//   a key by name ("key:a", "key:Space").
+// - game controllers: sticks, triggers and the d-pad on the same axes; A Submit, B Cancel,
+//   X Jump/Space, Y Fire2, Start Escape.
+// Each device writes its own axis source, so touch controls and the keyboard coexist.
+// Taps go to the ad overlays first; while the app is in the background the game sees none.
+#include <SDL.h>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "engine/engine.h"
+#include "render/ui_layout.h"
+#include "services/ad_network.h"
+
+namespace cs::render {
+
+class DesktopInput {
+public:
+    explicit DesktopInput(Engine& e);
+    ~DesktopInput();
+    DesktopInput(const DesktopInput&) = delete;
+    DesktopInput& operator=(const DesktopInput&) = delete;
+
+    // How window points map onto the canvas this frame.
+    void setView(const CanvasTransform& t, float pixelsPerPoint, glm::vec2 windowPoints);
+    void handle(const SDL_Event& ev);
+    // Once a frame before the engine's frame.
+    void update(double realDt);
+
+    // The mouse over the window, in canvas units (for hover looks).
+    std::optional<glm::vec2> hover() const { return hover_; }
+
+    static constexpr float kWheelMaxAngle = 200;     // degrees either way
+    static constexpr float kWheelReturnSpeed = 420;  // degrees a second once let go
+
+private:
+    struct Pointer {
+        Ref<Button> button;
+        Ref<Slider> slider;
+        Ref<Object> wheel;
+        bool overAd = false;  // an ad overlay took the press
+        bool free = false;    // pressed on no control: Fire1 and look drags
+        glm::vec2 last{0};
+        float wheelGrab = 0;  // pointer angle round the wheel at the last move
+    };
+
+    glm::vec2 toCanvas(glm::vec2 windowPoints) const;
+    AdNetwork* ads() const { return engine_.service<AdNetwork>(); }
+    void press(int64_t id, glm::vec2 p);
+    void move(int64_t id, glm::vec2 p);
+    void release(int64_t id, glm::vec2 p);
+    void dragSlider(Slider& s, glm::vec2 p);
+    float wheelAngleAt(const Object& wheel, glm::vec2 p) const;
+    void setWheel(float angle);
+    void key(const SDL_KeyboardEvent& k, bool down);
+    void padButton(SDL_GameControllerButton b, bool down);
+
+    Engine& engine_;
+    CanvasTransform view_;
+    float pixelsPerPoint_ = 1;
+    glm::vec2 windowPoints_{1280, 720};
+    std::map<int64_t, Pointer> pointers_;
+    std::optional<glm::vec2> hover_;
+    glm::vec2 lookDelta_{0};
+    Ref<Object> wheel_;  // the wheel last turned, springing back while no pointer holds it
+    float wheelAngle_ = 0;
+    std::vector<SDL_GameController*> pads_;
+};
+
+// The engine's name of an SDL key: letters and digits as typed ("a", "7"), others by SDL's
+// name without spaces ("Space", "Escape", "Return", "Up", "LeftShift").
+std::string keyName(SDL_Keycode k);
+
+}  // namespace cs::render

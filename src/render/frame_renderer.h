@@ -1,0 +1,28 @@
+#pragma once
+// One frame of the game as the window shows it: the 3D scene, the UI above it and the ad
+// overlays above that. Needs a current GL 3.3 core context.
+#include <filesystem>
+#include <optional>
+
+#include "engine/engine.h"
+#include "render/scene_renderer.h"
+#include "render/ui_renderer.h"
+
+namespace cs::render {
+
+class FrameRenderer {
+public:
+    explicit FrameRenderer(const std::filesystem::path& font = defaultFontPath());
+
+    void draw(const Engine& e, int width, int height, std::optional<glm::vec2> hover = std::nullopt);
+
+    const SceneRenderer::Stats& sceneStats() const { return scene_.stats(); }
+    int uiQuads() const { return uiQuads_; }
+
+private:
+    SceneRenderer scene_;
+    UiRenderer ui_;
+    int uiQuads_ = 0;
+};
+
+}  // namespace cs::render

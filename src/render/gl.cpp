@@ -1,0 +1,65 @@
+#include "render/gl.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace cs::render {
+
+namespace {
+
+GLuint compile(GLenum kind, const char* src) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        glDeleteShader(s);
+        throw std::runtime_error(std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log);
+    }
+    return s;
+}
+
+}  // namespace
+
+Program::Program(const char* vertexSrc, const char* fragmentSrc) {
+    GLuint vs = compile(GL_VERTEX_SHADER, vertexSrc);
+    GLuint fs = 0;
+    try {
+        fs = compile(GL_FRAGMENT_SHADER, fragmentSrc);
+    } catch (...) {
+        glDeleteShader(vs);
+        throw;
+    }
+    id_ = glCreateProgram();
+    glAttachShader(id_, vs);
+    glAttachShader(id_, fs);
+    glLinkProgram(id_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(id_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(id_, sizeof log, nullptr, log);
+        glDeleteProgram(id_);
+        id_ = 0;
+        throw std::runtime_error(std::string("program link: ") + log);
+    }
+}
+
+Program::~Program() {
+    if (id_) glDeleteProgram(id_);
+}
+
+Program& Program::operator=(Program&& o) noexcept {
+    if (this != &o) {
+        if (id_) glDeleteProgram(id_);
+        id_ = std::exchange(o.id_, 0);
+    }
+    return *this;
+}
+
+}  // namespace cs::render

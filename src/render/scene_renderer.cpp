@@ -1,0 +1,481 @@
+#include "render/scene_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "render/walk.h"
+
+namespace cs::render {
+
+namespace {
+
+constexpr char kSceneVs[] = R"(#version 330 core
+layout(location = 0) in vec4 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in mat4 iModel;
+layout(location = 6) in vec3 iN0;
+layout(location = 7) in vec3 iN1;
+layout(location = 8) in vec3 iN2;
+layout(location = 9) in vec4 iColor;
+layout(location = 10) in vec4 iMaterial;
+layout(location = 11) in vec4 iShape;
+uniform mat4 uViewProj;
+uniform mat4 uShadow;
+uniform float uNormalOffset;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec3 vLocal;
+out vec4 vColor;
+out vec4 vMaterial;
+out vec4 vShadowPos;
+void main() {
+    vec3 p = aPos.xyz;
+    vec3 n = aNormal;
+    if (iShape.w > 0.0) {
+        p.y = aPos.w * (0.5 - iShape.w) + p.y * 2.0 * iShape.w;
+        n.y *= 0.5 / iShape.w;
+    }
+    vec4 world = iModel * vec4(p, 1.0);
+    vNormal = normalize(mat3(iN0, iN1, iN2) * n);
+    vWorld = world.xyz;
+    vLocal = p * iShape.xyz;
+    vColor = iColor;
+    vMaterial = iMaterial;
+    vShadowPos = uShadow * vec4(world.xyz + vNormal * uNormalOffset, 1.0);
+    gl_Position = uViewProj * world;
+}
+)";
+
+constexpr char kSceneFs[] = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec3 vLocal;
+in vec4 vColor;
+in vec4 vMaterial;
+in vec4 vShadowPos;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform float uAmbient;
+uniform vec3 uSkyColor;
+uniform vec3 uGroundColor;
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+uniform sampler2DShadow uShadowMap;
+uniform int uShadows;
+uniform float uTexel;
+out vec4 fragColor;
+
+float sunVisibility() {
+    if (uShadows == 0) return 1.0;
+    vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
+    vec2 edge = min(p.xy, 1.0 - p.xy);
+    float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);
+    if (fade <= 0.0 || p.z >= 1.0) return 1.0;
+    // Four bilinear compares on a rotated grid: sixteen depth tests for a soft edge.
+    float s = texture(uShadowMap, vec3(p.xy + vec2(-0.9, -0.4) * uTexel, p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(0.4, -0.9) * uTexel, p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(0.9, 0.4) * uTexel, p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(-0.4, 0.9) * uTexel, p.z));
+    return mix(1.0, s * 0.25, fade);
+}
+
+void main() {
+    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+    vec3 albedo = vColor.rgb;
+    if (vMaterial.x > 0.5) {
+        float band = fract((vLocal.x + vLocal.z) * 0.5 + vMaterial.z + vMaterial.w);
+        albedo *= band < 0.5 ? 1.0 : 0.72;
+    }
+    vec3 l = -uSunDir;
+    float diffuse = max(dot(n, l), 0.0);
+    float vis = diffuse > 0.0 ? sunVisibility() : 1.0;
+    vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5) * uAmbient;
+    vec3 lit = albedo * (ambient + uSunColor * diffuse * vis * (1.0 - uAmbient * 0.6));
+    vec3 v = normalize(uEye - vWorld);
+    vec3 h = normalize(l + v);
+    lit += uSunColor * pow(max(dot(n, h), 0.0), 40.0) * 0.12 * vis * diffuse;
+    lit += albedo * vMaterial.y;
+    float d = length(vWorld - uEye) * uFogDensity;
+    lit = mix(lit, uFogColor, 1.0 - exp(-d * d));
+    fragColor = vec4(lit, vColor.a);
+}
+)";
+
+constexpr char kShadowVs[] = R"(#version 330 core
+layout(location = 0) in vec4 aPos;
+layout(location = 2) in mat4 iModel;
+layout(location = 11) in vec4 iShape;
+uniform mat4 uShadow;
+void main() {
+    vec3 p = aPos.xyz;
+    if (iShape.w > 0.0) p.y = aPos.w * (0.5 - iShape.w) + p.y * 2.0 * iShape.w;
+    gl_Position = uShadow * iModel * vec4(p, 1.0);
+}
+)";
+
+constexpr char kShadowFs[] = R"(#version 330 core
+void main() {}
+)";
+
+constexpr char kSkyVs[] = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+constexpr char kSkyFs[] = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+out vec4 fragColor;
+void main() {
+    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 c = dir.y >= 0.0 ? mix(uHorizon, uZenith, smoothstep(0.0, 0.55, dir.y))
+                          : mix(uHorizon, uGround, smoothstep(0.0, 0.25, -dir.y));
+    float s = max(dot(dir, -uSunDir), 0.0);
+    c += uSunColor * (pow(s, 600.0) * 0.9 + pow(s, 12.0) * 0.18);
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+glm::vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+}  // namespace
+
+std::optional<View> findView(const Engine& e, float aspect) {
+    const Camera* best = nullptr;
+    glm::mat4 bestWorld{1};
+    walkShown(e.world(), [&](const Object& o, const glm::mat4& world) {
+        if (const Camera* c = o.get<Camera>(); c && c->enabled() && (!best || c->depth > best->depth)) {
+            best = c;
+            bestWorld = world;
+        }
+    });
+    if (!best) return std::nullopt;
+    View v;
+    v.eye = glm::vec3(bestWorld[3]);
+    const glm::vec3 right = glm::normalize(glm::vec3(bestWorld[0]));
+    const glm::vec3 up = glm::normalize(glm::vec3(bestWorld[1]));
+    v.forward = glm::normalize(glm::vec3(bestWorld[2]));
+    // The engine's right, up and forward are +x, +y, +z of the object; the GL eye looks down -z
+    // with +x to the right, so the view mirrors forward (and triangles wind the other way).
+    glm::mat4 view(1);
+    for (int i = 0; i < 3; ++i) {
+        view[i][0] = right[i];
+        view[i][1] = up[i];
+        view[i][2] = -v.forward[i];
+    }
+    view[3] = glm::vec4(-glm::dot(right, v.eye), -glm::dot(up, v.eye), glm::dot(v.forward, v.eye), 1);
+    v.view = view;
+    v.farPlane = best->farPlane;
+    v.projection = glm::perspective(glm::radians(best->fieldOfView), aspect, best->nearPlane, best->farPlane);
+    v.sky = best->clearColor;
+    return v;
+}
+
+SceneRenderer::SceneRenderer()
+    : sceneProgram_(kSceneVs, kSceneFs), shadowProgram_(kShadowVs, kShadowFs), skyProgram_(kSkyVs, kSkyFs) {
+    const MeshSet meshes = buildUnitMeshes();
+    ranges_ = meshes.ranges;
+
+    glGenVertexArrays(1, &vao_);
+    glGenVertexArrays(1, &skyVao_);
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ibo_);
+    glGenBuffers(1, &instanceVbo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshes.vertices.size() * sizeof(MeshVertex)),
+                 meshes.vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(meshes.indices.size() * sizeof(uint32_t)),
+                 meshes.indices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    for (GLuint loc = 2; loc <= 11; ++loc) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribDivisor(loc, 1);
+    }
+    glBindVertexArray(0);
+
+    glGenTextures(1, &shadowTex_);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+SceneRenderer::~SceneRenderer() {
+    glDeleteFramebuffers(1, &shadowFbo_);
+    glDeleteTextures(1, &shadowTex_);
+    GLuint buffers[] = {vbo_, ibo_, instanceVbo_};
+    glDeleteBuffers(3, buffers);
+    GLuint vaos[] = {vao_, skyVao_};
+    glDeleteVertexArrays(2, vaos);
+}
+
+void SceneRenderer::gather(const Engine& e, const glm::vec3& eye) {
+    struct Entry {
+        Instance inst;
+        int shape;
+        bool caster;
+        bool transparent;
+        float distance;
+    };
+    static thread_local std::vector<Entry> entries;
+    entries.clear();
+    walkShown(e.world(), [&](const Object& o, const glm::mat4& world) {
+        for (const auto& c : o.components()) {
+            const auto* mr = dynamic_cast<const MeshRenderer*>(c.get());
+            if (!mr || !mr->enabled()) continue;
+            const Material* mat = mr->materials.empty() ? nullptr : mr->materials.front().get();
+            const Color col = mat ? mat->color : Color{1, 0, 1, 1};
+            if (col.a <= 0.001f) continue;
+            const glm::vec3 size = glm::max(glm::abs(mr->size), glm::vec3(1e-4f));
+            Entry en;
+            en.inst.model = glm::scale(glm::translate(world, mr->offset), size);
+            const glm::mat3 nm = glm::inverseTranspose(glm::mat3(en.inst.model));
+            en.inst.normal0 = glm::vec4(nm[0], 0);
+            en.inst.normal1 = glm::vec4(nm[1], 0);
+            en.inst.normal2 = glm::vec4(nm[2], 0);
+            en.inst.color = {col.r, col.g, col.b, col.a};
+            en.inst.material =
+                mat ? glm::vec4(mat->striped ? 1.f : 0.f, mat->emissive, mat->textureOffset.x, mat->textureOffset.y)
+                    : glm::vec4(0);
+            const float capsule = mr->shape == Shape::Capsule ? std::min(0.5f, 0.5f * size.x / size.y) : 0.f;
+            en.inst.shape = glm::vec4(size, capsule);
+            en.shape = shapeIndex(mr->shape);
+            en.transparent = col.a < 0.99f;
+            en.caster = mr->castShadows && !en.transparent;
+            en.distance = glm::length(glm::vec3(en.inst.model[3]) - eye);
+            entries.push_back(en);
+        }
+    });
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.transparent != b.transparent) return !a.transparent;
+        if (a.transparent) return a.distance > b.distance;
+        if (a.shape != b.shape) return a.shape < b.shape;
+        return a.caster > b.caster;
+    });
+
+    instances_.clear();
+    opaque_.clear();
+    casters_.clear();
+    transparent_.clear();
+    stats_ = {};
+    for (std::size_t i = 0; i < entries.size();) {
+        std::size_t j = i;
+        const Entry& head = entries[i];
+        while (j < entries.size() && entries[j].shape == head.shape && entries[j].transparent == head.transparent &&
+               (head.transparent || entries[j].caster == head.caster))
+            instances_.push_back(entries[j++].inst);
+        const Batch b{head.shape, static_cast<int>(i), static_cast<int>(j - i)};
+        if (head.transparent) {
+            transparent_.push_back(b);
+        } else {
+            // Casters and non-casters of one shape sit side by side: merge them for the main pass.
+            if (!opaque_.empty() && opaque_.back().shape == b.shape)
+                opaque_.back().count += b.count;
+            else
+                opaque_.push_back(b);
+            if (head.caster) {
+                casters_.push_back(b);
+                stats_.shadowCasters += b.count;
+            }
+        }
+        i = j;
+    }
+    stats_.instances = static_cast<int>(instances_.size());
+}
+
+void SceneRenderer::upload() {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const std::size_t bytes = instances_.size() * sizeof(Instance);
+    if (instances_.size() > instanceCapacity_) {
+        instanceCapacity_ = std::max<std::size_t>(instances_.size() * 3 / 2, 256);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr,
+                     GL_STREAM_DRAW);
+    } else {
+        // Orphan the old storage so the driver need not wait for last frame's draws.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr,
+                     GL_STREAM_DRAW);
+    }
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
+}
+
+void SceneRenderer::bindInstances(int first) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const auto base = static_cast<std::size_t>(first) * sizeof(Instance);
+    auto attr = [&](GLuint loc, int comps, std::size_t offset) {
+        glVertexAttribPointer(loc, comps, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offset));
+    };
+    for (GLuint col = 0; col < 4; ++col) attr(2 + col, 4, offsetof(Instance, model) + col * sizeof(glm::vec4));
+    attr(6, 3, offsetof(Instance, normal0));
+    attr(7, 3, offsetof(Instance, normal1));
+    attr(8, 3, offsetof(Instance, normal2));
+    attr(9, 4, offsetof(Instance, color));
+    attr(10, 4, offsetof(Instance, material));
+    attr(11, 4, offsetof(Instance, shape));
+}
+
+void SceneRenderer::drawBatches(const std::vector<Batch>& batches) {
+    for (const Batch& b : batches) {
+        const MeshRange& r = ranges_[static_cast<std::size_t>(b.shape)];
+        bindInstances(b.first);
+        glDrawElementsInstancedBaseVertex(GL_TRIANGLES, r.indexCount, GL_UNSIGNED_INT,
+                                          reinterpret_cast<void*>(static_cast<std::size_t>(r.firstIndex) * 4), b.count,
+                                          r.baseVertex);
+        ++stats_.drawCalls;
+    }
+}
+
+glm::mat4 SceneRenderer::shadowMatrix(const View& v, glm::vec3 sunDir) const {
+    // A square of the ground ahead of the eye, fixed to whole texels so edges don't shimmer
+    // as the camera moves.
+    constexpr float kRadius = 70;
+    constexpr float kDepth = 300;
+    const glm::vec3 ahead = glm::normalize(glm::vec3(v.forward.x, 0, v.forward.z) + glm::vec3(0, 1e-4f, 0));
+    const glm::vec3 centre = v.eye + ahead * (kRadius * 0.6f);
+    const glm::vec3 up = std::fabs(sunDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const glm::mat4 rot = glm::lookAt(glm::vec3(0), sunDir, up);
+    glm::vec3 c = glm::vec3(rot * glm::vec4(centre, 1));
+    const float texel = 2 * kRadius / kShadowMapSize;
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    return glm::ortho(c.x - kRadius, c.x + kRadius, c.y - kRadius, c.y + kRadius, -c.z - kDepth, -c.z + kDepth) * rot;
+}
+
+void SceneRenderer::draw(const Engine& e, int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    const std::optional<View> view = findView(e, height > 0 ? static_cast<float>(width) / height : 1.f);
+    if (!view) {
+        // No camera: a plain backdrop behind the UI.
+        glClearColor(0.106f, 0.122f, 0.141f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        stats_ = {};
+        return;
+    }
+
+    const Sun* sun = nullptr;
+    walkShown(e.world(), [&](const Object& o, const glm::mat4&) {
+        if (const Sun* s = o.get<Sun>(); s && s->enabled() && !sun) sun = s;
+    });
+    const glm::vec3 sunDir = glm::normalize(sun ? sun->direction : glm::vec3(-0.4f, -1.f, -0.3f));
+    const glm::vec3 sunColor = sun ? rgb(sun->color) : glm::vec3(0.6f);
+    const float ambient = sun ? sun->ambient : 0.6f;
+
+    gather(e, view->eye);
+    upload();
+    glBindVertexArray(vao_);
+
+    const bool shadows = sun && !casters_.empty();
+    const glm::mat4 shadow = shadows ? shadowMatrix(*view, sunDir) : glm::mat4(1);
+    if (shadows) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(2.0f, 4.0f);
+        shadowProgram_.use();
+        glUniformMatrix4fv(shadowProgram_.uniform("uShadow"), 1, GL_FALSE, glm::value_ptr(shadow));
+        drawBatches(casters_);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+    }
+
+    const glm::vec3 clear = rgb(view->sky);
+    const glm::vec3 horizon = glm::mix(clear, glm::vec3(1), 0.25f);
+    const glm::vec3 zenith = clear * glm::vec3(0.55f, 0.72f, 0.98f);
+    const glm::vec3 ground = glm::mix(horizon, glm::vec3(0.45f, 0.47f, 0.45f), 0.5f);
+    const glm::mat4 viewProj = view->projection * view->view;
+
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    skyProgram_.use();
+    glUniformMatrix4fv(skyProgram_.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProj)));
+    glUniform3fv(skyProgram_.uniform("uHorizon"), 1, glm::value_ptr(horizon));
+    glUniform3fv(skyProgram_.uniform("uZenith"), 1, glm::value_ptr(zenith));
+    glUniform3fv(skyProgram_.uniform("uGround"), 1, glm::value_ptr(ground));
+    glUniform3fv(skyProgram_.uniform("uSunDir"), 1, glm::value_ptr(sunDir));
+    glUniform3fv(skyProgram_.uniform("uSunColor"), 1, glm::value_ptr(sun ? sunColor : glm::vec3(0)));
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(vao_);
+    ++stats_.drawCalls;
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // the mirrored view flips the meshes' counter-clockwise winding
+    sceneProgram_.use();
+    const Program& p = sceneProgram_;
+    glUniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(p.uniform("uShadow"), 1, GL_FALSE, glm::value_ptr(shadow));
+    glUniform1f(p.uniform("uNormalOffset"), 0.06f);
+    glUniform3fv(p.uniform("uSunDir"), 1, glm::value_ptr(sunDir));
+    glUniform3fv(p.uniform("uSunColor"), 1, glm::value_ptr(sunColor));
+    glUniform1f(p.uniform("uAmbient"), ambient);
+    glUniform3fv(p.uniform("uSkyColor"), 1, glm::value_ptr(glm::mix(horizon, glm::vec3(1), 0.35f)));
+    glUniform3fv(p.uniform("uGroundColor"), 1, glm::value_ptr(glm::vec3(0.55f, 0.52f, 0.48f)));
+    glUniform3fv(p.uniform("uEye"), 1, glm::value_ptr(view->eye));
+    glUniform3fv(p.uniform("uFogColor"), 1, glm::value_ptr(horizon));
+    glUniform1f(p.uniform("uFogDensity"), 1.f / std::max(60.f, view->farPlane * 0.6f));
+    glUniform1i(p.uniform("uShadows"), shadows ? 1 : 0);
+    glUniform1f(p.uniform("uTexel"), 1.f / kShadowMapSize);
+    glUniform1i(p.uniform("uShadowMap"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    drawBatches(opaque_);
+
+    if (!transparent_.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        drawBatches(transparent_);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glBindVertexArray(0);
+}
+
+}  // namespace cs::render

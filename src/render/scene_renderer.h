@@ -1,0 +1,81 @@
+#pragma once
+// Draws the 3D scene as the engine holds it: every shown MeshRenderer with its material, lit
+// by the Sun with a soft shadow map, under fog and a sky gradient, seen by the view camera
+// (the shown, enabled camera with the highest depth). Needs a current GL 3.3 core context.
+#include <array>
+#include <glm/glm.hpp>
+#include <optional>
+#include <vector>
+
+#include "engine/engine.h"
+#include "render/gl.h"
+#include "render/meshes.h"
+
+namespace cs::render {
+
+// The view the frame is drawn from, also used to place the shadow map.
+struct View {
+    glm::mat4 view{1};
+    glm::mat4 projection{1};
+    glm::vec3 eye{0};
+    glm::vec3 forward{0, 0, 1};
+    float farPlane = 600;
+    Color sky = Color::rgb(0x9fc9ee);
+};
+
+// The camera the engine would show, or nothing when no camera is shown and enabled.
+std::optional<View> findView(const Engine& e, float aspect);
+
+class SceneRenderer {
+public:
+    SceneRenderer();
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Clears the framebuffer of width x height pixels and draws the scene.
+    void draw(const Engine& e, int width, int height);
+
+    struct Stats {
+        int instances = 0;
+        int shadowCasters = 0;
+        int drawCalls = 0;
+    };
+    const Stats& stats() const { return stats_; }
+
+    static constexpr int kShadowMapSize = 2048;
+
+private:
+    struct Instance {
+        glm::mat4 model;
+        glm::vec4 normal0, normal1, normal2;  // inverse-transpose of the model's 3x3
+        glm::vec4 color;
+        glm::vec4 material;  // striped, emissive, texture offset x, y
+        glm::vec4 shape;     // size xyz, capsule cap radius in unit height (0: not a capsule)
+    };
+    struct Batch {
+        int shape;
+        int first;
+        int count;
+    };
+
+    void gather(const Engine& e, const glm::vec3& eye);
+    void upload();
+    void bindInstances(int first);
+    void drawBatches(const std::vector<Batch>& batches);
+    glm::mat4 shadowMatrix(const View& v, glm::vec3 sunDir) const;
+
+    Program sceneProgram_;
+    Program shadowProgram_;
+    Program skyProgram_;
+    GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, instanceVbo_ = 0, skyVao_ = 0;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    std::size_t instanceCapacity_ = 0;
+    std::array<MeshRange, kShapeCount> ranges_{};
+
+    std::vector<Instance> instances_;
+    std::vector<Batch> opaque_, casters_, transparent_;
+    Stats stats_;
+};
+
+}  // namespace cs::render

@@ -1,0 +1,292 @@
+#include "render/ui_batch.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cs::render {
+
+namespace {
+
+enum Mode { kRoundRect = 0, kText = 1, kRing = 2, kRadial = 3, kWheel = 4, kArrow = 5 };
+
+constexpr char kVs[] = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aLocal;
+layout(location = 2) in vec2 aHalf;
+layout(location = 3) in vec2 aUv;
+layout(location = 4) in vec4 aColor;
+layout(location = 5) in vec4 aParams;
+uniform vec2 uScreen;
+out vec2 vLocal;
+out vec2 vHalf;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vParams;
+void main() {
+    vLocal = aLocal;
+    vHalf = aHalf;
+    vUv = aUv;
+    vColor = aColor;
+    vParams = aParams;
+    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+constexpr char kFs[] = R"(#version 330 core
+in vec2 vLocal;
+in vec2 vHalf;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vParams;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+
+float roundRect(vec2 p, vec2 b, float r) {
+    vec2 q = abs(p) - b + r;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+float segment(vec2 p, vec2 a, vec2 b) {
+    vec2 pa = p - a, ba = b - a;
+    return length(pa - ba * clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0));
+}
+float cover(float d, float aa) { return clamp(0.5 - d / aa, 0.0, 1.0); }
+
+void main() {
+    int mode = int(vParams.z + 0.5);
+    float aa = max(vParams.y, 1.0);
+    vec3 rgb = vColor.rgb;
+    float a = 1.0;
+    if (mode == 1) {
+        a = texture(uAtlas, vUv).r;
+    } else if (mode == 0) {
+        a = cover(roundRect(vLocal, vHalf, vParams.x), aa);
+    } else if (mode == 2) {
+        float t = vParams.x;
+        a = cover(abs(length(vLocal) - (vHalf.x - t * 0.5)) - t * 0.5, aa);
+    } else if (mode == 3) {
+        a = cover(roundRect(vLocal, vHalf, vParams.x), aa);
+        float turn = atan(-vLocal.x, vLocal.y) / 6.2831853;
+        if (turn < 0.0) turn += 1.0;
+        if (turn > vParams.w) a = 0.0;
+    } else if (mode == 4) {
+        // Steering wheel: rim, hub and three spokes, with a light grip mark at the top.
+        float r = min(vHalf.x, vHalf.y);
+        vec2 p = vLocal;
+        float rim = abs(length(p) - r * 0.86) - r * 0.12;
+        float hub = length(p) - r * 0.24;
+        float spokes = min(segment(p, vec2(0.0), vec2(-r * 0.8, -r * 0.1)),
+                           min(segment(p, vec2(0.0), vec2(r * 0.8, -r * 0.1)), segment(p, vec2(0.0), vec2(0.0, r * 0.8))));
+        float d = min(min(rim, hub), spokes - r * 0.08);
+        a = cover(d, aa);
+        float mark = step(rim, 0.0) * step(abs(p.x), r * 0.12) * step(p.y, 0.0);
+        rgb = mix(rgb, vec3(1.0, 0.8, 0.2), mark);
+        rgb *= 0.85 + 0.15 * step(hub, 0.0);
+    } else if (mode == 5) {
+        // Arrow pointing up.
+        vec2 p = vLocal / min(vHalf.x, vHalf.y);
+        float d = max(max(-p.y - 0.7, p.y - 0.55), (abs(p.x) - 0.64 * p.y - 0.448) / 1.187) * min(vHalf.x, vHalf.y);
+        a = cover(d, aa);
+    }
+    fragColor = vec4(rgb, vColor.a * a);
+}
+)";
+
+glm::vec4 colorVec(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+
+}  // namespace
+
+Color shade(Color c, float t) {
+    const float target = t > 0 ? 1.f : 0.f;
+    const float k = std::fabs(t);
+    return {c.r + (target - c.r) * k, c.g + (target - c.g) * k, c.b + (target - c.b) * k, c.a};
+}
+
+UiBatch::UiBatch(FontAtlas& font) : font_(font), program_(kVs, kFs) {
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ibo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    auto attr = [](GLuint loc, int n, std::size_t offset) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offset));
+    };
+    attr(0, 2, offsetof(Vertex, pos));
+    attr(1, 2, offsetof(Vertex, local));
+    attr(2, 2, offsetof(Vertex, half));
+    attr(3, 2, offsetof(Vertex, uv));
+    attr(4, 4, offsetof(Vertex, color));
+    attr(5, 4, offsetof(Vertex, params));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBindVertexArray(0);
+
+    glGenTextures(1, &atlasTex_);
+    glBindTexture(GL_TEXTURE_2D, atlasTex_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+UiBatch::~UiBatch() {
+    glDeleteTextures(1, &atlasTex_);
+    GLuint buffers[] = {vbo_, ibo_};
+    glDeleteBuffers(2, buffers);
+    glDeleteVertexArrays(1, &vao_);
+}
+
+void UiBatch::begin(int width, int height) {
+    width_ = std::max(1, width);
+    height_ = std::max(1, height);
+    vertices_.clear();
+}
+
+void UiBatch::quad(const PxRect& r, float pad, Color c, glm::vec4 params, float rotation) {
+    const glm::vec2 half{r.w * 0.5f, r.h * 0.5f};
+    const glm::vec2 centre = r.centre();
+    const glm::vec2 ext = half + glm::vec2(pad);
+    const float rad = glm::radians(rotation);
+    const float cs = std::cos(rad), sn = std::sin(rad);
+    const glm::vec4 col = colorVec(c);
+    for (glm::vec2 corner : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)}) {
+        const glm::vec2 local = corner * ext;
+        const glm::vec2 turned{local.x * cs - local.y * sn, local.x * sn + local.y * cs};
+        vertices_.push_back({centre + turned, local, half, glm::vec2(0), col, params});
+    }
+}
+
+void UiBatch::rect(const PxRect& r, Color c, float radius, float softness, float rotation) {
+    if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
+    radius = std::clamp(radius, 0.f, std::min(r.w, r.h) * 0.5f);
+    quad(r, softness, c, {radius, softness, kRoundRect, 0}, rotation);
+}
+
+void UiBatch::ring(glm::vec2 centre, float radius, float thickness, Color c) {
+    if (radius <= 0 || c.a <= 0) return;
+    quad({centre.x - radius, centre.y - radius, 2 * radius, 2 * radius}, 1, c, {thickness, 1, kRing, 0}, 0);
+}
+
+void UiBatch::radial(const PxRect& r, Color c, float fraction, float radius) {
+    if (r.w <= 0 || r.h <= 0 || c.a <= 0 || fraction <= 0) return;
+    radius = std::clamp(radius, 0.f, std::min(r.w, r.h) * 0.5f);
+    quad(r, 1, c, {radius, 1, kRadial, std::min(fraction, 1.f)}, 0);
+}
+
+void UiBatch::sprite(SpriteKind kind, const PxRect& r, Color c, float rotation) {
+    if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
+    switch (kind) {
+        case SpriteKind::Circle: {
+            const float d = std::min(r.w, r.h);
+            const glm::vec2 m = r.centre();
+            quad({m.x - d / 2, m.y - d / 2, d, d}, 1, c, {d / 2, 1, kRoundRect, 0}, 0);
+            break;
+        }
+        case SpriteKind::SteeringWheel:
+            quad(r, 1, c, {0, 1, kWheel, 0}, rotation);
+            break;
+        case SpriteKind::Arrow:
+            quad(r, 1, c, {0, 1, kArrow, 0}, rotation);
+            break;
+    }
+}
+
+void UiBatch::glyphs(const std::vector<uint32_t>& cps, std::size_t begin, std::size_t end, const FontFace& f, float x,
+                     float baseline, Color c) {
+    const glm::vec4 col = colorVec(c);
+    // Glyphs land on whole pixels so the atlas, baked at this very size, maps one to one.
+    float pen = x;
+    const float base = std::round(baseline);
+    for (std::size_t i = begin; i < end; ++i) {
+        const Glyph& g = f.glyph(cps[i]);
+        if (g.x1 > g.x0) {
+            const float gx = std::round(pen);
+            const float x0 = gx + g.x0, x1 = gx + g.x1, y0 = base + g.y0, y1 = base + g.y1;
+            const glm::vec4 params{0, 1, kText, 0};
+            vertices_.push_back({{x0, y0}, {}, {}, {g.u0, g.v0}, col, params});
+            vertices_.push_back({{x1, y0}, {}, {}, {g.u1, g.v0}, col, params});
+            vertices_.push_back({{x1, y1}, {}, {}, {g.u1, g.v1}, col, params});
+            vertices_.push_back({{x0, y1}, {}, {}, {g.u0, g.v1}, col, params});
+        }
+        pen += g.advance;
+        if (i + 1 < end) pen += font_.kerning(f, cps[i], cps[i + 1]);
+    }
+}
+
+void UiBatch::text(std::string_view utf8, const PxRect& box, const TextStyle& style) {
+    if (utf8.empty() || style.color.a <= 0 || box.w <= 0) return;
+    const std::vector<uint32_t> cps = decodeUtf8(utf8);
+    int px = std::max(4, static_cast<int>(std::lround(style.pixelSize)));
+    const int minPx = std::max(4, static_cast<int>(std::lround(style.pixelSize * 0.6f)));
+    const float maxWidth = style.wrap ? box.w : 1e9f;
+    std::vector<TextLine> lines;
+    const FontFace* f = nullptr;
+    for (;;) {
+        f = &font_.face(px);
+        lines = wrapText(font_, *f, cps, maxWidth);
+        const float height = f->lineHeight * static_cast<float>(lines.size());
+        float widest = 0;
+        for (const auto& l : lines) widest = std::max(widest, l.width);
+        const bool fits = height <= box.h + 1 && widest <= box.w + 1;
+        if (fits || !style.shrinkToFit || px <= minPx) break;
+        px = std::max(minPx, static_cast<int>(static_cast<float>(px) * 0.9f));
+    }
+    const float total = f->lineHeight * static_cast<float>(lines.size());
+    float top = box.y + (box.h - total) * 0.5f;
+    const float shadowOffset = std::max(1.f, static_cast<float>(px) / 18.f);
+    for (const TextLine& l : lines) {
+        float x = box.x;
+        if (style.align == Label::Align::Center) x += (box.w - l.width) * 0.5f;
+        if (style.align == Label::Align::Right) x += box.w - l.width;
+        const float baseline = top + (f->lineHeight - (f->ascent - f->descent)) * 0.5f + f->ascent;
+        if (style.shadow)
+            glyphs(cps, l.begin, l.end, *f, x + shadowOffset, baseline + shadowOffset,
+                   Color{0, 0, 0, style.color.a * 0.45f});
+        glyphs(cps, l.begin, l.end, *f, x, baseline, style.color);
+        top += f->lineHeight;
+    }
+}
+
+void UiBatch::end() {
+    if (vertices_.empty()) return;
+    if (font_.version() != atlasVersion_) {
+        glBindTexture(GL_TEXTURE_2D, atlasTex_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kSize, FontAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     font_.pixels().data());
+        atlasVersion_ = font_.version();
+    }
+    glBindVertexArray(vao_);
+    const std::size_t quads = vertices_.size() / 4;
+    if (quads > iboQuads_) {
+        iboQuads_ = std::max<std::size_t>(quads * 3 / 2, 1024);
+        std::vector<uint32_t> idx;
+        idx.reserve(iboQuads_ * 6);
+        for (uint32_t q = 0; q < iboQuads_; ++q)
+            for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(q * 4 + k);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                     GL_STATIC_DRAW);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const std::size_t bytes = vertices_.size() * sizeof(Vertex);
+    if (bytes > vboCapacity_) vboCapacity_ = std::max<std::size_t>(bytes * 3 / 2, 1 << 16);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity_), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glViewport(0, 0, width_, height_);
+    program_.use();
+    glUniform2f(program_.uniform("uScreen"), static_cast<float>(width_), static_cast<float>(height_));
+    glUniform1i(program_.uniform("uAtlas"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlasTex_);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+}
+
+}  // namespace cs::render

@@ -1,0 +1,80 @@
+#pragma once
+// Batched 2D drawing in window pixels (y down): rounded rectangles with soft edges, rings,
+// radial fills, a few procedural sprites and text, all in one vertex stream and one draw call
+// per frame (the glyph atlas is the only texture).
+#include <glm/glm.hpp>
+#include <string_view>
+#include <vector>
+
+#include "engine/ui.h"
+#include "render/font.h"
+#include "render/gl.h"
+
+namespace cs::render {
+
+struct PxRect {
+    float x = 0, y = 0, w = 0, h = 0;
+    glm::vec2 centre() const { return {x + w * 0.5f, y + h * 0.5f}; }
+    PxRect inset(float d) const { return {x + d, y + d, w - 2 * d, h - 2 * d}; }
+    PxRect moved(float dx, float dy) const { return {x + dx, y + dy, w, h}; }
+};
+
+// Lifts a colour toward white (t > 0) or black (t < 0), keeping its alpha.
+Color shade(Color c, float t);
+
+enum class SpriteKind { Circle, SteeringWheel, Arrow };
+
+struct TextStyle {
+    float pixelSize = 24;
+    Color color{1, 1, 1, 1};
+    Label::Align align = Label::Align::Center;
+    bool wrap = true;
+    bool shrinkToFit = true;  // a text taller than its box shrinks (to 60 % at most)
+    bool shadow = false;      // a soft dark drop shadow, for light text over the scene
+};
+
+class UiBatch {
+public:
+    explicit UiBatch(FontAtlas& font);
+    ~UiBatch();
+    UiBatch(const UiBatch&) = delete;
+    UiBatch& operator=(const UiBatch&) = delete;
+
+    void begin(int width, int height);
+    // Uploads and draws everything since begin().
+    void end();
+
+    // softness: width of the edge ramp in pixels (1 = crisp, more = a blurred shadow).
+    void rect(const PxRect& r, Color c, float radius = 0, float softness = 1, float rotation = 0);
+    void ring(glm::vec2 centre, float radius, float thickness, Color c);
+    // Part of a rounded rectangle swept clockwise from the bottom, like a radial fill.
+    void radial(const PxRect& r, Color c, float fraction, float radius = 0);
+    void sprite(SpriteKind kind, const PxRect& r, Color c, float rotation = 0);
+    void text(std::string_view utf8, const PxRect& box, const TextStyle& style);
+
+    FontAtlas& font() { return font_; }
+    int quadCount() const { return static_cast<int>(vertices_.size() / 4); }
+
+private:
+    struct Vertex {
+        glm::vec2 pos;
+        glm::vec2 local;  // pixels from the shape's centre, unrotated
+        glm::vec2 half;   // half size of the shape
+        glm::vec2 uv;
+        glm::vec4 color;
+        glm::vec4 params;  // radius, softness, mode, extra
+    };
+    void quad(const PxRect& r, float pad, Color c, glm::vec4 params, float rotation);
+    void glyphs(const std::vector<uint32_t>& cps, std::size_t begin, std::size_t end, const FontFace& f, float x,
+                float baseline, Color c);
+
+    FontAtlas& font_;
+    Program program_;
+    GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, atlasTex_ = 0;
+    uint64_t atlasVersion_ = 0;
+    std::size_t vboCapacity_ = 0, iboQuads_ = 0;
+    std::vector<Vertex> vertices_;
+    int width_ = 1, height_ = 1;
+};
+
+}  // namespace cs::render

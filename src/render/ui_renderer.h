@@ -1,0 +1,36 @@
+#pragma once
+// Draws the engine's UI widgets from the 1280x720 reference canvas into the window: panels with
+// rounded corners, images (plain, named sprites, with fill), sliders, buttons with their hover,
+// held and disabled looks, labels; then the ad network's overlays above everything.
+//
+// Named sprites an Image can ask for: "circle", "steering_wheel", "arrow_up", "arrow_down",
+// "arrow_left", "arrow_right". Any other name draws as a plain rectangle of the image's colour.
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "render/font.h"
+#include "render/ui_batch.h"
+#include "render/ui_layout.h"
+#include "services/ad_network.h"
+
+namespace cs::render {
+
+class UiRenderer {
+public:
+    explicit UiRenderer(const std::filesystem::path& font = defaultFontPath());
+
+    // pointer: where the mouse is, in canvas units, when it is over the window.
+    void draw(const std::vector<UiNode>& nodes, const std::vector<AdOverlay>& ads, int width, int height,
+              std::optional<glm::vec2> pointer);
+
+    UiBatch& batch() { return batch_; }
+
+private:
+    void drawNode(const UiNode& n, const CanvasTransform& t, const Button* hovered);
+
+    FontAtlas font_;
+    UiBatch batch_;
+};
+
+}  // namespace cs::render
