@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "engine/nav_agent.h"
+#include "game/actors/creatures.h"
+#include "game/actors/scenery_motion.h"
+
+namespace cs::test {
+
+class SceneryTest : public ::testing::Test {
+protected:
+    Engine engine;
+    void SetUp() override {
+        engine.addScene("t", nullptr);
+        engine.loadSceneNow(0);
+    }
+    Object& create(const std::string& n, glm::vec3 p = {}) {
+        Object& o = engine.world().create(n);
+        o.setPosition(p);
+        return o;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine.frame(1.0 / 60.0);
+    }
+};
+
+TEST_F(SceneryTest, PathFollowerLoopsOverItsWaypoints) {
+    Object& car = create("car");
+    auto& f = car.add<pathFollower>();
+    f.speed = 10;
+    f.path.add(&create("wp0", {0, 0, 0}));
+    f.path.add(&create("wp1", {4, 0, 0}));
+    std::vector<int> visited{f.currentPoint};
+    for (int i = 0; i < 300; ++i) {
+        frames(1);
+        if (f.currentPoint != visited.back()) visited.push_back(f.currentPoint);
+    }
+    ASSERT_GE(visited.size(), 5u);
+    for (std::size_t i = 0; i < visited.size(); ++i) EXPECT_EQ(visited[i], static_cast<int>(i % 2));
+    EXPECT_LE(car.position().x, 4.0001f);
+
+    // A stray index or an empty path never reaches outside the list.
+    f.currentPoint = 7;
+    frames(2);
+    EXPECT_EQ(f.currentPoint, 0);
+    auto& lost = create("lost").add<pathFollower>();
+    frames(2);
+    EXPECT_EQ(lost.currentPoint, 0);
+}
+
+TEST_F(SceneryTest, NavigatedFollowerHandsWaypointsToItsAgent) {
+    Object& walker = create("walker");
+    auto& agent = walker.add<NavAgent>();
+    agent.speed = 4;
+    auto& f = walker.add<NMpathFollower>();
+    f.path.add(&create("a", {0, 0, 10}));
+    f.path.add(&create("b", {10, 0, 10}));
+    frames(150);  // 2.5 s at 4 m/s: within 3 m of the first waypoint, not yet of the second
+    EXPECT_EQ(f.currentPoint, 1);
+    EXPECT_EQ(agent.destination(), glm::vec3(10, 0, 10));
+}
+
+TEST_F(SceneryTest, SpinnersAndScrollingArrows) {
+    Object& fan = create("fan");
+    fan.setLocalEuler({10, 0, 20});
+    auto& r = fan.add<ObjectRotator>();
+    r.RotarSpeed = 90;
+    frames(30);
+    const glm::vec3 e = fan.localEuler();
+    EXPECT_NEAR(e.x, 10, 1e-2);
+    EXPECT_NEAR(e.y, 45, 0.5);  // the first frame only starts the rotator
+    EXPECT_NEAR(e.z, 20, 1e-2);
+
+    auto arrows = makeMaterial("arrows", {});
+    create("arrow").add<TextureMovement>().arrowMat = arrows;
+    frames(10);
+    EXPECT_NEAR(arrows->textureOffset.x, -0.09f, 1e-5) << "0.01 per frame; the first frame shows 0";
+}
+
+TEST_F(SceneryTest, SpiderChangesColourAfterEachLoop) {
+    Object& spider = create("spider");
+    auto& anim = spider.add<Animator>();
+    anim.addState({"idle", 1, true, ""});
+    auto& s = spider.add<ControlSpidy>();
+    s.mat = makeMaterial("spider", {});
+    for (int i = 0; i < 5; ++i) s.color.push_back({0.1f * i, 0, 0, 1});
+    frames(1);
+    EXPECT_EQ(s.mat->color, s.color[0]);
+    frames(435);  // 7.25 s
+    EXPECT_EQ(s.mat->color, s.color[1]);
+    EXPECT_TRUE(anim.getBool("isidle"));
+    frames(435 * 4 + 4);
+    EXPECT_EQ(s.mat->color, s.color[0]) << "after the fifth loop the colours start over";
+}
+
+TEST_F(SceneryTest, DragonActsFromTheSimpleIdleOnlyAndReturnsOnRelease) {
+    Object& dragon = create("dragon");
+    auto& anim = dragon.add<Animator>();
+    for (const char* s : DragonExample::stateNames()) {
+        anim.addState({s, 1, true, ""});
+        anim.addTransition({"", s, s, true});
+    }
+    auto& d = dragon.add<DragonExample>();
+    frames(1);
+    EXPECT_EQ(d.IdleSimple, 0);
+    EXPECT_NE(d.Walk, d.Die);
+    Input& in = engine.input();
+    in.pressKey("w");
+    frames(2);
+    EXPECT_EQ(anim.currentState(), "Walk");
+    in.pressKey("q");  // not from the simple idle: nothing
+    frames(2);
+    EXPECT_EQ(anim.currentState(), "Walk");
+    in.releaseKey("q");
+    in.releaseKey("w");
+    in.pressKey("q");  // same frame: only W's release, which comes first, is handled
+    frames(2);
+    EXPECT_EQ(anim.currentState(), "IdleSimple");
+    EXPECT_FALSE(anim.getBool("IdleAgressive"));
+}
+
+TEST_F(SceneryTest, WingsFlapAudiblyOnlyWhileShown) {
+    Object& bird = create("bird");
+    bird.setActive(false);  // wired while hidden, as a scene builder does
+    auto& src = bird.add<AudioSource>();
+    src.loop = true;
+    bird.add<WingsSound>().Wings_sound = &src;
+    EXPECT_FALSE(src.isPlaying());
+    bird.setActive(true);
+    frames(1);
+    EXPECT_TRUE(src.isPlaying());
+    bird.setActive(false);
+    EXPECT_FALSE(src.isPlaying());
+    bird.setActive(true);
+    EXPECT_TRUE(src.isPlaying());
+}
+
+}  // namespace cs::test
