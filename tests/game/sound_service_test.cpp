@@ -109,10 +109,16 @@ TEST_F(SoundServiceTest, LaterCopiesGiveWayButResetTheSettingFirst) {
 }
 
 TEST_F(SoundServiceTest, FirstRunStoresTheVolumeAndLaterStartsApplyIt) {
-    SoundManager& sm = start();
+    engine.addScene("quiet", [](Engine& e) {
+        addSoundServices(e);
+        e.world().findAny("mainMenuBgMusic")->get<AudioSource>()->volume = 0.2f;
+    });
+    engine.loadSceneNow(2);
+    engine.frame(1.0 / 60);
+    SoundManager& sm = *SoundManager::Instance.get();
     EXPECT_EQ(engine.state().getFloat("FirstVolume", 0), 1.0f);
     EXPECT_EQ(engine.state().getFloat("Volume", 0), 1.0f);
-    EXPECT_EQ(src(sm.mainMenuBgMusic).volume, 1.0f);
+    EXPECT_EQ(src(sm.mainMenuBgMusic).volume, 1.0f) << "set from the stored volume at the start";
 
     AdsManager& ads = *AdsManager::Instance.get();
     src(sm.mainMenuBgMusic).play();
