@@ -54,6 +54,7 @@ Session::Session(const RunOptions& opts, std::unique_ptr<Device> device) : opts_
     engine_ = std::make_unique<Engine>(std::make_unique<SavedState>(dataDir_), std::move(device));
     analytics_ = std::make_unique<LocalAnalytics>(dataDir_);
     engine_->provide<AnalyticsService>(analytics_.get());
+    engine_->provide<InGameAdPlacements>(&inGameAds_);
     scenes::registerScenes(*engine_);
 
     for (const auto& [key, value] : opts.sets) {

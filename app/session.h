@@ -11,6 +11,7 @@
 
 #include "engine/engine.h"
 #include "run_options.h"
+#include "services/in_game_ads.h"
 #include "services/local_analytics.h"
 
 namespace cs::app {
@@ -67,6 +68,7 @@ private:
     std::filesystem::path dataDir_;
     bool ownsDataDir_ = false;
     std::unique_ptr<LocalAnalytics> analytics_;
+    LocalInGameAds inGameAds_;
     std::unique_ptr<Engine> engine_;
     std::vector<std::function<void(double)>> tickers_;
     std::vector<std::function<void(nlohmann::json&)>> dumpers_;
