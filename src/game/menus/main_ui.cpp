@@ -1,7 +1,312 @@
 #include "game/menus/main_ui.h"
 
+#include "engine/engine.h"
+#include "game/ads/admob_ads_manager.h"
+#include "game/ads/new_in_app.h"
+#include "game/core/analytics_events.h"
+#include "game/core/sound_manager.h"
+#include "game/menus/level_selection.h"
+#include "game/menus/menu_calls.h"
+#include "services/deploy_config.h"
+#include "services/vehicle_controller.h"
+
 namespace cs {
 
+using menus::playSound;
+
 bool main_UI::isFromNext = false;
+
+void main_UI::onStart() {
+    SavedState& s = engine().state();
+    if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) {
+        if (ads->IsSmallBannerReady()) {
+            ads->ShowSmallBanner();
+        } else {
+            ads->LoadSmallBanner();
+            invoke(&main_UI::NewBanner, 4);
+        }
+    }
+    if (s.getInt("ControlSelect", 0) == 0) s.setInt("ControlSelect", 1);
+
+    // Sound is switched on at every menu start.
+    s.setInt("Sound", 0);
+    setActive(sound_on, false);
+    setActive(soundOff, true);
+    engine().audio().setListenerVolume(1);
+
+    contrel_set(s.getInt("ControlSelect", 1));
+    i_cash = s.getInt("TotalCash", 0);
+    invoke(&main_UI::show_sliderVal, 1);
+    engine().clock().setTimeScale(1);
+    setActive(main_menu_panel, false);
+
+    SoundManager* sound = SoundManager::Instance.get();
+    if (isFromNext) {
+        if (sound) {
+            sound->StopGamePlayMusic();
+            sound->PlayBGMusic();
+        }
+        isFromNext = false;
+        setActive(level_selection_panel, true);
+        if (level_selection* levels = levelSelection()) levels->set_btn();
+    } else if (sound) {
+        sound->StopGamePlayMusic();
+    }
+
+    const int32_t intro = s.getInt("gameplay_intro", 0);
+    if (intro == 0) {
+        start(revealSequence());
+    } else if (intro == 1) {
+        setActive(main_menu_panel, false);
+        setActive(mode_selectionPanel, true);
+        openModeSelectionScenery();
+        start(scrollSequence());
+    }
+
+    if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get())
+        if (!ads->IsRewardedAdReady()) ads->LoadRewardedVideo();
+}
+
+void main_UI::openModeSelectionScenery() {
+    NewInApp* coins = NewInApp::instance.get();
+    if (!coins) return;
+    setActive(coins->MainCanvas, true);
+    setActive(coins->Garage, true);
+    setActive(coins->Truck, true);
+    // The scene's sky is what its cameras clear to.
+    if (const MaterialPtr& sky = coins->Sky_main) {
+        engine().world().forEachObject([&](Object& o) {
+            if (auto* cam = o.get<Camera>()) cam->clearColor = sky->color;
+        });
+    }
+}
+
+level_selection* main_UI::levelSelection() const {
+    Object* o = engine().world().find("level_selection");
+    return o ? o->get<level_selection>() : nullptr;
+}
+
+Sequence main_UI::playSequence() {
+    setActive(loading_panel, true);
+    co_await seconds(10);
+    engine().loadScene("Game_intro");
+}
+
+Sequence main_UI::revealSequence() {
+    co_await seconds(1);
+    setActive(main_menu_panel, true);
+    setActive(loading_panel, false);
+    playSound(&SoundManager::PlayBGMusic);
+}
+
+Sequence main_UI::scrollSequence() {
+    scrollAnim.with([](SimpleAnimation& a) { a.play(); });
+    co_await seconds(3.1);
+    scrollAnim.with([](SimpleAnimation& a) { a.stop(); });
+}
+
+void main_UI::play() {
+    playSound(&SoundManager::ClickSound);
+    engine().state().setInt("gameplay_intro", 1);
+    setActive(loading_panel, true);
+    start(playSequence());
+    menus::offerInterstitial(*this);
+    logEventOnline(engine(), "main_menu_play");
+}
+
+void main_UI::mode_Set(int val) {
+    playSound(&SoundManager::ClickSound);
+    engine().state().setInt("SelectMode", val);
+    if (level_selection* levels = levelSelection()) levels->set_btn();
+}
+
+void main_UI::contrel_set(int control) {
+    playSound(&SoundManager::ClickSound);
+    engine().state().setInt("ControlSelect", control);
+    if (control == 1) {
+        setActive(selected1, true);
+        setActive(selected2, false);
+    } else if (control == 2) {
+        setActive(selected1, false);
+        setActive(selected2, true);
+    }
+}
+
+void main_UI::sound_on_func() {
+    playSound(&SoundManager::ClickSound);
+    setActive(sound_on, false);
+    setActive(soundOff, true);
+    engine().state().setInt("Sound", 0);
+    engine().audio().setListenerVolume(1);
+}
+
+void main_UI::sound_off_func() {
+    playSound(&SoundManager::ClickSound);
+    setActive(sound_on, true);
+    setActive(soundOff, false);
+    engine().state().setInt("Sound", 1);
+    engine().audio().setListenerVolume(0);
+}
+
+void main_UI::show_sliderVal() {
+    const float volume = engine().state().getFloat("Volume", 0.f);
+    slider.with([volume](Slider& s) { s.setValue(volume); });
+}
+
+void main_UI::change_setting() {
+    Slider* s = slider.get();
+    if (!s) return;
+    const float volume = s->value();
+    if (SoundManager* sound = SoundManager::Instance.get())
+        sound->mainMenuBgMusic.with([volume](AudioSource& a) { a.volume = volume; });
+    engine().state().setFloat("Volume", volume);
+}
+
+void main_UI::Set_Unit() {
+    SavedState& s = engine().state();
+    auto& vehicles = VehicleSettings::of(engine());
+    const int32_t unit = s.getInt("SetUnits", 0);
+    if (unit == 1) {
+        setActive(kmph, true);
+        setActive(mph, false);
+        vehicles.speedUnit = SpeedUnit::Kmh;
+        s.setInt("SetUnits", 0);
+    } else if (unit == 0) {
+        setActive(kmph, false);
+        setActive(mph, true);
+        vehicles.speedUnit = SpeedUnit::Mph;
+        s.setInt("SetUnits", 1);
+    }
+}
+
+void main_UI::show_setting() {
+    playSound(&SoundManager::giftSettingShopPlay);
+    setActive(setting_panel, true);
+    setActive(exit_panel, false);
+    logEventOnline(engine(), "main_menu_setting");
+}
+
+void main_UI::hide_setting() {
+    playSound(&SoundManager::NextBackPlay);
+    setActive(setting_panel, false);
+    setActive(exit_panel, false);
+}
+
+void main_UI::show_daily_reward() {
+    playSound(&SoundManager::giftSettingShopPlay);
+    setActive(daily_reward, true);
+    setActive(daily_reward_landscape, true);
+    logEventOnline(engine(), "main_menu_daily_reward");
+}
+
+void main_UI::show_store_pannel() {
+    playSound(&SoundManager::giftSettingShopPlay);
+    setActive(store_pannel, true);
+    setActive(main_menu_panel, false);
+}
+
+void main_UI::back_from_store_pannel() {
+    playSound(&SoundManager::NextBackPlay);
+    setActive(store_pannel, false);
+    setActive(watch_video_panel, false);
+    setActive(setting_panel, false);
+    setActive(main_menu_panel, true);
+}
+
+void main_UI::show_WATCHVideoPanel() {
+    playSound(&SoundManager::ClickSound);
+    hideAll();
+    setActive(main_menu_panel, false);
+    setActive(watch_video_panel, true);
+}
+
+void main_UI::back_from_watch_video() {
+    playSound(&SoundManager::ClickSound);
+    setActive(watch_video_panel, false);
+    setActive(main_menu_panel, true);
+    hideAll();
+}
+
+void main_UI::hideAll() {
+    playSound(&SoundManager::ClickSound);
+    setActive(watch_video_panel, false);
+    setActive(store_pannel, false);
+    setActive(exit_panel, false);
+    setActive(setting_panel, false);
+}
+
+void main_UI::goToGerageShop() {
+    playSound(&SoundManager::ClickSound);
+    setActive(main_menu_panel, false);
+    setActive(gerage, true);
+    logEventOnline(engine(), "main_menu_garage_shop");
+}
+
+void main_UI::BackFromGerageShop() {
+    playSound(&SoundManager::ClickSound);
+    setActive(main_menu_panel, true);
+    setActive(gerage, false);
+}
+
+void main_UI::back_from_Shop() {
+    playSound(&SoundManager::NextBackPlay);
+    setActive(main_menu_panel, true);
+}
+
+void main_UI::back_from_modeSelection() {
+    playSound(&SoundManager::NextBackPlay);
+    setActive(main_menu_panel, true);
+}
+
+void main_UI::backFromLevelSelection() {
+    playSound(&SoundManager::NextBackPlay);
+    setActive(mode_selectionPanel, true);
+    setActive(level_selection_panel, false);
+    logEventOnline(engine(), "level_selection_back");
+}
+
+void main_UI::exit() {
+    playSound(&SoundManager::NextBackPlay);
+    setActive(exit_panel, true);
+}
+
+void main_UI::yes() {
+    playSound(&SoundManager::ClickSound);
+    engine().device().quit();
+    logEventOnline(engine(), "main_menu_exit");
+}
+
+void main_UI::no() {
+    playSound(&SoundManager::ClickSound);
+    setActive(exit_panel, false);
+}
+
+void main_UI::rate_us() {
+    playSound(&SoundManager::ClickSound);
+    if (const DeployConfig* cfg = engine().service<DeployConfig>())
+        engine().device().openUrl(cfg->storePageOfThisGame());
+    logEventOnline(engine(), "main_menu_rate_us");
+}
+
+void main_UI::more_game() {
+    playSound(&SoundManager::ClickSound);
+    if (const DeployConfig* cfg = engine().service<DeployConfig>()) engine().device().openUrl(cfg->developerPage);
+    logEventOnline(engine(), "main_menu_more_games");
+}
+
+void main_UI::privacy_policy() {
+    if (const DeployConfig* cfg = engine().service<DeployConfig>()) engine().device().openUrl(cfg->privacyPolicyPage);
+    logEventOnline(engine(), "main_menu_privacy_policy");
+}
+
+void main_UI::Mediationdebug() {
+    AdmobAdsManager::Instance.with([](AdmobAdsManager& a) { a.ShowMediationDebugger(); });
+}
+
+void main_UI::NewBanner() {
+    AdmobAdsManager::Instance.with([](AdmobAdsManager& a) { a.ShowSmallBanner(); });
+}
+
+void main_UI::NewInterstial() { menus::showInterstitial(); }
 
 }  // namespace cs

@@ -1,0 +1,114 @@
+#include "game/menus/level_selection.h"
+
+#include "engine/engine.h"
+#include "game/ads/admob_ads_manager.h"
+#include "game/core/analytics_events.h"
+#include "game/core/sound_manager.h"
+#include "game/menus/menu_calls.h"
+
+namespace cs {
+
+using menus::setInteractable;
+
+Ref<level_selection> level_selection::Instance;
+
+void level_selection::onCreate() {
+    if (!Instance) Instance = this;
+}
+
+void level_selection::onStart() {
+    set_btn();
+    parkingset_btn();
+}
+
+void level_selection::set_btn() {
+    hl = engine().state().getInt("HighestLevel", 0);
+    // Wide enough that a saved value at either end of the range compares without overflow.
+    const int64_t open = hl;
+    for (std::size_t b = 0; b < level_btn.size(); ++b) {
+        const auto i = static_cast<int64_t>(b);
+        if (i < open) {
+            setActive(clear_btns.at(b), true);
+            setActive(WatchAd_btns.at(b), false);
+            setActive(lock_btns.at(b), false);
+            setInteractable(level_btn.at(b), true);
+        } else if (i == open) {
+            setActive(clear_btns.at(b), false);
+            setActive(WatchAd_btns.at(b), false);
+            setActive(lock_btns.at(b), false);
+            setInteractable(level_btn.at(b), true);
+        } else if (i == open + 1) {
+            setActive(WatchAd_btns.at(b), true);
+            setActive(lock_btns.at(b), false);
+            setInteractable(level_btn.at(b), true);
+        } else {
+            setActive(lock_btns.at(b), true);
+            setInteractable(level_btn.at(b), false);
+        }
+    }
+}
+
+void level_selection::parkingset_btn() {
+    for (std::size_t b = 0; b < parkinglevel_btn.size(); ++b) {
+        setInteractable(parkinglevel_btn.at(b), false);
+        setActive(parkinglock_btns.at(b), true);
+    }
+    parhl = engine().state().getInt("parkingLevel", 0);
+    if (parhl >= 1) {
+        for (std::size_t b = 0; b < parkinglevel_btn.size() && static_cast<int64_t>(b) < parhl; ++b) {
+            setActive(parkinglock_btns.at(b), false);
+            setInteractable(parkinglevel_btn.at(b), true);
+        }
+    }
+}
+
+void level_selection::level_select(int level_no) {
+    startLevel("SelectLevel", level_no, "Game_Play", levelSelectionLevelEvent(level_no));
+}
+
+void level_selection::parkinglevel_select(int level_no) {
+    startLevel("parkingLevel", level_no, "ParkingMode", levelSelectionParkingEvent(level_no));
+}
+
+void level_selection::startLevel(const char* key, int level_no, const char* scene, const std::string& event) {
+    if (SoundManager* sound = SoundManager::Instance.get()) {
+        sound->LevelSelectionClick();
+        sound->StopBGMusic();
+    }
+    engine().state().setInt(key, level_no);
+    setActive(loading, true);
+    start(loadSequence(scene));
+    menus::offerInterstitial(*this);
+    logEventOnline(engine(), event);
+}
+
+Sequence level_selection::loadSequence(std::string scene) {
+    co_await seconds(10);
+    engine().loadScene(scene);
+}
+
+void level_selection::Reward_Level() {
+    AdmobAdsManager* ads = AdmobAdsManager::Instance.get();
+    if (ads && ads->IsRewardedAdReady()) {
+        engine().state().setInt("giveReward", 5);
+        ads->ShowRewardedVideoBtnEvent();
+    } else {
+        start(noVideoSequence());
+    }
+}
+
+Sequence level_selection::noVideoSequence() {
+    setActive(Text_Ad, true);
+    co_await seconds(1);
+    setActive(Text_Ad, false);
+}
+
+void level_selection::back_from_levelSelection() {
+    menus::playSound(&SoundManager::ClickSound);
+    setActive(level_selection_pannel, false);
+    setActive(mode_selection_pannel, true);
+}
+
+void level_selection::NewInterstial() { menus::showInterstitial(); }
+
+}  // namespace cs

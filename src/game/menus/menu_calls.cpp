@@ -1,0 +1,28 @@
+#include "game/menus/menu_calls.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace cs::menus {
+
+void setInteractable(const Ref<Object>& button, bool interactable) {
+    if (Button* b = componentOf<Button>(button)) b->interactable = interactable;
+}
+
+void showAll(const RefList<Object>& list, bool shown) {
+    for (const auto& o : list) setActive(o, shown);
+}
+
+void setLabel(const Ref<Label>& label, const std::string& text) {
+    label.with([&](Label& l) { l.setText(text); });
+}
+
+int32_t addCash(SavedState& state, int64_t amount) {
+    const int64_t sum = int64_t{state.getInt("TotalCash", 0)} + amount;
+    const auto cash = static_cast<int32_t>(
+        std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    state.setInt("TotalCash", cash);
+    return cash;
+}
+
+}  // namespace cs::menus

@@ -1,0 +1,105 @@
+#include "game/menus/mode_selection.h"
+
+#include "engine/engine.h"
+#include "game/core/analytics_events.h"
+#include "game/core/sound_manager.h"
+#include "game/menus/level_selection.h"
+#include "game/menus/menu_calls.h"
+
+namespace cs {
+
+using menus::playSound;
+
+namespace {
+
+void refreshLevelButtons() {
+    cs::level_selection::Instance.with([](cs::level_selection& l) { l.set_btn(); });
+}
+
+}  // namespace
+
+void ModeSelection::modeSelection(int val) {
+    menus::offerInterstitial(*this);
+    playSound(&SoundManager::ClickSound);
+    SavedState& s = engine().state();
+    s.setInt("SelectMode", val);
+    setActive(MainPanel, false);
+    setActive(modeSelection_pannel, false);
+    const char* event = "mode_selection_free_mode";
+    int index = 1;
+    if (val == 3) {
+        s.setInt("modeSelected_is", 2);
+        setActive(gerage, true);
+        refreshLevelButtons();
+        event = "mode_selection_parking_mode";
+        index = 2;
+    } else if (val == 2) {
+        s.setInt("modeSelected_is", 1);
+        setActive(gerage, true);
+        refreshLevelButtons();
+        event = "mode_selection_career_mode";
+        index = 2;
+    } else {
+        playSound(&SoundManager::StopBGMusic);
+    }
+    start(loadSequence(index));
+    logEventOnline(engine(), event);
+}
+
+Sequence ModeSelection::loadSequence(int index) {
+    if (index != 1 && index != 2) co_return;
+    setActive(loaidng, true);
+    co_await seconds(10);
+    if (index == 1)
+        engine().loadScene("Game_Play");
+    else
+        setActive(loaidng, false);
+}
+
+void ModeSelection::show_ModeSelection() {
+    if (SoundManager* sound = SoundManager::Instance.get()) {
+        sound->LevelSelectionClick();
+        sound->StopBGMusic();
+    }
+    setActive(modeSelection_pannel, true);
+    setActive(item_selection, false);
+}
+
+void ModeSelection::backFrom_ModeSelection() {
+    playSound(&SoundManager::ClickSound);
+    setActive(modeSelection_pannel, false);
+    setActive(item_selection, true);
+    logEventOnline(engine(), "mode_selection_back");
+}
+
+void ModeSelection::GetName(const std::string& Name) {
+    setActive(MainPanel, false);
+    start(namedSceneSequence(Name));
+}
+
+Sequence ModeSelection::namedSceneSequence(std::string name) {
+    setActive(loaidng, true);
+    co_await seconds(10);
+    engine().loadScene(name);
+}
+
+void ModeSelection::ChaseGame() { logEventOnline(engine(), "mode_selection_ChaseGame"); }
+
+void ModeSelection::ZigZagGame() { logEventOnline(engine(), "mode_selection_ZigZagGame"); }
+
+void ModeSelection::NewInterstial() { menus::showInterstitial(); }
+
+void Mode::onEnable() {
+    const int32_t list = engine().state().getInt("modeSelected_is", 0);
+    if (list == 1) {
+        setActive(carrer_level, true);
+        setActive(parking_level, false);
+    } else if (list == 2) {
+        setActive(parking_level, true);
+        setActive(carrer_level, false);
+    }
+}
+
+void ModeEnable::onEnable() { engine().state().setInt("gameplay_intro", 0); }
+
+}  // namespace cs
