@@ -1,0 +1,28 @@
+#include "game/actors/animator_pose.h"
+
+#include <algorithm>
+
+namespace cs {
+
+void AnimatorPose::lateUpdate() {
+    const Animator* a = object().get<Animator>();
+    if (!a || !a->enabled()) return;
+    auto it = poses.find(a->currentState());
+    if (it == poses.end() || it->second.empty()) return;
+    const std::vector<TransformKey>& k = it->second;
+    const float t = a->stateTime();
+    std::size_t i = 1;
+    while (i < k.size() && k[i].time < t) ++i;
+    if (i == k.size() || t <= k.front().time) {
+        const TransformKey& hold = t <= k.front().time ? k.front() : k.back();
+        object().setLocalPosition(hold.position);
+        object().setLocalEuler(hold.euler);
+        return;
+    }
+    const float span = k[i].time - k[i - 1].time;
+    const float f = span > 0 ? std::clamp((t - k[i - 1].time) / span, 0.f, 1.f) : 1.f;
+    object().setLocalPosition(glm::mix(k[i - 1].position, k[i].position, f));
+    object().setLocalEuler(glm::mix(k[i - 1].euler, k[i].euler, f));
+}
+
+}  // namespace cs

@@ -1,0 +1,22 @@
+#pragma once
+// Moves an object through the local poses keyed for each state of the Animator on it, so gates
+// swing open and doors and hooks move as their animation parameters say. Idle while the
+// Animator is disabled.
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/animation.h"
+#include "engine/object.h"
+
+namespace cs {
+
+class AnimatorPose : public Component {
+public:
+    // Keys per state, times in seconds from the state's start; the last key holds.
+    std::unordered_map<std::string, std::vector<TransformKey>> poses;
+
+    void lateUpdate() override;
+};
+
+}  // namespace cs
