@@ -1,0 +1,195 @@
+#pragma once
+// Bullet-side state of the physics components. Engine-private: include only from .cpp files
+// that already depend on Bullet (the physics layer, the vehicle controller).
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+#include "engine/physics/character_body.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+
+namespace cs::physics {
+
+inline btVector3 toBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
+inline glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
+inline glm::quat toGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+
+// Broadphase groups. A pair is tested only when each side's group is in the other's mask.
+enum Group : int {
+    kStaticGroup = 1 << 1,
+    kDynamicGroup = 1 << 2,
+    kKinematicGroup = 1 << 3,
+    kTriggerGroup = 1 << 4,
+    kCharacterGroup = 1 << 5,
+};
+
+// What a Bullet collision object stands for (its user pointer).
+struct Proxy {
+    enum class Kind { Body, Static, Trigger, Character };
+    Kind kind = Kind::Static;
+    Object* object = nullptr;  // receives contacts, reported by queries
+    uint32_t serial = 0;       // order of first entry into the world: delivery order of contacts
+    RigidBody* body = nullptr;
+    Collider* collider = nullptr;
+    CharacterBody* character = nullptr;
+
+    // The collider behind a hit; childIndex is the compound child for bodies.
+    Collider* colliderAt(int childIndex) const;
+    int layerOf(const Collider* c) const;
+};
+
+inline Proxy* proxyOf(const btCollisionObject* co) { return co ? static_cast<Proxy*>(co->getUserPointer()) : nullptr; }
+
+// Cheap test whether an object's world pose may have changed: the local poses of it and all its
+// parents as last seen.
+class PoseStamp {
+public:
+    bool matches(const Object& obj) const;
+    void take(const Object& obj);
+    void clear() { levels_.clear(); }
+
+private:
+    struct Level {
+        const Object* object;
+        glm::vec3 position;
+        glm::quat rotation;
+        glm::vec3 scale;
+    };
+    std::vector<Level> levels_;
+};
+
+glm::vec3 worldScale(const Object& o);
+// Position and rotation of a point given in an object's local frame (scaled), rotation of the object.
+btTransform frameAt(const Object& o, glm::vec3 localPoint);
+bool isWithin(const Object* o, const Object* root);
+// Where a character's capsule stands: its centre, upright.
+inline btTransform capsuleFrame(const CharacterBody& ch) {
+    const Object& o = ch.object();
+    return btTransform(btQuaternion::getIdentity(), toBt(o.position() + o.rotation() * ch.center));
+}
+
+struct ColliderState {
+    Proxy proxy;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> standalone;  // static collider or volume
+    RigidBody* attachedTo = nullptr;
+    PoseStamp stamp;
+    WorldState* world = nullptr;
+    bool live = false;
+};
+
+struct BodyState {
+    Proxy proxy;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> rb;
+    std::vector<Collider*> attached;  // compound child i is attached[i]
+    PoseStamp stamp;
+    WorldState* world = nullptr;
+    bool live = false;
+    bool inWorld = false;
+    glm::vec3 force{0};
+    glm::vec3 torque{0};
+    std::optional<btTransform> glideTo;
+    glm::vec3 preVelocity{0};  // before the step, for the impact speed of collisions
+    glm::vec3 preAngular{0};
+};
+
+struct CharacterState {
+    Proxy proxy;
+    std::unique_ptr<btCapsuleShape> shape;
+    std::unique_ptr<btCollisionObject> object;
+    PoseStamp stamp;
+    WorldState* world = nullptr;
+    bool live = false;
+    bool grounded = false;
+    unsigned contacts = 0;
+    glm::vec3 velocity{0};
+    float fallSpeed = 0;  // simpleMove's own vertical speed
+};
+
+// Contacts found at the end of a step, keyed by the two objects so that several colliders of one
+// object report one contact.
+struct ContactKey {
+    bool trigger;
+    uint32_t ia, ga, ib, gb;
+    friend auto operator<=>(const ContactKey&, const ContactKey&) = default;
+};
+struct Contact {
+    uint64_t order;
+    Ref<Object> a, b;
+    glm::vec3 point{0};
+    glm::vec3 normalOnB{0};  // points from b toward a
+    float relativeSpeed = 0;
+};
+
+struct WorldState {
+    WorldState();
+    ~WorldState();
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::unique_ptr<btOverlapFilterCallback> pairFilter;
+
+    uint32_t nextSerial = 1;
+    long steps = 0;
+    std::vector<RigidBody*> bodies;  // every live body, in order of enabling
+    std::vector<Collider*> standalone;
+    std::vector<CharacterBody*> characters;
+    std::map<ContactKey, Contact> contacts;
+
+    void enable(RigidBody& b);
+    void disable(RigidBody& b, bool rehome);
+    void enable(Collider& c);
+    void disable(Collider& c);
+    void enable(CharacterBody& ch);
+    void disable(CharacterBody& ch);
+
+    // Re-reads a body's type, mass and surface into Bullet (re-entering the world).
+    void applyBodySettings(RigidBody& b, bool clearVelocity);
+    void rebuild(RigidBody& b);
+    void refresh(Collider& c);
+
+    void step(float dt);
+
+    // Solid obstacles for a character's sweeps: everything but volumes and its own objects.
+    struct SweepHit {
+        float fraction;
+        btVector3 normal;
+        btVector3 point;
+    };
+    std::optional<SweepHit> sweep(const btConvexShape& shape, const btVector3& from, const btVector3& to,
+                                  const Object* ignore) const;
+    // Normal of the first solid surface on a segment.
+    std::optional<btVector3> surfaceNormal(const btVector3& from, const btVector3& to, const Object* ignore) const;
+    // Deepest penetration of a collision object by solid obstacles (push-out vector).
+    std::optional<btVector3> penetration(btCollisionObject& co, const Object* ignore);
+
+private:
+    void addBody(BodyState& s, RigidBody& b);
+    void removeBody(BodyState& s);
+    void attach(Collider& c, RigidBody& b);
+    void detach(Collider& c);
+    void addStandalone(Collider& c);
+    void removeStandalone(Collider& c);
+    void placeCollider(Collider& c);
+    void syncIn();
+    void syncOut();
+    void gatherContacts(std::map<ContactKey, Contact>& out);
+    void deliver(const std::map<ContactKey, Contact>& now);
+    uint32_t serial() { return nextSerial++; }
+};
+
+RigidBody* ownerOf(const Collider& c);
+
+}  // namespace cs::physics

@@ -1,0 +1,723 @@
+#include "engine/physics/physics_world.h"
+
+#include <algorithm>
+
+#include "engine/physics/physics_internal.h"
+
+namespace cs {
+namespace physics {
+
+namespace {
+
+constexpr int kDynamicMask = kStaticGroup | kDynamicGroup | kKinematicGroup | kTriggerGroup | kCharacterGroup;
+constexpr int kKinematicMask = kDynamicGroup | kTriggerGroup;
+constexpr int kStaticMask = kDynamicGroup;
+constexpr int kTriggerMask = kDynamicGroup | kKinematicGroup | kCharacterGroup;
+// Contact points closer than this count as touching (Bullet keeps points a little apart).
+constexpr btScalar kTouch = 0.01f;
+
+bool effectivelyShown(const Object& o) {
+    for (const Object* p = &o; p; p = p->parent())
+        if (!p->shown()) return false;
+    return true;
+}
+
+// Parts of one thing never touch each other: a volume or collider carried by a body or character.
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
+        const Proxy* a = proxyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+        const Proxy* b = proxyOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+        if (!a || !b) return true;
+        return !isWithin(a->object, b->object) && !isWithin(b->object, a->object);
+    }
+};
+
+template <class T>
+void eraseValue(std::vector<T*>& v, T* x) {
+    auto it = std::find(v.begin(), v.end(), x);
+    if (it != v.end()) v.erase(it);
+}
+
+bool isDynamic(const Proxy& p) { return p.kind == Proxy::Kind::Body && p.body->type() == RigidBody::Type::Dynamic; }
+
+glm::vec3 pointVelocity(const Proxy& p, const btVector3& at) {
+    if (p.kind == Proxy::Kind::Body) {
+        const BodyState& s = *p.body->state();
+        const glm::vec3 r = toGlm(at - s.rb->getCenterOfMassPosition());
+        return s.preVelocity + glm::cross(s.preAngular, r);
+    }
+    if (p.kind == Proxy::Kind::Character) return p.character->velocity();
+    return glm::vec3(0);
+}
+
+// The filter of a query, applied to Bullet's candidates.
+struct QueryTest {
+    const QueryFilter& filter;
+
+    bool candidate(const btBroadphaseProxy* bp) const {
+        const Proxy* p = proxyOf(static_cast<const btCollisionObject*>(bp->m_clientObject));
+        if (!p) return false;
+        if (p->kind == Proxy::Kind::Trigger && !filter.hitTriggers) return false;
+        return !(filter.ignore && isWithin(p->object, filter.ignore));
+    }
+    // The collider hit, or nothing when the filter rejects it.
+    bool accepts(const btCollisionObject* co, const btCollisionWorld::LocalShapeInfo* info, Collider*& hit) const {
+        const Proxy* p = proxyOf(co);
+        if (!p) return false;
+        hit = p->colliderAt(info ? info->m_triangleIndex : 0);
+        if (p->kind == Proxy::Kind::Body && !hit) return false;
+        if (hit && filter.ignore && isWithin(&hit->object(), filter.ignore)) return false;
+        const int layer = p->layerOf(hit);
+        if (layer < 0 || layer > 31 || !(filter.layerMask & (1u << layer))) return false;
+        return !filter.accept || filter.accept(*p->object);
+    }
+};
+
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+    RayCallback(const btVector3& from, const btVector3& to, const QueryFilter& f)
+        : ClosestRayResultCallback(from, to), test{f} {}
+    QueryTest test;
+    Collider* collider = nullptr;
+
+    bool needsCollision(btBroadphaseProxy* p) const override { return test.candidate(p); }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        Collider* hit = nullptr;
+        if (!test.accepts(r.m_collisionObject, r.m_localShapeInfo, hit)) return m_closestHitFraction;
+        collider = hit;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+};
+
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+    SweepCallback(const btVector3& from, const btVector3& to, const QueryFilter& f)
+        : ClosestConvexResultCallback(from, to), test{f}, dir((to - from).normalized()) {}
+    QueryTest test;
+    btVector3 dir;
+    Collider* collider = nullptr;
+    // Character sweeps: a surface the shape already touches and moves along or away from does
+    // not stop it.
+    bool ignoreSeparating = false;
+
+    bool needsCollision(btBroadphaseProxy* p) const override { return test.candidate(p); }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        if (r.m_hitFraction <= 0 && !ignoreSeparating) return m_closestHitFraction;  // overlapping at the start
+        const btVector3 n = normalInWorldSpace
+                                ? r.m_hitNormalLocal
+                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        if (ignoreSeparating && n.dot(dir) >= -1e-4f) return m_closestHitFraction;
+        Collider* hit = nullptr;
+        if (!test.accepts(r.m_hitCollisionObject, r.m_localShapeInfo, hit)) return m_closestHitFraction;
+        collider = hit;
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+};
+
+struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
+    PenetrationCallback(const btCollisionObject* self, const QueryFilter& f) : self(self), test{f} {}
+    const btCollisionObject* self;
+    QueryTest test;
+    btScalar deepest = 0;
+    btVector3 push{0, 0, 0};
+
+    bool needsCollision(btBroadphaseProxy* p) const override { return test.candidate(p); }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        const btScalar d = cp.getDistance();
+        if (d >= deepest) return 0;
+        const bool selfIsA = w0->getCollisionObject() == self;
+        const btCollisionObject* other = selfIsA ? w1->getCollisionObject() : w0->getCollisionObject();
+        btCollisionWorld::LocalShapeInfo info{-1, selfIsA ? index1 : index0};
+        Collider* hit = nullptr;
+        if (!test.accepts(other, &info, hit)) return 0;
+        deepest = d;
+        push = (selfIsA ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB) * -d;
+        return 0;
+    }
+};
+
+}  // namespace
+
+Collider* Proxy::colliderAt(int childIndex) const {
+    switch (kind) {
+        case Kind::Body: {
+            const auto& a = body->state()->attached;
+            return childIndex >= 0 && childIndex < static_cast<int>(a.size()) ? a[static_cast<std::size_t>(childIndex)]
+                                                                              : nullptr;
+        }
+        case Kind::Static:
+        case Kind::Trigger:
+            return collider;
+        case Kind::Character:
+            return nullptr;
+    }
+    return nullptr;
+}
+
+int Proxy::layerOf(const Collider* c) const {
+    if (c) return c->layer;
+    return character ? character->layer : 0;
+}
+
+bool PoseStamp::matches(const Object& obj) const {
+    std::size_t i = 0;
+    for (const Object* o = &obj; o; o = o->parent(), ++i) {
+        if (i >= levels_.size()) return false;
+        const Level& l = levels_[i];
+        if (l.object != o || l.position != o->localPosition() || l.rotation != o->localRotation() ||
+            l.scale != o->localScale())
+            return false;
+    }
+    return i == levels_.size();
+}
+
+void PoseStamp::take(const Object& obj) {
+    levels_.clear();
+    for (const Object* o = &obj; o; o = o->parent())
+        levels_.push_back({o, o->localPosition(), o->localRotation(), o->localScale()});
+}
+
+glm::vec3 worldScale(const Object& o) {
+    const glm::mat4 m = o.worldMatrix();
+    return {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};
+}
+
+btTransform frameAt(const Object& o, glm::vec3 localPoint) {
+    const glm::vec3 p = glm::vec3(o.worldMatrix() * glm::vec4(localPoint, 1));
+    return btTransform(toBt(o.rotation()), toBt(p));
+}
+
+bool isWithin(const Object* o, const Object* root) {
+    for (; o; o = o->parent())
+        if (o == root) return true;
+    return false;
+}
+
+RigidBody* ownerOf(const Collider& c) {
+    for (const Object* o = &c.object(); o; o = o->parent())
+        if (RigidBody* b = o->get<RigidBody>())
+            if (b->state()->live) return b;
+    return nullptr;
+}
+
+// ---- registration -------------------------------------------------------------------------
+
+WorldState::WorldState() : pairFilter(std::make_unique<PairFilter>()) {
+    world.setGravity(btVector3(0, -9.81f, 0));
+    // Resting and static objects keep their bounds; whatever moves is updated where it moves.
+    world.setForceUpdateAllAabbs(false);
+    world.getPairCache()->setOverlapFilterCallback(pairFilter.get());
+}
+
+WorldState::~WorldState() {
+    // Components outliving the world (they should not) must not reach back into it.
+    for (RigidBody* b : bodies) {
+        removeBody(*b->state());
+        b->state()->world = nullptr;
+    }
+    for (Collider* c : standalone) {
+        world.removeCollisionObject(c->state()->standalone.get());
+        c->state()->world = nullptr;
+    }
+    for (CharacterBody* ch : characters) {
+        world.removeCollisionObject(ch->state()->object.get());
+        ch->state()->world = nullptr;
+    }
+}
+
+void WorldState::enable(RigidBody& b) {
+    BodyState& s = *b.state();
+    if (s.live) return;
+    s.world = this;
+    s.live = true;
+    if (!s.proxy.serial) s.proxy.serial = serial();
+    s.proxy.kind = Proxy::Kind::Body;
+    s.proxy.object = &b.object();
+    s.proxy.body = &b;
+    if (!s.rb) {
+        s.compound = std::make_unique<btCompoundShape>();
+        btRigidBody::btRigidBodyConstructionInfo info(b.mass(), nullptr, s.compound.get());
+        s.rb = std::make_unique<btRigidBody>(info);
+        s.rb->setUserPointer(&s.proxy);
+    }
+    bodies.push_back(&b);
+    // Colliders below that were static (or part of a body higher up) now belong to this one.
+    std::vector<Collider*> below;
+    b.object().getAllInChildren<Collider>(below, false);
+    for (Collider* c : below) {
+        ColliderState& cs = *c->state();
+        if (!cs.live || c->isTrigger || cs.attachedTo == &b || ownerOf(*c) != &b) continue;
+        detach(*c);
+        cs.attachedTo = &b;
+        s.attached.push_back(c);
+    }
+    rebuild(b);
+}
+
+void WorldState::disable(RigidBody& b, bool rehome) {
+    BodyState& s = *b.state();
+    if (!s.live) return;
+    s.live = false;
+    removeBody(s);
+    eraseValue(bodies, &b);
+    std::vector<Collider*> cols = std::exchange(s.attached, {});
+    auto empty = std::make_unique<btCompoundShape>();
+    s.rb->setCollisionShape(empty.get());
+    s.compound = std::move(empty);
+    for (Collider* c : cols) c->state()->attachedTo = nullptr;
+    if (!rehome) return;
+    for (Collider* c : cols)
+        if (c->state()->live && effectivelyShown(c->object())) placeCollider(*c);
+}
+
+void WorldState::enable(Collider& c) {
+    ColliderState& cs = *c.state();
+    if (cs.live) return;
+    cs.world = this;
+    cs.live = true;
+    if (!cs.proxy.serial) cs.proxy.serial = serial();
+    cs.proxy.object = &c.object();
+    cs.proxy.collider = &c;
+    cs.shape = c.makeShape(worldScale(c.object()));
+    placeCollider(c);
+}
+
+void WorldState::disable(Collider& c) {
+    ColliderState& cs = *c.state();
+    if (!cs.live) return;
+    cs.live = false;
+    detach(c);
+    cs.standalone.reset();
+    cs.shape.reset();
+}
+
+void WorldState::refresh(Collider& c) {
+    if (!c.state()->live) return;
+    disable(c);
+    enable(c);
+}
+
+void WorldState::placeCollider(Collider& c) {
+    RigidBody* owner = c.isTrigger ? nullptr : ownerOf(c);
+    if (owner)
+        attach(c, *owner);
+    else
+        addStandalone(c);
+}
+
+void WorldState::attach(Collider& c, RigidBody& b) {
+    c.state()->attachedTo = &b;
+    b.state()->attached.push_back(&c);
+    rebuild(b);
+}
+
+void WorldState::detach(Collider& c) {
+    ColliderState& cs = *c.state();
+    if (RigidBody* b = std::exchange(cs.attachedTo, nullptr)) {
+        eraseValue(b->state()->attached, &c);
+        rebuild(*b);
+    } else if (cs.standalone) {
+        removeStandalone(c);
+    }
+}
+
+void WorldState::addStandalone(Collider& c) {
+    ColliderState& cs = *c.state();
+    const bool trigger = c.isTrigger;
+    cs.proxy.kind = trigger ? Proxy::Kind::Trigger : Proxy::Kind::Static;
+    cs.standalone = std::make_unique<btCollisionObject>();
+    btCollisionObject& co = *cs.standalone;
+    co.setCollisionShape(cs.shape.get());
+    co.setUserPointer(&cs.proxy);
+    co.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                         (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+    co.setFriction(c.friction);
+    co.setRestitution(c.restitution);
+    co.setWorldTransform(frameAt(c.object(), c.center));
+    // A volume keeps testing its overlaps even when everything in it sleeps.
+    co.forceActivationState(trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    cs.stamp.take(c.object());
+    world.addCollisionObject(&co, trigger ? kTriggerGroup : kStaticGroup, trigger ? kTriggerMask : kStaticMask);
+    standalone.push_back(&c);
+}
+
+void WorldState::removeStandalone(Collider& c) {
+    ColliderState& cs = *c.state();
+    if (!cs.standalone) return;
+    world.removeCollisionObject(cs.standalone.get());
+    cs.standalone.reset();
+    eraseValue(standalone, &c);
+}
+
+void WorldState::addBody(BodyState& s, RigidBody& b) {
+    if (s.inWorld) return;
+    int group = kDynamicGroup, mask = kDynamicMask;
+    if (b.type() == RigidBody::Type::Kinematic) group = kKinematicGroup, mask = kKinematicMask;
+    if (b.type() == RigidBody::Type::Static) group = kStaticGroup, mask = kStaticMask;
+    world.addRigidBody(s.rb.get(), group, mask);
+    s.inWorld = true;
+}
+
+void WorldState::removeBody(BodyState& s) {
+    if (!s.inWorld) return;
+    world.removeRigidBody(s.rb.get());
+    s.inWorld = false;
+}
+
+void WorldState::rebuild(RigidBody& b) {
+    BodyState& s = *b.state();
+    if (!s.rb) return;
+    removeBody(s);
+    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(s.attached.size()));
+    const btTransform frame = frameAt(b.object(), b.centerOfMass());
+    const btTransform inverse = frame.inverse();
+    for (Collider* c : s.attached)
+        compound->addChildShape(inverse * frameAt(c->object(), c->center), c->state()->shape.get());
+    s.rb->setCollisionShape(compound.get());
+    s.compound = std::move(compound);
+    s.rb->setWorldTransform(frame);
+    s.rb->setInterpolationWorldTransform(frame);
+    s.stamp.take(b.object());
+    applyBodySettings(b, false);
+}
+
+void WorldState::applyBodySettings(RigidBody& b, bool clearVelocity) {
+    BodyState& s = *b.state();
+    if (!s.rb) return;
+    removeBody(s);
+    btRigidBody& rb = *s.rb;
+    const int flags =
+        rb.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    switch (b.type()) {
+        case RigidBody::Type::Dynamic: {
+            btVector3 inertia(1, 1, 1);
+            if (s.compound->getNumChildShapes() > 0) s.compound->calculateLocalInertia(b.mass(), inertia);
+            rb.setMassProps(b.mass(), inertia);
+            rb.setCollisionFlags(flags);
+            break;
+        }
+        case RigidBody::Type::Kinematic:
+            rb.setMassProps(0, btVector3(0, 0, 0));
+            rb.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+            break;
+        case RigidBody::Type::Static:
+            rb.setMassProps(0, btVector3(0, 0, 0));
+            rb.setCollisionFlags(flags | btCollisionObject::CF_STATIC_OBJECT);
+            break;
+    }
+    rb.updateInertiaTensor();
+    const glm::bvec3 fp = b.freezePosition(), fr = b.freezeRotation();
+    rb.setLinearFactor(btVector3(fp.x ? 0.f : 1.f, fp.y ? 0.f : 1.f, fp.z ? 0.f : 1.f));
+    rb.setAngularFactor(btVector3(fr.x ? 0.f : 1.f, fr.y ? 0.f : 1.f, fr.z ? 0.f : 1.f));
+    rb.setFriction(b.friction());
+    rb.setRestitution(b.restitution());
+    rb.setDamping(b.linearDamping_, b.angularDamping_);
+    const bool awake = b.type() != RigidBody::Type::Dynamic || b.neverSleep_;
+    rb.forceActivationState(awake ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    rb.setDeactivationTime(0);
+    if (clearVelocity) {
+        rb.setLinearVelocity(btVector3(0, 0, 0));
+        rb.setAngularVelocity(btVector3(0, 0, 0));
+        rb.clearForces();
+        rb.setInterpolationWorldTransform(rb.getWorldTransform());
+        rb.setInterpolationLinearVelocity(btVector3(0, 0, 0));
+        rb.setInterpolationAngularVelocity(btVector3(0, 0, 0));
+    }
+    if (s.live && s.compound->getNumChildShapes() > 0) addBody(s, b);
+}
+
+void WorldState::enable(CharacterBody& ch) {
+    CharacterState& s = *ch.state();
+    if (s.live) return;
+    s.world = this;
+    s.live = true;
+    if (!s.proxy.serial) s.proxy.serial = serial();
+    s.proxy.kind = Proxy::Kind::Character;
+    s.proxy.object = &ch.object();
+    s.proxy.character = &ch;
+    s.shape = std::make_unique<btCapsuleShape>(ch.radius, std::max(0.f, ch.height - 2 * ch.radius));
+    s.object = std::make_unique<btCollisionObject>();
+    s.object->setCollisionShape(s.shape.get());
+    s.object->setUserPointer(&s.proxy);
+    s.object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+    s.object->forceActivationState(DISABLE_DEACTIVATION);
+    s.object->setWorldTransform(capsuleFrame(ch));
+    s.stamp.take(ch.object());
+    world.addCollisionObject(s.object.get(), kCharacterGroup, kDynamicGroup | kTriggerGroup);
+    characters.push_back(&ch);
+}
+
+void WorldState::disable(CharacterBody& ch) {
+    CharacterState& s = *ch.state();
+    if (!s.live) return;
+    s.live = false;
+    world.removeCollisionObject(s.object.get());
+    s.object.reset();
+    s.shape.reset();
+    s.grounded = false;
+    eraseValue(characters, &ch);
+}
+
+// ---- stepping -----------------------------------------------------------------------------
+
+void WorldState::syncIn() {
+    for (RigidBody* b : bodies) {
+        BodyState& s = *b->state();
+        if (!s.inWorld) continue;
+        btRigidBody& rb = *s.rb;
+        s.preVelocity = toGlm(rb.getLinearVelocity());
+        s.preAngular = toGlm(rb.getAngularVelocity());
+        if (s.glideTo && b->type() == RigidBody::Type::Kinematic) {
+            rb.setWorldTransform(*s.glideTo);  // Bullet turns the change into the body's velocity
+        } else if (!s.stamp.matches(b->object())) {
+            const btTransform f = frameAt(b->object(), b->centerOfMass());
+            rb.setWorldTransform(f);
+            rb.setInterpolationWorldTransform(f);
+            if (b->type() == RigidBody::Type::Dynamic) {
+                rb.setLinearVelocity(btVector3(0, 0, 0));
+                rb.setAngularVelocity(btVector3(0, 0, 0));
+                rb.activate(true);
+            }
+            world.updateSingleAabb(&rb);
+            s.stamp.take(b->object());
+        }
+        if (b->type() == RigidBody::Type::Dynamic && (s.force != glm::vec3(0) || s.torque != glm::vec3(0))) {
+            rb.applyCentralForce(toBt(s.force));
+            rb.applyTorque(toBt(s.torque));
+            rb.activate(true);
+        }
+        s.force = s.torque = glm::vec3(0);
+    }
+    for (Collider* c : standalone) {
+        ColliderState& cs = *c->state();
+        if (cs.stamp.matches(c->object())) continue;
+        cs.standalone->setWorldTransform(frameAt(c->object(), c->center));
+        world.updateSingleAabb(cs.standalone.get());
+        cs.stamp.take(c->object());
+    }
+    for (CharacterBody* ch : characters) {
+        CharacterState& s = *ch->state();
+        if (s.stamp.matches(ch->object())) continue;
+        s.object->setWorldTransform(capsuleFrame(*ch));
+        world.updateSingleAabb(s.object.get());
+        s.stamp.take(ch->object());
+    }
+}
+
+void WorldState::syncOut() {
+    for (RigidBody* b : bodies) {
+        BodyState& s = *b->state();
+        if (!s.inWorld) continue;
+        const bool glided = s.glideTo.has_value();
+        s.glideTo.reset();
+        if (!glided && !(b->type() == RigidBody::Type::Dynamic && s.rb->isActive())) continue;
+        const btTransform& t = s.rb->getWorldTransform();
+        Object& o = b->object();
+        const glm::quat q = toGlm(t.getRotation());
+        const glm::vec3 com = worldScale(o) * b->centerOfMass();
+        o.setRotation(q);
+        o.setPosition(toGlm(t.getOrigin()) - q * com);
+        s.stamp.take(o);
+    }
+}
+
+void WorldState::gatherContacts(std::map<ContactKey, Contact>& out) {
+    const int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        const btPersistentManifold* m = dispatcher.getInternalManifoldPointer()[i];
+        const int points = m->getNumContacts();
+        if (points == 0) continue;
+        const Proxy* pa = proxyOf(m->getBody0());
+        const Proxy* pb = proxyOf(m->getBody1());
+        if (!pa || !pb) continue;
+        const bool trigger = pa->kind == Proxy::Kind::Trigger || pb->kind == Proxy::Kind::Trigger;
+        if (pa->kind == Proxy::Kind::Trigger && pb->kind == Proxy::Kind::Trigger) continue;
+        if (!trigger && !isDynamic(*pa) && !isDynamic(*pb)) continue;
+        int deepest = 0;
+        for (int j = 1; j < points; ++j)
+            if (m->getContactPoint(j).getDistance() < m->getContactPoint(deepest).getDistance()) deepest = j;
+        const btManifoldPoint& pt = m->getContactPoint(deepest);
+        if (trigger ? pt.getDistance() >= 0 : pt.getDistance() > kTouch) continue;
+
+        Object* oa = pa->object;
+        Object* ob = pb->object;
+        btVector3 normal = pt.m_normalWorldOnB;  // from b toward a
+        const auto ida = std::pair(oa->handleIndex(), oa->handleGeneration());
+        const auto idb = std::pair(ob->handleIndex(), ob->handleGeneration());
+        const bool swap = idb < ida;
+        if (swap) {
+            std::swap(oa, ob);
+            normal = -normal;
+        }
+        const ContactKey key{trigger, oa->handleIndex(), oa->handleGeneration(), ob->handleIndex(),
+                             ob->handleGeneration()};
+        const uint64_t order = (uint64_t{std::min(pa->serial, pb->serial)} << 32) | std::max(pa->serial, pb->serial);
+        auto [it, fresh] = out.try_emplace(key);
+        Contact& c = it->second;
+        if (!fresh && c.order <= order) continue;
+        const btVector3 at = pt.getPositionWorldOnB();
+        const glm::vec3 rel = pointVelocity(*pa, at) - pointVelocity(*pb, at);
+        c = {order, Ref<Object>(oa), Ref<Object>(ob), toGlm(at), toGlm(normal), glm::length(rel)};
+    }
+}
+
+namespace {
+
+template <class Hook>
+void callHooks(const Ref<Object>& self, Hook&& hook) {
+    Object* o = self.get();
+    if (!o || !o->shown()) return;
+    const std::size_t n = o->components().size();
+    for (std::size_t i = 0; i < n && i < o->components().size(); ++i) {
+        Component* c = o->components()[i].get();
+        if (c->activeAndEnabled()) hook(*c);
+    }
+}
+
+void triggerCall(const Ref<Object>& self, const Ref<Object>& other, bool enter) {
+    if (!other.get()) return;
+    callHooks(self, [&](Component& c) {
+        if (Object* o = other.get()) enter ? c.onTriggerEnter(*o) : c.onTriggerExit(*o);
+    });
+}
+
+}  // namespace
+
+void WorldState::deliver(const std::map<ContactKey, Contact>& now) {
+    std::vector<Contact> exits, enters, hits;
+    for (const auto& [k, c] : contacts)
+        if (k.trigger && !now.count(k)) exits.push_back(c);
+    for (const auto& [k, c] : now)
+        if (!contacts.count(k)) (k.trigger ? enters : hits).push_back(c);
+    contacts = now;
+    auto byOrder = [](const Contact& x, const Contact& y) { return x.order < y.order; };
+    std::sort(exits.begin(), exits.end(), byOrder);
+    std::sort(enters.begin(), enters.end(), byOrder);
+    std::sort(hits.begin(), hits.end(), byOrder);
+    for (const Contact& c : exits) {
+        triggerCall(c.a, c.b, false);
+        triggerCall(c.b, c.a, false);
+    }
+    for (const Contact& c : enters) {
+        triggerCall(c.a, c.b, true);
+        triggerCall(c.b, c.a, true);
+    }
+    for (const Contact& c : hits) {
+        const Collision toA{c.b, c.point, c.normalOnB, c.relativeSpeed};
+        const Collision toB{c.a, c.point, -c.normalOnB, c.relativeSpeed};
+        if (c.b.get()) callHooks(c.a, [&](Component& comp) { comp.onCollisionEnter(toA); });
+        if (c.a.get()) callHooks(c.b, [&](Component& comp) { comp.onCollisionEnter(toB); });
+    }
+}
+
+void WorldState::step(float dt) {
+    if (dt <= 0) return;
+    syncIn();
+    world.stepSimulation(dt, 0, dt);
+    ++steps;
+    syncOut();
+    std::map<ContactKey, Contact> now;
+    gatherContacts(now);
+    deliver(now);
+}
+
+std::optional<WorldState::SweepHit> WorldState::sweep(const btConvexShape& shape, const btVector3& from,
+                                                      const btVector3& to, const Object* ignore) const {
+    if ((to - from).length2() < 1e-12f) return std::nullopt;
+    QueryFilter f;
+    f.ignore = ignore;
+    SweepCallback cb(from, to, f);
+    cb.ignoreSeparating = true;
+    const btQuaternion up = btQuaternion::getIdentity();
+    world.convexSweepTest(&shape, btTransform(up, from), btTransform(up, to), cb, 0);
+    if (!cb.hasHit()) return std::nullopt;
+    return SweepHit{cb.m_closestHitFraction, cb.m_hitNormalWorld.normalized(), cb.m_hitPointWorld};
+}
+
+std::optional<btVector3> WorldState::surfaceNormal(const btVector3& from, const btVector3& to,
+                                                   const Object* ignore) const {
+    QueryFilter f;
+    f.ignore = ignore;
+    RayCallback cb(from, to, f);
+    world.rayTest(from, to, cb);
+    if (!cb.hasHit()) return std::nullopt;
+    return cb.m_hitNormalWorld.normalized();
+}
+
+std::optional<btVector3> WorldState::penetration(btCollisionObject& co, const Object* ignore) {
+    QueryFilter f;
+    f.ignore = ignore;
+    PenetrationCallback cb(&co, f);
+    world.contactTest(&co, cb);
+    if (cb.deepest >= 0) return std::nullopt;
+    return cb.push;
+}
+
+}  // namespace physics
+
+// ---- PhysicsWorld -------------------------------------------------------------------------
+
+using physics::toBt;
+using physics::toGlm;
+
+PhysicsWorld::PhysicsWorld() : state_(std::make_unique<physics::WorldState>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld& PhysicsWorld::install(Engine& engine) {
+    PhysicsWorld& w = engine.ensureService<PhysicsWorld>();
+    engine.setPhysics(&w);
+    return w;
+}
+
+void PhysicsWorld::step(float dt) { state_->step(dt); }
+
+std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                            const QueryFilter& filter) const {
+    const float len = glm::length(direction);
+    if (!(len > 1e-6f) || !(maxDistance > 0)) return std::nullopt;
+    const glm::vec3 dir = direction / len;
+    const btVector3 from = toBt(origin), to = toBt(origin + dir * maxDistance);
+    physics::RayCallback cb(from, to, filter);
+    state_->world.rayTest(from, to, cb);
+    if (!cb.hasHit()) return std::nullopt;
+    const physics::Proxy* p = physics::proxyOf(cb.m_collisionObject);
+    RayHit hit;
+    hit.object = p->object;
+    hit.collider = cb.collider;
+    hit.colliderObject = cb.collider ? &cb.collider->object() : p->object;
+    hit.point = toGlm(cb.m_hitPointWorld);
+    hit.normal = glm::normalize(toGlm(cb.m_hitNormalWorld));
+    hit.distance = cb.m_closestHitFraction * maxDistance;
+    return hit;
+}
+
+std::optional<RayHit> PhysicsWorld::sphereCast(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance,
+                                               const QueryFilter& filter) const {
+    const float len = glm::length(direction);
+    if (!(len > 1e-6f) || !(maxDistance > 0) || !(radius > 0)) return std::nullopt;
+    const glm::vec3 dir = direction / len;
+    const btVector3 from = toBt(origin), to = toBt(origin + dir * maxDistance);
+    btSphereShape sphere(radius);
+    physics::SweepCallback cb(from, to, filter);
+    const btQuaternion q = btQuaternion::getIdentity();
+    state_->world.convexSweepTest(&sphere, btTransform(q, from), btTransform(q, to), cb, 0);
+    if (!cb.hasHit()) return std::nullopt;
+    const physics::Proxy* p = physics::proxyOf(cb.m_hitCollisionObject);
+    RayHit hit;
+    hit.object = p->object;
+    hit.collider = cb.collider;
+    hit.colliderObject = cb.collider ? &cb.collider->object() : p->object;
+    hit.point = toGlm(cb.m_hitPointWorld);
+    hit.normal = glm::normalize(toGlm(cb.m_hitNormalWorld));
+    hit.distance = cb.m_closestHitFraction * maxDistance;
+    return hit;
+}
+
+glm::vec3 PhysicsWorld::gravity() const { return toGlm(state_->world.getGravity()); }
+void PhysicsWorld::setGravity(glm::vec3 g) { state_->world.setGravity(toBt(g)); }
+long PhysicsWorld::stepCount() const { return state_->steps; }
+btDiscreteDynamicsWorld& PhysicsWorld::bulletWorld() { return state_->world; }
+
+}  // namespace cs

@@ -1,0 +1,97 @@
+// Ray casts and sphere casts.
+#include "physics_fixture.h"
+
+namespace cs::test {
+namespace {
+
+class PhysicsQueryTest : public PhysicsTest {
+protected:
+    Object *near = nullptr, *far = nullptr, *zone = nullptr, *body = nullptr;
+
+    void SetUp() override {
+        // Along +z from the origin: a volume at 2, a box tagged "attach" at 4 (layer 3), a wall at
+        // 8, and a dynamic body's child collider at 12.
+        build([&](Engine& e) {
+            zone = &volume(e, "zone", {0, 0, 2}, glm::vec3(1));
+            near = &staticBox(e, "near", {0, 0, 4}, glm::vec3(1));
+            near->setTag("attach");
+            near->get<BoxCollider>()->layer = 3;
+            far = &staticBox(e, "far", {0, 0, 8}, {4, 4, 1});
+            body = &e.world().create("truck");
+            body->setLocalPosition({0, 0, 12});
+            body->add<RigidBody>(RigidBody::Type::Kinematic);
+            Object& part = e.world().create("bumper", body);
+            part.add<BoxCollider>(glm::vec3(1));
+        });
+    }
+    std::string firstHit(const QueryFilter& f, float maxDistance = 50) {
+        auto hit = physics.raycast({0, 0, 0}, {0, 0, 2}, maxDistance, f);
+        return hit ? hit->colliderObject->name() : "none";
+    }
+};
+
+TEST_F(PhysicsQueryTest, RayReportsTheClosestHitWithPointNormalAndDistance) {
+    auto hit = physics.raycast({0, 0, 0}, {0, 0, 5}, 50);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, near);  // the volume in front is not solid
+    EXPECT_EQ(hit->collider, near->get<BoxCollider>());
+    EXPECT_NEAR(hit->distance, 3.5f, 1e-4f);
+    EXPECT_NEAR(hit->point.z, 3.5f, 1e-4f);
+    EXPECT_NEAR(hit->normal.z, -1, 1e-4f);
+    EXPECT_FALSE(physics.raycast({0, 0, 0}, {0, 0, 1}, 3.4f));  // short of it
+    EXPECT_FALSE(physics.raycast({0, 0, 0}, {0, 0, 0}, 10));    // no direction
+    EXPECT_FALSE(physics.raycast({0, 0, 0}, {0, 0, -1}, 10));
+}
+
+TEST_F(PhysicsQueryTest, FiltersChooseWhatTheRaySees) {
+    struct Case {
+        const char* what;
+        QueryFilter filter;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"default", {}, "near"},
+        {"triggers on", {.hitTriggers = true}, "zone"},
+        {"layer 3 left out", {.layerMask = ~(1u << 3)}, "far"},
+        {"only layer 3", {.layerMask = 1u << 3}, "near"},
+        {"ignore near", {.ignore = near}, "far"},
+        {"tag test", {.accept = [](const Object& o) { return o.tag() != "attach"; }}, "far"},
+        {"body's child", {.accept = [](const Object& o) { return o.name() == "truck"; }}, "bumper"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(firstHit(c.filter), c.expected) << c.what;
+    auto hit =
+        physics.raycast({0, 0, 0}, {0, 0, 1}, 50, {.accept = [](const Object& o) { return o.name() == "truck"; }});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, body);
+    EXPECT_NEAR(hit->distance, 11.5f, 1e-4f);
+}
+
+TEST_F(PhysicsQueryTest, IgnoringABodyIgnoresItsColliders) {
+    auto hit = physics.raycast({0, 0, 20}, {0, 0, -1}, 50, {.ignore = body});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, far);
+    EXPECT_NEAR(hit->distance, 11.5f, 1e-4f);
+}
+
+TEST_F(PhysicsQueryTest, SphereCastStopsAtTheSurfaceMinusItsRadius) {
+    auto hit = physics.sphereCast({0, 0, 0}, 0.3f, {0, 0, 1}, 50);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, near);
+    EXPECT_NEAR(hit->distance, 3.2f, 0.02f);
+    EXPECT_NEAR(hit->point.z, 3.5f, 0.02f);
+    EXPECT_NEAR(hit->normal.z, -1, 1e-3f);
+    // A sphere passing beside the box (its edge is 0.5 off the axis) hits only when wide enough.
+    auto side = [&](float r) {
+        auto h = physics.sphereCast({0.9f, 0, 0}, r, {0, 0, 1}, 6);
+        return h && h->object == near;
+    };
+    EXPECT_FALSE(side(0.3f));
+    EXPECT_TRUE(side(0.5f));
+    // Starting inside a box it is not reported; the next one is.
+    auto inside = physics.sphereCast({0, 0, 4}, 0.2f, {0, 0, 1}, 20);
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(inside->object, far);
+}
+
+}  // namespace
+}  // namespace cs::test
