@@ -1,17 +1,20 @@
 #include "scenes/build_list.h"
 
+#include "scenes/boot_scenes.h"
 #include "scenes/game_play_scene.h"
+#include "scenes/intro_scene.h"
+#include "scenes/level_end_scene.h"
 
 namespace cs::scenes {
 
 void registerScenes(Engine& e) {
     // Scenes without a builder yet load empty.
-    e.addScene("GDPR", nullptr);
-    e.addScene("Splash", nullptr);
+    e.addScene("GDPR", buildGDPR);
+    e.addScene("Splash", buildSplash);
     e.addScene("Main_menu screen", nullptr);
-    e.addScene("Game_intro", nullptr);
+    e.addScene("Game_intro", buildGameIntro);
     e.addScene("Game_Play", buildGamePlay);
-    e.addScene("End level screen", nullptr);
+    e.addScene("End level screen", buildLevelEnd);
     e.addScene("ParkingMode", nullptr);
     e.addScene("Loading", nullptr);
     e.addScene("CarChaseGame", nullptr);

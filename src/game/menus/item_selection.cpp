@@ -149,8 +149,9 @@ void item_selection::vehicle_select() {
 
 void item_selection::buy_item() {
     if (owned(item_counter)) return;
-    // A truck without an ownership key could be paid for but never kept.
-    if (item_counter < 0 || static_cast<std::size_t>(item_counter) >= item_data.size()) return;
+    // Only a truck of the list with an ownership key can be bought: otherwise the coins would
+    // pay for nothing.
+    if (!items.at(item_counter) || static_cast<std::size_t>(item_counter) >= item_data.size()) return;
     coin_value = price(item_counter);
     if (engine().state().getInt("TotalCash", 0) >= coin_value) {
         purchase_item(coin_value);

@@ -1,0 +1,181 @@
+#include "game/career/level_end.h"
+
+#include <random>
+
+#include "engine/engine.h"
+#include "engine/text.h"
+#include "game/ads/admob_ads_manager.h"
+#include "game/career/game_manager.h"
+#include "game/career/level_table.h"
+#include "game/core/analytics_events.h"
+#include "game/core/sound_manager.h"
+#include "game/menus/main_ui.h"
+
+namespace cs {
+
+Ref<level_end> level_end::Instance;
+
+void level_end::onCreate() {
+    if (!Instance) Instance = this;
+}
+
+void level_end::onStart() {
+    SavedState& saved = engine().state();
+    i_level = saved.getInt("SelectLevel", 0);
+    i_mode = saved.getInt("SelectMode", 0);
+    const std::string levelText = i_mode == 1 ? std::string("--") : text::twoDigits(i_level);
+    t_levelc.with([&](Label& l) { l.setText(levelText); });
+    t_levelf.with([&](Label& l) { l.setText(levelText); });
+    t_totalCoins.with([&](Label& l) { l.setText(std::to_string(saved.getInt("TotalCash", 0))); });
+    setActive(loading, false);
+    if (i_mode == 2 && i_level >= kCareerLevels) setActive(next_btn, false);
+    level_comp();
+
+    if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) {
+        if (ads->IsSmallBannerReady()) {
+            ads->ShowSmallBanner();
+        } else {
+            ads->LoadSmallBanner();
+            invoke(&level_end::NewBanner, 4);
+        }
+    }
+}
+
+void level_end::level_comp() {
+    SoundManager* sound = SoundManager::Instance.get();
+    if (!GameManager::is_complete) {
+        if (sound) {
+            sound->StopGamePlayMusic();
+            sound->LossSoundPlay();
+        }
+        setActive(level_complete, false);
+        setActive(level_fail, true);
+        return;
+    }
+    if (sound) {
+        sound->StopGamePlayMusic();
+        sound->WinSoundPlay();
+    }
+    AdmobAdsManager* ads = AdmobAdsManager::Instance.get();
+    setActive(watchVideoBtn, ads && ads->IsRewardedAdReady());
+    setActive(level_complete, true);
+    setActive(level_fail, false);
+    unlock();
+
+    SavedState& saved = engine().state();
+    i_total = saved.getInt("TotalCash", 0) + GameManager::i_score;
+    const std::string total = std::to_string(i_total);
+    t_coin.with([&](Label& l) { l.setText(total); });
+    t_rewarded.with([](Label& l) { l.setText(std::to_string(GameManager::i_score)); });
+    t_totalCoins.with([&](Label& l) { l.setText(total); });
+    setText(rewardPanelText, total);
+    saved.setInt("TotalCash", i_total);
+}
+
+void level_end::unlock() {
+    SavedState& saved = engine().state();
+    i_mode = saved.getInt("SelectMode", 0);
+    sl = saved.getInt("SelectLevel", 0);
+    if (i_mode != 2) return;
+    hl = saved.getInt("HighestLevel", 0);
+    // The last level opens nothing beyond it.
+    if (sl >= hl + 1 && sl != kCareerLevels) saved.setInt("HighestLevel", sl);
+}
+
+void level_end::next() { leave(2, "gameplay_next", true); }
+void level_end::retry() { leave(2, "gameplay_retry"); }
+
+void level_end::menu() {
+    engine().state().setInt("gameplay_intro", 0);
+    leave(1, "gameplay_home");
+}
+
+void level_end::Mode() {
+    engine().state().setInt("gameplay_intro", 1);
+    leave(1, "gameplay_home");
+}
+
+void level_end::NewMode() {
+    engine().state().setInt("gameplay_intro", 0);
+    leave(3, "gameplay_NewMode");
+}
+
+void level_end::leave(int index, const char* event, bool isNext) {
+    engine().clock().setTimeScale(1);
+    setActive(loading, true);
+    if (isNext) main_UI::isFromNext = true;
+    start(waiting(index));
+    if (isNext) invoke(&level_end::LoadHome, 5);
+    if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) {
+        if (ads->IsInterstitialAdReady()) {
+            ads->ShowInterstitial();
+        } else {
+            ads->LoadInterstitial();
+            invoke(&level_end::NewInterstial, 5);
+        }
+    }
+    logEventOnline(engine(), event);
+}
+
+void level_end::LoadHome() {
+    engine().clock().setTimeScale(1);
+    SavedState& saved = engine().state();
+    i_mode = saved.getInt("SelectMode", 0);
+    i_level = saved.getInt("SelectLevel", 0);
+    saved.setInt("SelectLevel", i_level + 1);
+}
+
+Sequence level_end::waiting(int index) {
+    co_await seconds(10);
+    if (index == 2) {
+        engine().loadScene("Game_Play");
+    } else if (index == 1) {
+        engine().loadScene("Main_menu screen");
+    } else if (index == 3) {
+        static std::mt19937 draw{std::random_device{}()};
+        if (std::uniform_int_distribution<int>(0, 1)(draw) == 1) {
+            logEventOnline(engine(), "Gameplay_ZigzagGame");
+            engine().loadScene("CS_Game");
+        } else {
+            logEventOnline(engine(), "Gameplay_ChaseGame");
+            engine().loadScene("CarChaseGame");
+        }
+    }
+}
+
+void level_end::askRewardedVideo(int32_t kind) {
+    AdmobAdsManager* ads = AdmobAdsManager::Instance.get();
+    if (ads && ads->IsRewardedAdReady()) {
+        engine().state().setInt("giveReward", kind);
+        ads->ShowRewardedVideoBtnEvent();
+    } else {
+        setActive(Ad_not_available, true);
+    }
+}
+
+void level_end::doubleReward() { askRewardedVideo(2); }
+void level_end::doubleRewardNew() { askRewardedVideo(11); }
+
+void level_end::close() {
+    if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get())
+        if (ads->IsInterstitialAdReady()) ads->ShowInterstitial();
+    setActive(rewardPanel, false);
+    setActive(levelPanel, true);
+}
+
+Sequence level_end::waitforReward() {
+    co_await seconds(2);
+    setActive(Ad_not_available, false);
+    setActive(rewardPanel, false);
+    setActive(levelPanel, true);
+}
+
+void level_end::NewBanner() {
+    AdmobAdsManager::Instance.with([](AdmobAdsManager& a) { a.ShowSmallBanner(); });
+}
+
+void level_end::NewInterstial() {
+    AdmobAdsManager::Instance.with([](AdmobAdsManager& a) { a.ShowInterstitial(); });
+}
+
+}  // namespace cs
