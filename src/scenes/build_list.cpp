@@ -4,6 +4,7 @@
 #include "scenes/game_play_scene.h"
 #include "scenes/intro_scene.h"
 #include "scenes/level_end_scene.h"
+#include "scenes/main_menu_scene.h"
 
 namespace cs::scenes {
 
@@ -11,7 +12,7 @@ void registerScenes(Engine& e) {
     // Scenes without a builder yet load empty.
     e.addScene("GDPR", buildGDPR);
     e.addScene("Splash", buildSplash);
-    e.addScene("Main_menu screen", nullptr);
+    e.addScene("Main_menu screen", buildMainMenu);
     e.addScene("Game_intro", buildGameIntro);
     e.addScene("Game_Play", buildGamePlay);
     e.addScene("End level screen", buildLevelEnd);
