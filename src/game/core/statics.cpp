@@ -2,6 +2,8 @@
 
 #include "game/ads/admob_ads_manager.h"
 #include "game/career/game_manager.h"
+#include "game/menus/item_selection.h"
+#include "game/menus/main_ui.h"
 
 namespace cs {
 
@@ -17,6 +19,8 @@ nlohmann::json gameStatics() {
         {"GameManager.i_score", GameManager::i_score},
         {"AdmobAdsManager.SpecialInterstitial", AdmobAdsManager::SpecialInterstitial},
         {"AdmobAdsManager.OppenApp_Not_Shown", AdmobAdsManager::OppenApp_Not_Shown},
+        {"main_UI.isFromNext", main_UI::isFromNext},
+        {"item_selection.item_counter", item_selection::item_counter},
     };
 }
 
