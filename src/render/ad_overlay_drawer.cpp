@@ -105,13 +105,14 @@ void fullscreen(UiBatch& b, const AdOverlay& ov, const CanvasTransform& t, int w
     b.rect(cta, Color::rgb(0x2e7d32), 16 * s);
     line(b, ov.kind == AdOverlay::Kind::AppOpen ? "Continue" : "Install now", cta, 28 * s, Color{1, 1, 1, 1});
 
-    if (ov.kind == AdOverlay::Kind::Rewarded) {
-        const std::string status =
-            ov.secondsLeft > 0 ? "Reward in " + std::to_string(static_cast<int>(std::ceil(ov.secondsLeft))) + " s"
-                               : "Reward earned";
-        const PxRect pill{r.x + r.w - 260 * s, r.y + 18 * s, 190 * s, 44 * s};
-        b.rect(pill, Color{0, 0, 0, 0.6f}, 22 * s);
-        line(b, status, pill, 22 * s, ov.secondsLeft > 0 ? Color{1, 1, 1, 1} : kGold);
+    if (ov.kind == AdOverlay::Kind::Rewarded && ov.secondsLeft > 0) {
+        // The countdown as a badge in the corner, beside the body's own words.
+        const float d = 64 * s;
+        const glm::vec2 c{r.x + r.w - 150 * s, r.y + 48 * s};
+        const PxRect badgeRect{c.x - d / 2, c.y - d / 2, d, d};
+        b.sprite(SpriteKind::Circle, badgeRect, Color{0, 0, 0, 0.65f});
+        b.ring(c, d / 2, 4 * s, kGold);
+        line(b, std::to_string(static_cast<int>(std::ceil(ov.secondsLeft))), badgeRect, 28 * s, Color{1, 1, 1, 1});
     }
     if (ov.closable) closeControl(b, toPx(ov.closeRect, t));
 }
@@ -119,15 +120,17 @@ void fullscreen(UiBatch& b, const AdOverlay& ov, const CanvasTransform& t, int w
 void debugger(UiBatch& b, const AdOverlay& ov, const CanvasTransform& t) {
     const PxRect r = toPx(ov.rect, t);
     const float s = t.scale;
+    const Color bg = solid(ov.background, Color::rgb(0x101418));
     b.rect(r.inset(-2 * s), Color::rgb(0x42a5f5), 10 * s);
-    b.rect(r, Color{0.06f, 0.07f, 0.09f, 0.97f}, 8 * s);
-    const PxRect header{r.x, r.y, r.w, 56 * s};
+    b.rect(r, bg, 8 * s);
+    const PxRect header{r.x, r.y, r.w, 64 * s};
     b.rect(header, Color::rgb(0x1565c0), 8 * s);
-    line(b, ov.title, header.inset(10 * s), 26 * s, Color{1, 1, 1, 1});
+    line(b, ov.title, header.inset(10 * s), 28 * s, Color{1, 1, 1, 1});
     TextStyle st;
-    st.pixelSize = 19 * s;
+    st.pixelSize = 22 * s;
     st.align = Label::Align::Left;
-    st.color = Color::rgb(0xe0e0e0);
+    st.color = textOn(bg);
+    st.top = true;
     b.text(ov.body, {r.x + 20 * s, header.y + header.h + 12 * s, r.w - 40 * s, r.h - header.h - 24 * s}, st);
     if (ov.closable) closeControl(b, toPx(ov.closeRect, t));
 }

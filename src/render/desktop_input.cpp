@@ -230,6 +230,11 @@ void DesktopInput::setWheel(float angle) {
 
 void DesktopInput::key(const SDL_KeyboardEvent& k, bool down) {
     Input& in = engine_.input();
+    if (down)
+        keysHeld_.insert(k.keysym.scancode);
+    else
+        keysHeld_.erase(k.keysym.scancode);
+    if (down && !engine_.foreground()) return;
     const std::string name = keyName(k.keysym.sym);
     down ? in.pressKey(name) : in.releaseKey(name);
     auto button = [&](const char* b) { down ? in.press(b) : in.release(b); };
@@ -277,8 +282,7 @@ void DesktopInput::padButton(SDL_GameControllerButton b, bool down) {
 
 void DesktopInput::update(double realDt) {
     Input& in = engine_.input();
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    auto held = [&](SDL_Scancode a, SDL_Scancode b) { return keys[a] || keys[b]; };
+    auto held = [&](SDL_Scancode a, SDL_Scancode b) { return keysHeld_.count(a) || keysHeld_.count(b); };
     const float vertical =
         (held(SDL_SCANCODE_W, SDL_SCANCODE_UP) ? 1.f : 0.f) - (held(SDL_SCANCODE_S, SDL_SCANCODE_DOWN) ? 1.f : 0.f);
     const float horizontal =

@@ -15,6 +15,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "engine/engine.h"
@@ -74,6 +75,7 @@ private:
     Ref<Object> wheel_;  // the wheel last turned, springing back while no pointer holds it
     float wheelAngle_ = 0;
     std::vector<SDL_GameController*> pads_;
+    std::set<SDL_Scancode> keysHeld_;
 };
 
 // The engine's name of an SDL key: letters and digits as typed ("a", "7"), others by SDL's

@@ -113,7 +113,7 @@ bool FontAtlas::bake(int pixelSize, FontFace& f) {
 }
 
 const FontFace& FontAtlas::face(int pixelSize) {
-    pixelSize = std::clamp(pixelSize, 4, 200);
+    pixelSize = std::clamp(pixelSize, 4, 256);
     if (auto it = faces_.find(pixelSize); it != faces_.end()) return it->second;
     FontFace f;
     if (!bake(pixelSize, f)) {
@@ -159,17 +159,20 @@ std::vector<TextLine> wrapText(const FontAtlas& atlas, const FontFace& f, const 
             w += adv;
         }
         std::size_t end = j, next = j;
-        bool soft = false;
+        bool soft = false, cut = false;
         if (j < n && cps[j] == '\n') {
             next = j + 1;
         } else if (j < n) {
             soft = true;
-            if (lastSpace != kNone && lastSpace > start) end = lastSpace;  // else cut inside the word
+            if (lastSpace != kNone && lastSpace > start)
+                end = lastSpace;
+            else
+                cut = true;
             next = end;
         }
         std::size_t trimmed = end;
         while (trimmed > start && cps[trimmed - 1] == ' ') --trimmed;
-        lines.push_back({start, trimmed, measure(atlas, f, cps, start, trimmed)});
+        lines.push_back({start, trimmed, measure(atlas, f, cps, start, trimmed), cut});
         if (j >= n) break;
         if (soft)
             while (next < n && cps[next] == ' ') ++next;

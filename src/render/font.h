@@ -33,7 +33,7 @@ std::vector<uint32_t> decodeUtf8(std::string_view s);
 
 class FontAtlas {
 public:
-    static constexpr int kSize = 2048;
+    static constexpr int kSize = 4096;
     // Throws std::runtime_error when the font cannot be read.
     explicit FontAtlas(const std::filesystem::path& ttf);
     ~FontAtlas();
@@ -66,6 +66,7 @@ private:
 struct TextLine {
     std::size_t begin, end;  // code point indices
     float width;
+    bool cutWord = false;  // ends inside a word that was too long for a line
 };
 float measure(const FontAtlas& atlas, const FontFace& f, const std::vector<uint32_t>& cps, std::size_t begin,
               std::size_t end);

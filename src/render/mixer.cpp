@@ -129,6 +129,11 @@ void Mixer::mix(float* out, int frames) {
         std::fill(out, out + 2 * n, 0.f);
         return;
     }
+    // Going to the background, voices run on only while the master fades out, so they resume
+    // where the sound stopped.
+    std::size_t live = n;
+    if (suspended_ && master_ > 0)
+        live = std::min(n, static_cast<std::size_t>(std::ceil(std::log(1e-4 / master_) / std::log(1.0 - k))));
     const double fade = 0.01 * rate_;  // a non-looping clip's last 10 ms fade out
     for (Voice& v : voices_) {
         if (v.done) continue;
@@ -139,7 +144,7 @@ void Mixer::mix(float* out, int frames) {
             continue;
         }
         const float target = (v.releasing || v.paused) ? 0.f : v.target;
-        for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t i = 0; i < live; ++i) {
             v.gain += (target - v.gain) * k;
             if ((v.releasing || v.paused) && v.gain < 1e-5f) {
                 if (v.releasing) v.done = true;

@@ -93,8 +93,10 @@ void main() {
     vec3 l = -uSunDir;
     float diffuse = max(dot(n, l), 0.0);
     float vis = diffuse > 0.0 ? sunVisibility() : 1.0;
-    vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5) * uAmbient;
-    vec3 lit = albedo * (ambient + uSunColor * diffuse * vis * (1.0 - uAmbient * 0.6));
+    // Sky and ground bounce fill the shade so the sides away from the sun keep their colour.
+    float fill = uAmbient + 0.3;
+    vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5) * fill;
+    vec3 lit = albedo * (ambient + uSunColor * diffuse * vis * (1.0 - fill * 0.7));
     vec3 v = normalize(uEye - vWorld);
     vec3 h = normalize(l + v);
     lit += uSunColor * pow(max(dot(n, h), 0.0), 40.0) * 0.12 * vis * diffuse;
@@ -126,7 +128,7 @@ out vec2 vNdc;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
     vNdc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: drawn only where nothing else is
 }
 )";
 
@@ -275,7 +277,11 @@ void SceneRenderer::gather(const Engine& e, const glm::vec3& eye) {
             en.inst.shape = glm::vec4(size, capsule);
             en.shape = shapeIndex(mr->shape);
             en.transparent = col.a < 0.99f;
-            en.caster = mr->castShadows && !en.transparent;
+            // Slabs lying flat on the ground (the ground itself, roads, yard floors) shade only
+            // themselves; leaving them out spares the shadow pass most of its pixels.
+            const glm::mat4& m = en.inst.model;
+            const float height = std::fabs(m[0].y) + std::fabs(m[1].y) + std::fabs(m[2].y);
+            en.caster = mr->castShadows && !en.transparent && height > 0.15f;
             en.distance = glm::length(glm::vec3(en.inst.model[3]) - eye);
             entries.push_back(en);
         }
@@ -284,7 +290,8 @@ void SceneRenderer::gather(const Engine& e, const glm::vec3& eye) {
         if (a.transparent != b.transparent) return !a.transparent;
         if (a.transparent) return a.distance > b.distance;
         if (a.shape != b.shape) return a.shape < b.shape;
-        return a.caster > b.caster;
+        if (a.caster != b.caster) return a.caster > b.caster;
+        return a.distance < b.distance;  // front to back, so hidden pixels fail the depth test early
     });
 
     instances_.clear();
@@ -425,20 +432,6 @@ void SceneRenderer::draw(const Engine& e, int width, int height) {
     const glm::mat4 viewProj = view->projection * view->view;
 
     glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    skyProgram_.use();
-    glUniformMatrix4fv(skyProgram_.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProj)));
-    glUniform3fv(skyProgram_.uniform("uHorizon"), 1, glm::value_ptr(horizon));
-    glUniform3fv(skyProgram_.uniform("uZenith"), 1, glm::value_ptr(zenith));
-    glUniform3fv(skyProgram_.uniform("uGround"), 1, glm::value_ptr(ground));
-    glUniform3fv(skyProgram_.uniform("uSunDir"), 1, glm::value_ptr(sunDir));
-    glUniform3fv(skyProgram_.uniform("uSunColor"), 1, glm::value_ptr(sun ? sunColor : glm::vec3(0)));
-    glBindVertexArray(skyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(vao_);
-    ++stats_.drawCalls;
-
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
@@ -454,7 +447,7 @@ void SceneRenderer::draw(const Engine& e, int width, int height) {
     glUniform3fv(p.uniform("uSunColor"), 1, glm::value_ptr(sunColor));
     glUniform1f(p.uniform("uAmbient"), ambient);
     glUniform3fv(p.uniform("uSkyColor"), 1, glm::value_ptr(glm::mix(horizon, glm::vec3(1), 0.35f)));
-    glUniform3fv(p.uniform("uGroundColor"), 1, glm::value_ptr(glm::vec3(0.55f, 0.52f, 0.48f)));
+    glUniform3fv(p.uniform("uGroundColor"), 1, glm::value_ptr(glm::vec3(0.68f, 0.66f, 0.62f)));
     glUniform3fv(p.uniform("uEye"), 1, glm::value_ptr(view->eye));
     glUniform3fv(p.uniform("uFogColor"), 1, glm::value_ptr(horizon));
     glUniform1f(p.uniform("uFogDensity"), 1.f / std::max(60.f, view->farPlane * 0.6f));
@@ -465,14 +458,32 @@ void SceneRenderer::draw(const Engine& e, int width, int height) {
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     drawBatches(opaque_);
 
+    // The sky last among the opaque, where the depth buffer still holds the far plane.
+    glDisable(GL_CULL_FACE);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    skyProgram_.use();
+    glUniformMatrix4fv(skyProgram_.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProj)));
+    glUniform3fv(skyProgram_.uniform("uHorizon"), 1, glm::value_ptr(horizon));
+    glUniform3fv(skyProgram_.uniform("uZenith"), 1, glm::value_ptr(zenith));
+    glUniform3fv(skyProgram_.uniform("uGround"), 1, glm::value_ptr(ground));
+    glUniform3fv(skyProgram_.uniform("uSunDir"), 1, glm::value_ptr(sunDir));
+    glUniform3fv(skyProgram_.uniform("uSunColor"), 1, glm::value_ptr(sun ? sunColor : glm::vec3(0)));
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(vao_);
+    glDepthFunc(GL_LESS);
+    ++stats_.drawCalls;
+
     if (!transparent_.empty()) {
+        sceneProgram_.use();
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
+        glEnable(GL_CULL_FACE);
         drawBatches(transparent_);
-        glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
+    glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
     glBindVertexArray(0);

@@ -205,7 +205,10 @@ void levelClick(Track& tr) {
 void nextBack(Track& tr) {
     const double d = tr.seconds();
     // A quick upward glide from 600 to 1000 Hz.
-    tr.add(0, d, [=](double t) { return std::sin(kTau * (600 * t + 200 * t * t / d)) * std::sin(3.14159265 * t / d); });
+    tr.add(0, d, [=](double t) {
+        const double env = std::sin(3.14159265 * t / d);
+        return std::sin(kTau * (600 * t + 200 * t * t / d)) * env * env;
+    });
     tr.normalize(0.4f);
 }
 

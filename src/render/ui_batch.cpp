@@ -216,7 +216,7 @@ void UiBatch::text(std::string_view utf8, const PxRect& box, const TextStyle& st
     if (utf8.empty() || style.color.a <= 0 || box.w <= 0) return;
     const std::vector<uint32_t> cps = decodeUtf8(utf8);
     int px = std::max(4, static_cast<int>(std::lround(style.pixelSize)));
-    const int minPx = std::max(4, static_cast<int>(std::lround(style.pixelSize * 0.6f)));
+    const int minPx = std::max(4, static_cast<int>(std::lround(style.pixelSize * 0.5f)));
     const float maxWidth = style.wrap ? box.w : 1e9f;
     std::vector<TextLine> lines;
     const FontFace* f = nullptr;
@@ -224,14 +224,18 @@ void UiBatch::text(std::string_view utf8, const PxRect& box, const TextStyle& st
         f = &font_.face(px);
         lines = wrapText(font_, *f, cps, maxWidth);
         const float height = f->lineHeight * static_cast<float>(lines.size());
+        bool cut = false;
         float widest = 0;
-        for (const auto& l : lines) widest = std::max(widest, l.width);
-        const bool fits = height <= box.h + 1 && widest <= box.w + 1;
+        for (const auto& l : lines) {
+            cut = cut || l.cutWord;
+            widest = std::max(widest, l.width);
+        }
+        const bool fits = height <= box.h + 1 && !cut && widest <= box.w + 1;
         if (fits || !style.shrinkToFit || px <= minPx) break;
         px = std::max(minPx, static_cast<int>(static_cast<float>(px) * 0.9f));
     }
     const float total = f->lineHeight * static_cast<float>(lines.size());
-    float top = box.y + (box.h - total) * 0.5f;
+    float top = style.top ? box.y : box.y + (box.h - total) * 0.5f;
     const float shadowOffset = std::max(1.f, static_cast<float>(px) / 18.f);
     for (const TextLine& l : lines) {
         float x = box.x;

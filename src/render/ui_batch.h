@@ -29,8 +29,9 @@ struct TextStyle {
     Color color{1, 1, 1, 1};
     Label::Align align = Label::Align::Center;
     bool wrap = true;
-    bool shrinkToFit = true;  // a text taller than its box shrinks (to 60 % at most)
+    bool shrinkToFit = true;  // a text too tall for its box, or with a word too wide, shrinks (to half)
     bool shadow = false;      // a soft dark drop shadow, for light text over the scene
+    bool top = false;         // lines from the top of the box rather than centred in it
 };
 
 class UiBatch {

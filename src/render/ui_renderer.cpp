@@ -66,7 +66,6 @@ void UiRenderer::drawNode(const UiNode& n, const CanvasTransform& t, const Butto
     if (const Panel* p = o.get<Panel>(); p && p->enabled() && p->color.a > 0) {
         const float radius = p->cornerRadius * s;
         if (p->color.a >= 0.5f) batch_.rect(r.moved(0, 4 * s), Color{0, 0, 0, 0.28f * p->color.a}, radius, 14 * s);
-        batch_.rect(r.inset(-1), Color{1, 1, 1, 0.10f * p->color.a}, radius + 1);
         batch_.rect(r, p->color, radius);
     }
 

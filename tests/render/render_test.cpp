@@ -1,0 +1,207 @@
+// Frames drawn by the real renderer in a real GL context (under Xvfb when there is no display).
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "display.h"
+#include "engine/engine.h"
+#include "render/frame_renderer.h"
+#include "render/gl_window.h"
+#include "scenes/scene_kit.h"
+#include "services/ad_network_local.h"
+
+namespace cs::render {
+namespace {
+
+constexpr int kW = 640, kH = 360;
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb at(const Frame& f, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * f.width + x) * 3;
+    return {f.rgb[i], f.rgb[i + 1], f.rgb[i + 2]};
+}
+
+// Pixels in [x0,x1)x[y0,y1) that differ by more than `tol` in some channel.
+int changed(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1, int tol = 24) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const Rgb p = at(a, x, y), q = at(b, x, y);
+            if (std::abs(p.r - q.r) > tol || std::abs(p.g - q.g) > tol || std::abs(p.b - q.b) > tol) ++n;
+        }
+    return n;
+}
+
+long brightness(const Frame& f) {
+    long sum = 0;
+    for (uint8_t v : f.rgb) sum += v;
+    return sum;
+}
+
+// A few boxes on the ground, a camera, a sun, a label and a button.
+class RenderTest : public ::testing::Test {
+protected:
+    void open() {
+        std::string error;
+        WindowOptions o;
+        o.width = kW;
+        o.height = kH;
+        o.vsync = false;
+        window = GlWindow::open(o, error);
+        ASSERT_TRUE(window) << error;
+        view = std::make_unique<FrameRenderer>();
+
+        Object& sun = kit::group(e, "Sun");
+        sun.add<Sun>();
+        kit::box(e, "ground", nullptr, {0, -0.05f, 0}, {60, 0.1f, 60}, makeMaterial("ground", Color::rgb(0x8fbf6a)));
+        redBox = &kit::box(e, "red", nullptr, {0, 1, 0}, {2, 2, 2}, makeMaterial("red", Color::rgb(0xd03030)));
+        kit::box(e, "blue", nullptr, {4, 0.75f, 3}, {1.5f, 1.5f, 1.5f}, makeMaterial("blue", Color::rgb(0x2060d0)));
+        kit::solid(e, "pillar", nullptr, Shape::Cylinder, {-4, 1.5f, 2}, {1, 3, 1},
+                   makeMaterial("y", Color::rgb(0xe0c020)));
+        Object& cam = kit::group(e, "camera", nullptr, {0, 3, -8});
+        cam.setLocalEuler({15, 0, 0});
+        cam.add<Camera>();
+
+        Object& canvas = kit::canvas(e, "Canvas");
+        label = &kit::label(e, "title", &canvas, {{0.5f, 0}, {400, 80}, {0, 40}, {0.5f, 0}}, "HELLO", 48);
+        button = &kit::button(e, "play_btn", &canvas, {{0.5f, 1}, {240, 70}, {0, -40}, {0.5f, 1}}, "Play", nullptr);
+    }
+
+    Frame draw() {
+        e.frame();
+        view->draw(e, kW, kH);
+        Frame f = readFrame(kW, kH);
+        window->swap();
+        return f;
+    }
+
+    Engine e;
+    std::unique_ptr<GlWindow> window;
+    std::unique_ptr<FrameRenderer> view;
+    Object* redBox = nullptr;
+    Object* label = nullptr;
+    Object* button = nullptr;
+};
+
+TEST_F(RenderTest, DrawsTheSceneUnderASkyWithTheUiAbove) {
+    CS_REQUIRE_DISPLAY();
+    open();
+    const Frame f = draw();
+    std::set<int> colours;
+    for (std::size_t i = 0; i < f.rgb.size(); i += 3) colours.insert(f.rgb[i] << 16 | f.rgb[i + 1] << 8 | f.rgb[i + 2]);
+    EXPECT_GT(colours.size(), 200u);  // lit faces, shadows, fog, sky gradient, text edges
+
+    const Rgb centre = at(f, kW / 2, kH / 2);  // the red box fills the middle of the view
+    EXPECT_GT(centre.r, 2 * centre.g);
+    EXPECT_GT(centre.r, 2 * centre.b);
+    const Rgb sky = at(f, 20, 5);
+    EXPECT_GT(sky.b, sky.r);
+    const Rgb ground = at(f, 40, kH - 100);
+    EXPECT_GT(ground.g, ground.b);
+    EXPECT_EQ(view->sceneStats().instances, 4);
+    EXPECT_LE(view->sceneStats().drawCalls, 6);  // one per shape and pass, not one per object
+}
+
+TEST_F(RenderTest, TheLabelAndTheButtonAreDrawnWhereTheirRectsAre) {
+    CS_REQUIRE_DISPLAY();
+    open();
+    const Frame with = draw();
+    label->setActive(false);
+    button->setActive(false);
+    const Frame without = draw();
+    // Canvas scale 0.5: the label sits at x 220..420, y 20..60; the button at x 260..380, y 305..340.
+    EXPECT_GT(changed(with, without, 220, 20, 420, 60), 300);
+    EXPECT_GT(changed(with, without, 260, 305, 380, 340), 2000);
+    EXPECT_EQ(changed(with, without, 0, 70, kW, 270), 0);  // nothing else moved
+}
+
+TEST_F(RenderTest, ButtonsLookDifferentWhenHoveredHeldOrDisabled) {
+    CS_REQUIRE_DISPLAY();
+    open();
+    Button* b = button->get<Button>();
+    const Frame normal = draw();
+    e.frame();
+    view->draw(e, kW, kH, glm::vec2(640, 640));  // the pointer over it
+    const Frame hovered = readFrame(kW, kH);
+    window->swap();
+    b->setPressed(true);
+    const Frame held = draw();
+    b->setPressed(false);
+    b->interactable = false;
+    const Frame disabled = draw();
+    const int x0 = 250, y0 = 300, x1 = 390, y1 = 345;
+    EXPECT_GT(changed(normal, hovered, x0, y0, x1, y1, 8), 1000);
+    EXPECT_GT(changed(normal, held, x0, y0, x1, y1), 1000);
+    EXPECT_GT(changed(normal, disabled, x0, y0, x1, y1), 1000);
+    // Disabled is greyed: less difference between its channels than the green button.
+    const Rgb n = at(normal, 275, 322), d = at(disabled, 275, 322);
+    EXPECT_LT(std::abs(d.g - d.r), std::abs(n.g - n.r));
+}
+
+TEST_F(RenderTest, ShadowCastersDarkenTheGround) {
+    CS_REQUIRE_DISPLAY();
+    open();
+    const Frame lit = draw();
+    redBox->get<MeshRenderer>()->castShadows = false;
+    const Frame unshadowed = draw();
+    EXPECT_GT(changed(lit, unshadowed, 0, kH / 2, kW, kH, 12), 300);
+    EXPECT_LT(brightness(lit), brightness(unshadowed));
+}
+
+TEST_F(RenderTest, ImagesFillFromTheLeftBottomOrClockwise) {
+    CS_REQUIRE_DISPLAY();
+    open();
+    label->setActive(false);
+    Object& bar = kit::image(e, "bar", e.world().find("Canvas"), {{0.5f, 0.5f}, {400, 100}}, Color{1, 0, 1, 1});
+    Image* img = bar.get<Image>();
+    img->fill = Image::Fill::Horizontal;
+    img->fillAmount = 0.5f;
+    const Frame f = draw();
+    // Canvas 440..840 x 310..410 -> pixels 220..420 x 155..205.
+    const Rgb left = at(f, 260, 180), right = at(f, 380, 180);
+    EXPECT_TRUE(left.r > 240 && left.g < 20 && left.b > 240);
+    EXPECT_FALSE(right.r > 240 && right.g < 20 && right.b > 240);
+    img->fill = Image::Fill::Vertical;
+    const Frame v = draw();
+    EXPECT_FALSE(at(v, 320, 165).g < 20 && at(v, 320, 165).r > 240);
+    EXPECT_TRUE(at(v, 320, 195).g < 20 && at(v, 320, 195).r > 240);
+}
+
+TEST_F(RenderTest, AdOverlaysCoverTheGameAndStandApartFromIt) {
+    CS_REQUIRE_DISPLAY();
+    open();
+    LocalAdNetworkOptions opt;
+    opt.loadLatency = 0;
+    LocalAdNetwork ads({{"inter", AdFormat::Interstitial}, {"banner", AdFormat::Banner}}, opt);
+    e.provide<AdNetwork>(&ads);
+    ads.initializeSdk();
+    ads.tick(0.1);
+    const Frame game = draw();
+
+    ads.createAdView(AdFormat::Banner, "banner", AdViewPosition::TopRight);
+    ads.tick(0.1);
+    ads.showAdView("banner");
+    ads.tick(0.1);
+    ASSERT_EQ(ads.overlays().size(), 1u);
+    const Frame banner = draw();
+    // The banner (320x50 canvas at the top right) is drawn there and nowhere else.
+    EXPECT_GT(changed(game, banner, 480, 0, kW, 25), 2500);
+    EXPECT_EQ(changed(game, banner, 0, 40, 460, kH), 0);
+
+    ads.loadAd(AdFormat::Interstitial, "inter");
+    ads.tick(0.1);
+    ads.showAd(AdFormat::Interstitial, "inter");
+    ads.tick(0.1);
+    const Frame inter = draw();
+    EXPECT_GT(changed(game, inter, 0, 0, kW, kH), kW * kH * 9 / 10);
+    const Rgb corner = at(inter, 2, kH - 3);
+    EXPECT_NEAR(corner.r, 0.08 * 255, 3);  // the ad's own background, over the whole window
+    EXPECT_NEAR(corner.b, 0.16 * 255, 3);
+    e.provide<AdNetwork>(nullptr);
+}
+
+}  // namespace
+}  // namespace cs::render

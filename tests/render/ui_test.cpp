@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "render/desktop_input.h"
+#include "render/font.h"
+#include "render/ui_layout.h"
+#include "scenes/scene_kit.h"
+
+namespace cs::render {
+namespace {
+
+using kit::Place;
+
+// ---- text ----
+
+class TextTest : public ::testing::Test {
+protected:
+    static FontAtlas& atlas() {
+        static FontAtlas a(defaultFontPath());
+        return a;
+    }
+    std::vector<std::string> lines(const std::string& text, int px, float width) {
+        const FontFace& f = atlas().face(px);
+        const auto cps = decodeUtf8(text);
+        std::vector<std::string> out;
+        for (const TextLine& l : wrapText(atlas(), f, cps, width)) {
+            EXPECT_LE(l.width, width + 0.5f) << text;
+            std::string s;
+            for (std::size_t i = l.begin; i < l.end; ++i) s += static_cast<char>(cps[i]);
+            out.push_back(s);
+        }
+        return out;
+    }
+};
+
+TEST_F(TextTest, WrapsAtSpacesHardBreaksAndInsideTooLongWords) {
+    const FontFace& f = atlas().face(20);
+    const float w10 = measure(atlas(), f, decodeUtf8("Collect 10"), 0, 10);
+    struct Case {
+        std::string text;
+        float width;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"Collect 1000 kg", 1000, {"Collect 1000 kg"}},
+        {"Collect 1000 kg", w10 + 1, {"Collect", "1000 kg"}},
+        {"Mission\nDrive to the yard", 1000, {"Mission", "Drive to the yard"}},
+        {"a\n\nb", 1000, {"a", "", "b"}},
+        {"", 100, {""}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lines(c.text, 20, c.width), c.expected) << c.text;
+
+    const auto cut = lines("Garbagetruckdriver", 20, w10 * 0.5f);
+    ASSERT_GT(cut.size(), 1u);
+    std::string joined;
+    for (const auto& l : cut) joined += l;
+    EXPECT_EQ(joined, "Garbagetruckdriver");
+}
+
+TEST_F(TextTest, FacesAreBakedAtTheirPixelSize) {
+    const FontFace& small = atlas().face(16);
+    const float smallAscent = small.ascent;
+    const float smallAdvance = small.glyph('M').advance;
+    const FontFace& big = atlas().face(48);
+    EXPECT_NEAR(big.ascent / smallAscent, 3.f, 0.1f);
+    EXPECT_NEAR(big.glyph('M').advance / smallAdvance, 3.f, 0.15f);
+    const Glyph& g = big.glyph('M');
+    // One atlas texel per screen pixel: the quad is as large in pixels as its patch of atlas.
+    EXPECT_NEAR((g.x1 - g.x0), (g.u1 - g.u0) * FontAtlas::kSize, 0.01f);
+}
+
+TEST_F(TextTest, AFullAtlasStartsAgainInsteadOfFailing) {
+    FontAtlas a(defaultFontPath());
+    const uint64_t start = a.version();
+    for (int px = 20; px <= 200; px += 4) {
+        const FontFace& f = a.face(px);
+        EXPECT_EQ(f.pixelSize, px);
+        EXPECT_GT(f.glyph('W').advance, 0);
+    }
+    EXPECT_GT(a.version(), start);
+}
+
+TEST(Utf8, DecodesGameTextsAndReplacesBrokenBytes) {
+    EXPECT_EQ(decodeUtf8("Caf\xC3\xA9 \xE2\x82\xAC"), (std::vector<uint32_t>{'C', 'a', 'f', 0xE9, ' ', 0x20AC}));
+    EXPECT_EQ(decodeUtf8("a\xFF"
+                         "b"),
+              (std::vector<uint32_t>{'a', 0xFFFD, 'b'}));
+    EXPECT_EQ(decodeUtf8("\xE2\x82"), (std::vector<uint32_t>{0xFFFD, 0xFFFD}));
+}
+
+// ---- layout and pointer input ----
+
+class UiTest : public ::testing::Test {
+protected:
+    UiTest() {
+        canvas = &kit::canvas(e, "Canvas");
+        play = &kit::button(e, "play_btn", canvas, {{0.5f, 0.5f}, {200, 60}}, "Play", [this] { ++clicks; });
+        volume = &kit::slider(e, "volume", canvas, {{0, 0}, {40, 300}, {20, 20}, {0, 0}}, 0, 10, nullptr);
+        input.setView(CanvasTransform::fit(1280, 720), 1, {1280, 720});
+    }
+
+    static SDL_Event mouse(Uint32 type, float x, float y) {
+        SDL_Event ev{};
+        ev.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            ev.motion.x = static_cast<Sint32>(x);
+            ev.motion.y = static_cast<Sint32>(y);
+        } else {
+            ev.button.button = SDL_BUTTON_LEFT;
+            ev.button.x = static_cast<Sint32>(x);
+            ev.button.y = static_cast<Sint32>(y);
+        }
+        return ev;
+    }
+    void down(float x, float y) { input.handle(mouse(SDL_MOUSEBUTTONDOWN, x, y)); }
+    void drag(float x, float y) { input.handle(mouse(SDL_MOUSEMOTION, x, y)); }
+    void up(float x, float y) { input.handle(mouse(SDL_MOUSEBUTTONUP, x, y)); }
+    void key(SDL_Keycode k, SDL_Scancode sc, bool pressed) {
+        SDL_Event ev{};
+        ev.type = pressed ? SDL_KEYDOWN : SDL_KEYUP;
+        ev.key.keysym.sym = k;
+        ev.key.keysym.scancode = sc;
+        input.handle(ev);
+    }
+
+    Engine e;
+    Object* canvas;
+    Object* play;
+    Object* volume;
+    int clicks = 0;
+    DesktopInput input{e};
+};
+
+TEST_F(UiTest, LayoutMatchesTheWidgetsOwnRectsAndDrawsHigherLayersLast) {
+    Object& cover = kit::panel(e, "cover", canvas, {{0.5f, 0.5f}, {1280, 720}}, Color{0, 0, 0, 1});
+    cover.get<UiRect>()->layer = 5;
+    Object& coverText = kit::label(e, "cover_text", &cover, {{0.5f, 1}, {300, 50}, {0, -10}, {0.5f, 1}}, "Loading");
+    kit::label(e, "after", canvas, {{1, 1}, {100, 40}}, "x");
+
+    const auto nodes = layoutUi(e.world());
+    for (const UiNode& n : nodes) {
+        const CanvasRect r = n.object->get<UiRect>()->canvasRect();
+        EXPECT_FLOAT_EQ(n.rect.x, r.x) << n.object->name();
+        EXPECT_FLOAT_EQ(n.rect.y, r.y) << n.object->name();
+        EXPECT_FLOAT_EQ(n.rect.w, r.w) << n.object->name();
+    }
+    // The cover and its text come after everything of layer 0, in hierarchy order.
+    ASSERT_GE(nodes.size(), 2u);
+    EXPECT_EQ(nodes[nodes.size() - 2].object, &cover);
+    EXPECT_EQ(nodes.back().object, &coverText);
+    EXPECT_EQ(nodes.back().layer, 5);
+}
+
+TEST(CanvasTransform, FitsTheReferenceCanvasCentredInAnyWindow) {
+    struct Case {
+        int w, h;
+        float scale, ox, oy;
+    };
+    for (const Case& c : {Case{1280, 720, 1, 0, 0}, Case{854, 480, 480.f / 720, (854 - 1280 * 480.f / 720) / 2, 0},
+                          Case{1920, 1080, 1.5f, 0, 0}, Case{1280, 1024, 1, 0, 152}, Case{2000, 720, 1, 360, 0}}) {
+        const CanvasTransform t = CanvasTransform::fit(c.w, c.h);
+        EXPECT_FLOAT_EQ(t.scale, c.scale) << c.w << "x" << c.h;
+        EXPECT_NEAR(t.ox, c.ox, 1e-3);
+        EXPECT_NEAR(t.oy, c.oy, 1e-3);
+        const glm::vec2 back = t.toCanvas(t.toPixels({640, 360}));
+        EXPECT_NEAR(back.x, 640, 1e-3);
+        EXPECT_NEAR(back.y, 360, 1e-3);
+    }
+}
+
+TEST_F(UiTest, AButtonHoldsWhilePressedAndClicksOnReleaseOverIt) {
+    Button* b = play->get<Button>();
+    down(640, 360);  // on its caption label: the press goes to the button
+    EXPECT_TRUE(b->pressed());
+    EXPECT_EQ(clicks, 0);
+    const auto nodes = layoutUi(e.world());
+    for (const UiNode& n : nodes) {
+        if (n.object->name() == "play_btn_text") {
+            EXPECT_TRUE(n.held);  // the caption moves with it
+        }
+    }
+    up(650, 370);
+    EXPECT_FALSE(b->pressed());
+    EXPECT_EQ(clicks, 1);
+
+    down(640, 360);
+    drag(1000, 100);
+    up(1000, 100);  // released elsewhere: no click
+    EXPECT_FALSE(b->pressed());
+    EXPECT_EQ(clicks, 1);
+
+    b->interactable = false;
+    down(640, 360);
+    EXPECT_FALSE(b->pressed());
+    up(640, 360);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiTest, APanelAboveAButtonTakesThePressAndEmptySpaceIsFire1) {
+    kit::panel(e, "popup", canvas, {{0.5f, 0.5f}, {400, 300}}, Color{0, 0, 0, 0.8f});
+    down(640, 360);
+    EXPECT_FALSE(play->get<Button>()->pressed());
+    EXPECT_FALSE(e.input().button("Fire1"));
+    up(640, 360);
+    EXPECT_EQ(clicks, 0);
+
+    down(1100, 600);
+    EXPECT_TRUE(e.input().button("Fire1"));
+    drag(1120, 590);
+    input.update(1.0 / 60);
+    EXPECT_FLOAT_EQ(e.input().axis("Mouse X"), 2.f);
+    EXPECT_FLOAT_EQ(e.input().axis("Mouse Y"), 1.f);
+    up(1120, 590);
+    EXPECT_FALSE(e.input().button("Fire1"));
+    input.update(1.0 / 60);
+    EXPECT_FLOAT_EQ(e.input().axis("Mouse X"), 0.f);
+}
+
+TEST_F(UiTest, DraggingAVerticalSliderSetsItsValueBottomToTop) {
+    Slider* s = volume->get<Slider>();
+    // The rect is x 20..60, y 20..320; the knob (36.8 px) travels y 38.4..301.6.
+    down(40, 301.6f);
+    EXPECT_NEAR(s->value(), 0, 0.05f);
+    drag(40, 170);
+    EXPECT_NEAR(s->value(), 5, 0.05f);
+    drag(40, 0);
+    EXPECT_FLOAT_EQ(s->value(), 10);
+    up(40, 0);
+    drag(40, 300);  // no longer held
+    EXPECT_FLOAT_EQ(s->value(), 10);
+}
+
+TEST_F(UiTest, TheSteeringWheelTurnsWithThePointerAndSpringsBack) {
+    Object& wheel = kit::image(e, "steering_wheel", canvas, {{0, 1}, {200, 200}, {100, -100}, {0.5f, 0.5f}},
+                               Color{1, 1, 1, 1}, "steering_wheel");
+    // Centre at (100, 620): grab the top, pull it round a quarter turn clockwise to the right.
+    down(100, 540);
+    for (int deg = 0; deg <= 90; deg += 10) {
+        const float a = glm::radians(static_cast<float>(deg) - 90.f);
+        drag(100 + 80 * std::cos(a), 620 + 80 * std::sin(a));
+    }
+    input.update(1.0 / 60);
+    EXPECT_NEAR(e.input().axis("Horizontal"), 90.f / DesktopInput::kWheelMaxAngle, 0.02f);
+    const auto nodes = layoutUi(e.world());
+    for (const UiNode& n : nodes) {
+        if (n.object == &wheel) {
+            EXPECT_NEAR(n.rotation, 90, 1);  // drawn turned clockwise
+        }
+    }
+
+    // Keyboard steering coexists: the stronger source wins, and the wheel still holds its own.
+    key(SDLK_a, SDL_SCANCODE_A, true);
+    input.update(1.0 / 60);
+    EXPECT_FLOAT_EQ(e.input().axis("Horizontal"), -1.f);
+    key(SDLK_a, SDL_SCANCODE_A, false);
+    input.update(1.0 / 60);
+    EXPECT_NEAR(e.input().axis("Horizontal"), 0.45f, 0.02f);
+
+    up(180, 620);
+    for (int i = 0; i < 60; ++i) input.update(1.0 / 60);
+    EXPECT_FLOAT_EQ(e.input().axis("Horizontal"), 0.f);
+}
+
+TEST_F(UiTest, KeysDriveTheAxesAndNameTheEngineKeys) {
+    key(SDLK_w, SDL_SCANCODE_W, true);
+    key(SDLK_RIGHT, SDL_SCANCODE_RIGHT, true);
+    key(SDLK_SPACE, SDL_SCANCODE_SPACE, true);
+    key(SDLK_RETURN, SDL_SCANCODE_RETURN, true);
+    key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true);
+    input.update(1.0 / 60);
+    Input& in = e.input();
+    EXPECT_FLOAT_EQ(in.axis("Vertical"), 1);
+    EXPECT_FLOAT_EQ(in.axis("Horizontal"), 1);
+    EXPECT_TRUE(in.key("w"));
+    EXPECT_TRUE(in.key("Space"));
+    EXPECT_TRUE(in.keyDown("Space"));
+    EXPECT_TRUE(in.button("Jump"));
+    EXPECT_TRUE(in.button("Submit"));
+    EXPECT_TRUE(in.keyDown("Escape"));
+    EXPECT_TRUE(in.button("Cancel"));
+    key(SDLK_w, SDL_SCANCODE_W, false);
+    key(SDLK_s, SDL_SCANCODE_S, true);
+    key(SDLK_SPACE, SDL_SCANCODE_SPACE, false);
+    input.update(1.0 / 60);
+    EXPECT_FLOAT_EQ(in.axis("Vertical"), -1);
+    EXPECT_FALSE(in.key("Space"));
+    EXPECT_TRUE(in.keyUp("Space"));
+    EXPECT_EQ(keyName(SDLK_LSHIFT), "LeftShift");
+}
+
+TEST_F(UiTest, TheGameSeesNoInputWhileInTheBackground) {
+    e.setForeground(false);
+    down(640, 360);
+    EXPECT_FALSE(play->get<Button>()->pressed());
+    key(SDLK_UP, SDL_SCANCODE_UP, true);
+    input.update(1.0 / 60);
+    EXPECT_FLOAT_EQ(e.input().axis("Vertical"), 0);
+    up(640, 360);
+    EXPECT_EQ(clicks, 0);
+}
+
+}  // namespace
+}  // namespace cs::render
