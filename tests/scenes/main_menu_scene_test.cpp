@@ -459,6 +459,22 @@ TEST_F(MainMenuTest, SideGamesLoadByNameAfterTheCover) {
     }
 }
 
+TEST_F(MainMenuTest, DailyGiftClaimIsToldAndAddedUp) {
+    openMenu();
+    seconds(1);
+    ASSERT_TRUE(click("show_daily_reward_btn"));
+    EXPECT_TRUE(isShown("daily_reward"));
+    EXPECT_TRUE(isShown("daily_reward_landscape"));
+    EXPECT_FALSE(interactable("dayButtons[1]"));
+    ASSERT_TRUE(click("dayButtons[0]"));
+    EXPECT_TRUE(isShown("rewardPanel"));
+    EXPECT_EQ(text("rewardText"), "You got 100 Coins!");
+    EXPECT_EQ(saved("deathcash"), 100);
+    EXPECT_TRUE(isShown("claimedMarks[0]"));
+    EXPECT_FALSE(click("dayButtons[0]"));
+    EXPECT_EQ(saved("deathcash"), 100);
+}
+
 // ---- Garage ---------------------------------------------------------------------------------
 
 class GarageTest : public MainMenuTest {
