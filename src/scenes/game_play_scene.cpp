@@ -1,10 +1,27 @@
 #include "scenes/game_play_scene.h"
 
 #include <cmath>
+#include <string>
 
+#include "engine/animation.h"
+#include "engine/audio.h"
+#include "engine/audio_clips.h"
+#include "engine/physics/character_body.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+#include "game/actors/animator_pose.h"
+#include "game/actors/cameras.h"
+#include "game/actors/walking.h"
 #include "game/career/game_manager.h"
+#include "game/career/garbage_pickup.h"
+#include "game/career/garbage_unloading.h"
+#include "game/career/gifts.h"
 #include "game/career/play_ui.h"
+#include "game/career/vehicle_control.h"
+#include "scenes/city_map.h"
 #include "scenes/scene_kit.h"
+#include "scenes/vehicle_kit.h"
 #include "services/vehicle_controller.h"
 
 namespace cs::scenes {
@@ -17,182 +34,557 @@ namespace {
 struct Palette {
     MaterialPtr ground = makeMaterial("grass", Color::rgb(0x6fa85a));
     MaterialPtr road = makeMaterial("asphalt", Color::rgb(0x3b3f45));
+    MaterialPtr marking = makeMaterial("road_marking", Color::rgb(0xf5f5f0));
+    MaterialPtr pavement = makeMaterial("pavement", Color::rgb(0xb9b4aa));
     MaterialPtr building = makeMaterial("building", Color::rgb(0xd8c8a8));
     MaterialPtr buildingAlt = makeMaterial("building_alt", Color::rgb(0xa9b8c9));
+    MaterialPtr buildingRed = makeMaterial("building_red", Color::rgb(0xb5654f));
+    MaterialPtr roof = makeMaterial("roof", Color::rgb(0x5d5d66));
+    MaterialPtr tree = makeMaterial("tree", Color::rgb(0x2f7d3a));
     MaterialPtr yard = makeMaterial("yard", Color::rgb(0x8a7a62));
+    MaterialPtr wall = makeMaterial("yard_wall", Color::rgb(0x9e9e9e));
+    MaterialPtr gate = makeMaterial("gate", Color::rgb(0xd84315));
+    MaterialPtr pit = makeMaterial("dump_pit", Color::rgb(0x4e342e));
     MaterialPtr trashBin = makeMaterial("trash_bin", Color::rgb(0x2e7d32));
+    MaterialPtr garbage = makeMaterial("garbage", Color::rgb(0x6d5a3a));
     MaterialPtr truckBody = makeMaterial("truck_body", Color::rgb(0xf2a900));
     MaterialPtr truckDark = makeMaterial("truck_dark", Color::rgb(0x333333));
+    MaterialPtr glass = makeMaterial("glass", Color::rgb(0x90caf9));
     MaterialPtr cargo = makeMaterial("cargo_truck", Color::rgb(0x1e88e5));
     MaterialPtr skin = makeMaterial("worker", Color::rgb(0xff7043));
     MaterialPtr marker = makeMaterial("checkpoint", Color::rgb(0x42f5c8));
+    MaterialPtr drop = makeMaterial("drop_point", Color::rgb(0xffeb3b));
+    MaterialPtr gift = makeMaterial("gift", Color::rgb(0xe040fb));
+    MaterialPtr coin = makeMaterial("coin", Color::rgb(0xffd54f));
+    MaterialPtr beacon = makeMaterial("beacon", Color::rgb(0xff9100));
+    MaterialPtr arrow = makeMaterial("arrow", Color::rgb(0x00e676));
+    Palette() {
+        marker->emissive = drop->emissive = beacon->emissive = arrow->emissive = 0.6f;
+        road->striped = true;
+    }
 };
 
-// Where the truck of career level n (2..30) starts: spread round the city's ring road.
-glm::vec3 truckStart(int level) {
-    const float a = static_cast<float>(level) * 0.7f;
-    return {std::cos(a) * 60.f, 0.f, std::sin(a) * 60.f};
+glm::vec3 at(glm::vec2 p, float y = 0) { return {p.x, y, p.y}; }
+
+Object& solidBox(Engine& e, const std::string& name, Object* parent, glm::vec3 pos, glm::vec3 size,
+                 const MaterialPtr& m) {
+    Object& o = kit::box(e, name, parent, pos, size, m);
+    o.add<BoxCollider>(size);
+    return o;
 }
 
-Object& truck(Engine& e, GameManager& gm, int i, Object* parent, const Palette& p) {
-    Object& v = kit::group(e, indexed("vehicle", i), parent);
-    v.setTag("Player");
-    v.add<VehicleController>();
-    Object& body = kit::box(e, indexed("body", i), &v, {0, 1.6f, -0.8f}, {2.4f, 2.4f, 5.2f}, p.truckBody);
-    kit::box(e, indexed("cab", i), &v, {0, 1.4f, 2.6f}, {2.4f, 2.0f, 1.8f}, p.truckBody);
-    for (int w = 0; w < 4; ++w)
-        kit::solid(e, indexed("wheel", w), &v, Shape::Cylinder,
-                   {w % 2 ? 1.2f : -1.2f, 0.5f, w < 2 ? 2.4f : -2.4f}, {1.0f, 0.4f, 1.0f}, p.truckDark);
-    (i == 0 ? gm.car1_body : gm.car2_body).add(&body);
-
-    Object& cam = kit::group(e, indexed("vehicleCamera", i), &v, {0, 5, -12});
-    cam.add<Camera>().depth = 1;
-    cam.setActive(false);
-    Object& animCam = kit::group(e, indexed("vehicleAnimCamera", i), &v, {6, 5, 6}, -135);
-    animCam.add<Camera>().depth = 2;
-    animCam.setActive(false);
-    Object& door = kit::box(e, indexed("vehicleBackDoor", i), &v, {0, 1.6f, -3.5f}, {2.4f, 2.4f, 0.2f}, p.truckDark);
-    Object& waste = kit::box(e, indexed("vehicleStoneWaste", i), &v, {0, 0.6f, -4.2f}, {2, 1, 1.5f}, p.yard);
-    waste.setActive(false);
-    Object& hook = kit::box(e, indexed("vehicleHook", i), &v, {0, 1.2f, 3.8f}, {0.3f, 0.3f, 1.4f}, p.truckDark);
-    Object& hanging = kit::box(e, indexed("vehicleTrash", i), &hook, {0, -0.6f, 0.8f}, {1, 1.2f, 1}, p.trashBin);
-    hanging.setActive(false);
-    Object& anim = kit::group(e, indexed("garbageThrowAnim", i), &v);
-    anim.setActive(false);
-
-    gm.vehicleCamera.add(&cam);
-    gm.vehicleAnimCamera.add(&animCam);
-    gm.vehicleBackDoor.add(&door);
-    gm.vehicleStoneWaste.add(&waste);
-    gm.vehicleHook.add(&hook);
-    gm.vehicleTrash.add(&hanging);
-    gm.garbageThrowAnim.add(&anim);
-    RefList<Object>& stones = i == 0 ? gm.truck1_stone : gm.truck2_stone;
-    for (int s = 0; s < 4; ++s) {
-        Object& stone = kit::box(e, indexed(i == 0 ? "truck1_stone" : "truck2_stone", s), &v,
-                                 {0, 0.9f + 0.45f * static_cast<float>(s), -0.8f}, {2.2f, 0.4f, 5.0f}, p.yard);
-        stone.setActive(false);
-        stones.add(&stone);
-    }
-    return v;
+Object& volume(Engine& e, const std::string& name, Object* parent, glm::vec3 pos, glm::vec3 size,
+               const std::string& tag) {
+    Object& o = kit::group(e, name, parent, pos);
+    o.setTag(tag);
+    o.add<BoxCollider>(size).isTrigger = true;
+    return o;
 }
 
-void buildWorld(Engine& e, GameManager& gm, const Palette& p) {
+// An object that moves through keyed local poses as its Animator's states say.
+Animator& posed(Object& o, const std::string& param, const std::string& closedParam, glm::vec3 restEuler,
+                glm::vec3 openEuler, float seconds, glm::vec3 restPos = glm::vec3(0),
+                glm::vec3 openPos = glm::vec3(0)) {
+    auto& a = o.add<Animator>();
+    a.addState({"Base Layer.closed", 0, false, ""});
+    a.addState({"Base Layer.open", seconds, false, ""});
+    a.addTransition({"", "Base Layer.open", param, true});
+    if (!closedParam.empty()) a.addTransition({"Base Layer.open", "Base Layer.closed", closedParam, true});
+    auto& pose = o.add<AnimatorPose>();
+    const glm::vec3 rp = restPos == glm::vec3(0) ? o.localPosition() : restPos;
+    const glm::vec3 op = openPos == glm::vec3(0) ? rp : openPos;
+    pose.poses["Base Layer.closed"] = {{0, rp, restEuler}};
+    pose.poses["Base Layer.open"] = {{0, rp, restEuler}, {seconds, op, openEuler}};
+    o.setLocalEuler(restEuler);
+    return a;
+}
+
+// ---- The city ---------------------------------------------------------------------------------
+
+void buildCity(Engine& e, GameManager& gm, const Palette& p) {
     Object& sun = kit::group(e, "Sun");
     sun.add<Sun>();
 
     Object& map = kit::group(e, "map");
-    kit::box(e, "ground", &map, {0, -0.05f, 0}, {400, 0.1f, 400}, p.ground);
-    kit::box(e, "road_ns", &map, {0, 0.01f, 0}, {10, 0.02f, 300}, p.road);
-    kit::box(e, "road_ew", &map, {0, 0.01f, 0}, {300, 0.02f, 10}, p.road);
-    for (int i = 0; i < 16; ++i) {
-        const float a = static_cast<float>(i) * 0.3927f;
-        Object& seg = kit::box(e, indexed("ring_road", i), &map, {std::cos(a) * 60, 0.01f, std::sin(a) * 60},
-                               {10, 0.02f, 26}, p.road);
-        seg.setLocalEuler({0, -glm::degrees(a), 0});
-    }
-    for (int i = 0; i < 12; ++i) {
-        const float x = (i % 4 - 1.5f) * 70.f;
-        const float z = (i / 4 - 1.f) * 110.f + 20.f;
-        kit::box(e, indexed("building", i), &map, {x + 22, 6 + (i % 3) * 3.f, z}, {16, 12 + (i % 3) * 6.f, 16},
-                 i % 2 ? p.building : p.buildingAlt);
-    }
     gm.map = &map;
+    // One ground slab carries everything; roads and pavements are paint on it.
+    Object& ground = kit::box(e, "ground", &map, {85, -0.5f, 0}, {460, 1, 300}, p.ground);
+    ground.add<BoxCollider>(glm::vec3(460, 1, 300));
+    const float edgeX[2] = {-145, 315}, edgeZ[2] = {-150, 150};
+    for (int i = 0; i < 2; ++i) {
+        solidBox(e, indexed("edge_wall_x", i), &map, {edgeX[i], 1.5f, 0}, {1, 3, 300}, p.wall);
+        solidBox(e, indexed("edge_wall_z", i), &map, {85, 1.5f, edgeZ[i]}, {460, 3, 1}, p.wall);
+    }
 
-    // The dumping yard with its drop points.
-    Object& yard = kit::group(e, "dumping_yard", &map, {110, 0, -110});
-    kit::box(e, "yard_floor", &yard, {0, 0.02f, 0}, {40, 0.04f, 40}, p.yard);
+    Object& roads = kit::group(e, "roads", &map);
+    const auto& nodes = city::nodes();
+    const auto& list = city::roads();
+    for (std::size_t r = 0; r < list.size(); ++r) {
+        if (list[r].inYard) continue;
+        const glm::vec2 a = nodes[static_cast<std::size_t>(list[r].a)];
+        const glm::vec2 b = nodes[static_cast<std::size_t>(list[r].b)];
+        const float len = glm::distance(a, b);
+        const float h = city::roadHeading(static_cast<int>(r));
+        Object& seg = kit::box(e, indexed("road", static_cast<int>(r)), &roads, at((a + b) * 0.5f, 0.01f),
+                               {city::kRoadWidth, 0.02f, len + city::kRoadWidth}, p.road);
+        seg.setLocalEuler({0, h, 0});
+        kit::box(e, indexed("road_line", static_cast<int>(r)), &seg, {0, 0.012f, 0}, {0.3f, 0.01f, len - 16},
+                 p.marking);
+    }
+    for (std::size_t n = 0; n < nodes.size(); ++n)
+        if (n != static_cast<std::size_t>(city::yard().centreNode))
+            kit::box(e, indexed("crossing", static_cast<int>(n)), &roads, at(nodes[n], 0.015f),
+                     {city::kRoadWidth + 2, 0.02f, city::kRoadWidth + 2}, p.road);
+
+    // Blocks of the inner grid: a pavement and four buildings each, set back from the roads.
+    Object& blocks = kit::group(e, "blocks", &map);
+    const MaterialPtr facades[3] = {p.building, p.buildingAlt, p.buildingRed};
+    int b = 0;
+    for (int bx = 0; bx < 2; ++bx)
+        for (int bz = 0; bz < 2; ++bz) {
+            const glm::vec2 c{-50.f + 100.f * bx, -50.f + 100.f * bz};
+            kit::box(e, indexed("pavement", bx * 2 + bz), &blocks, at(c, 0.05f), {86, 0.1f, 86}, p.pavement);
+            for (int q = 0; q < 4; ++q, ++b) {
+                const glm::vec2 o{q % 2 ? 19.f : -19.f, q / 2 ? 19.f : -19.f};
+                const float height = 10.f + static_cast<float>((b * 7) % 5) * 5.f;
+                Object& house = solidBox(e, indexed("building", b), &blocks, at(c + o, height / 2), {28, height, 28},
+                                         facades[b % 3]);
+                kit::box(e, indexed("roof", b), &house, {0, height / 2 + 0.25f, 0}, {28.5f, 0.5f, 28.5f}, p.roof);
+            }
+        }
+    // The east side: low depots and trees round the yard's roads.
+    const glm::vec2 depots[] = {{130, -50}, {130, 50}, {150, -75}, {150, 75}, {240, -70}, {240, 70}};
+    for (int i = 0; i < 6; ++i)
+        solidBox(e, indexed("depot", i), &blocks, at(depots[i], 4), {24, 8, 24}, facades[(i + 1) % 3]);
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec2 t{-125.f + 35.f * static_cast<float>(i), i % 2 ? 122.f : -122.f};
+        Object& trunk = solidBox(e, indexed("tree", i), &blocks, at(t, 2), {0.8f, 4, 0.8f}, p.roof);
+        kit::solid(e, indexed("crown", i), &trunk, Shape::Sphere, {0, 3, 0}, {5, 5, 5}, p.tree);
+    }
+}
+
+// ---- The dumping yard -------------------------------------------------------------------------
+
+struct YardParts {
+    Ref<Object> gates[4];
+    Ref<Object> unloadingPose;
+    RefList<Object> particles;
+    Ref<Object> target;
+};
+
+YardParts buildYard(Engine& e, GameManager& gm, const Palette& p) {
+    const city::Yard& y = city::yard();
+    YardParts parts;
+    Object& yard = kit::group(e, "dumping_yard", gm.map.get());
+    const glm::vec2 size = y.max - y.min, mid = (y.min + y.max) * 0.5f;
+    kit::box(e, "yard_floor", &yard, at(mid, 0.03f), {size.x, 0.04f, size.y}, p.yard);
+
+    // Walls with an opening per gate: west and east run along z, north and south along x.
+    const float half = y.gateWidth / 2;
+    auto wallRun = [&](const std::string& name, glm::vec2 from, glm::vec2 to) {
+        const glm::vec2 c = (from + to) * 0.5f;
+        const glm::vec2 d = to - from;
+        solidBox(e, name, &yard, at(c, 1.5f), {std::max(std::abs(d.x), 1.f), 3, std::max(std::abs(d.y), 1.f)}, p.wall);
+    };
+    wallRun("yard_wall_w0", {y.min.x, y.min.y}, {y.min.x, -half});
+    wallRun("yard_wall_w1", {y.min.x, half}, {y.min.x, y.max.y});
+    wallRun("yard_wall_e0", {y.max.x, y.min.y}, {y.max.x, -half});
+    wallRun("yard_wall_e1", {y.max.x, half}, {y.max.x, y.max.y});
+    wallRun("yard_wall_n0", {y.min.x, y.max.y}, {mid.x - half, y.max.y});
+    wallRun("yard_wall_n1", {mid.x + half, y.max.y}, {y.max.x, y.max.y});
+    wallRun("yard_wall_s0", {y.min.x, y.min.y}, {mid.x - half, y.min.y});
+    wallRun("yard_wall_s1", {mid.x + half, y.min.y}, {y.max.x, y.min.y});
+
+    // Four swing gates, hinged at one post, swinging into the yard; each opens as a truck drives
+    // into the volume that reaches well out in front of it, so it is open before the truck arrives.
+    static const char* kGateNames[] = {"door_open", "door_open2", "door_open3", "door_open4"};
+    struct GateLayout {
+        glm::vec2 hinge;
+        bool alongZ;      // the closed panel runs along z
+        float openYaw;    // degrees, into the yard
+        glm::vec3 reach;  // the volume's extents
+    };
+    const GateLayout layouts[4] = {
+        {{y.gates[0].x, -half}, true, 90, {44, 5, y.gateWidth}},
+        {{y.gates[1].x - half, y.gates[1].y}, false, 90, {y.gateWidth, 5, 44}},
+        {{y.gates[2].x - half, y.gates[2].y}, false, -90, {y.gateWidth, 5, 44}},
+        {{y.gates[3].x, -half}, true, -90, {44, 5, y.gateWidth}},
+    };
+    for (int g = 0; g < 4; ++g) {
+        const GateLayout& l = layouts[g];
+        Object& hinge = kit::group(e, kGateNames[g], &yard, at(l.hinge));
+        const glm::vec3 panelAt = l.alongZ ? glm::vec3(0, 1.5f, half) : glm::vec3(half, 1.5f, 0);
+        const glm::vec3 panelSize = l.alongZ ? glm::vec3(0.4f, 3, y.gateWidth) : glm::vec3(y.gateWidth, 3, 0.4f);
+        solidBox(e, indexed("gate_panel", g), &hinge, panelAt, panelSize, p.gate);
+        posed(hinge, "is_door_open", "", {0, 0, 0}, {0, l.openYaw, 0}, 0.8f);
+        volume(e, indexed("gate_volume", g), &yard, at(y.gates[g], 2.5f), l.reach, kGateNames[g]);
+        parts.gates[g] = &hinge;
+    }
+
     for (int i = 0; i < 4; ++i) {
-        Object& drop = kit::box(e, indexed("garbageDropPoints", i), &yard, {-15.f + 10.f * i, 0.05f, 12},
-                                {6, 0.05f, 8}, p.marker);
-        gm.garbageDropPoints.add(&drop);
+        Object& d = solidBox(e, indexed("garbageDropPoints", i), &yard, at(y.dropPoints[i], 0.075f),
+                             {y.dropSize, 0.15f, y.dropSize}, p.drop);
+        d.setTag("drop");
+        gm.garbageDropPoints.add(&d);
     }
-
-    Object& store = kit::group(e, "garbageStore");
-    gm.garbageStore = &store;
-    Object& boxes = kit::group(e, "allTrashBox");
-    for (int i = 0; i < 12; ++i) {
-        const float a = static_cast<float>(i) * 0.5236f + 0.2f;
-        kit::box(e, indexed("trash_box", i), &boxes, {std::cos(a) * 67, 0.7f, std::sin(a) * 67}, {1.2f, 1.4f, 1.2f},
-                 p.trashBin)
-            .setTag("Garbage");
+    Object& pose = kit::marker(e, "garbageSpawn", &yard, at(y.unloading.at), y.unloading.heading);
+    parts.unloadingPose = &pose;
+    // The pit behind the unloading pose, where the load lands.
+    const glm::vec2 behind =
+        y.unloading.at -
+        glm::vec2(std::sin(glm::radians(y.unloading.heading)), std::cos(glm::radians(y.unloading.heading))) * 9.f;
+    kit::box(e, "dump_pit", &yard, at(behind, 0.05f), {9, 0.06f, 9}, p.pit);
+    for (int i = 0; i < 3; ++i) {
+        Object& dust = kit::solid(e, indexed("unload_dust", i), &yard, Shape::Sphere,
+                                  at(behind + glm::vec2(-2.f + 2.f * i, 0), 1.5f), {2, 2, 2}, p.garbage);
+        dust.add<ParticleEffect>().playOnCreate = true;
+        dust.setActive(false);
+        parts.particles.add(&dust);
     }
-    gm.allTrashBox = &boxes;
+    for (int t = 0; t < 2; ++t) {
+        Object& pile = kit::solid(e, indexed("garbageThrowAnim", t), &yard, Shape::Sphere,
+                                  at(behind + glm::vec2(0, t ? 2.f : -2.f), 0.6f), {5, 2, 5}, p.garbage);
+        pile.setActive(false);
+        gm.garbageThrowAnim.add(&pile);
+    }
+    parts.target = &kit::marker(e, "yard_target", &yard, at(y.gates[0], 2));
+    return parts;
+}
 
+// ---- Trash boxes --------------------------------------------------------------------------------
+
+void trashBoxes(Engine& e, Object& parent, const std::string& prefix, const std::vector<city::TrashSpot>& spots,
+                const Palette& p) {
+    for (std::size_t i = 0; i < spots.size(); ++i) {
+        Object& box = kit::box(e, indexed(prefix, static_cast<int>(i)), &parent, at(spots[i].at, 0.7f),
+                               {1.2f, 1.4f, 1.2f}, p.trashBin);
+        box.setTag("attach");
+        box.add<BoxCollider>(glm::vec3(1.2f, 1.4f, 1.2f));
+        Object& content = kit::box(e, prefix + "_garbage[" + std::to_string(i) + "]", &box, {0, 0.75f, 0},
+                                   {1.0f, 0.3f, 1.0f}, p.garbage);
+        auto& hide = box.add<GarbageHide>();
+        hide.garbage = &content;
+        hide.garbageWeight = spots[i].weight;
+    }
+}
+
+// ---- Levels: groups, start poses, checkpoints, reset points -----------------------------------
+
+void checkpoint(Engine& e, const std::string& name, Object& parent, glm::vec2 p2, const Palette& p) {
+    Object& cp = volume(e, name, &parent, at(p2, 1.2f), {2, 2.4f, 2.5f}, "check_point");
+    kit::solid(e, name + "_ring", &cp, Shape::Cylinder, {0, -1.15f, 0}, {2.2f, 0.1f, 2.2f}, p.marker);
+}
+
+void buildLevels(Engine& e, GameManager& gm, const Palette& p) {
     Object& levels = kit::group(e, "levels");
+    Object& poses = kit::group(e, "start_poses");
     for (int l = 1; l <= kCareerLevels; ++l) {
         Object& g = kit::group(e, indexed("mode_2_levels", l - 1), &levels);
         gm.mode_2_levels.add(&g);
+        const city::Pose truck = l == 1 ? city::cargoStart() : city::truckStart(l);
+        const city::Pose walker = city::playerStart(truck);
+        gm.player_poistion.add(
+            &kit::marker(e, indexed("player_poistion", l - 1), &poses, at(walker.at), walker.heading));
+        if (l >= 2)
+            gm.mode_2_vehicle_position.add(
+                &kit::marker(e, indexed("mode_2_vehicle_position", l - 2), &poses, at(truck.at), truck.heading));
+        checkpoint(e, indexed("level_checkpoint", l - 1), g, city::checkpointBeside(truck), p);
     }
     Object& freeLevel = kit::group(e, "freeMode_level", &levels);
     freeLevel.setActive(false);
     gm.freeMode_level = &freeLevel;
+    const city::Pose freeTruck = city::freeModeTruckStart();
+    const city::Pose freeWalker = city::playerStart(freeTruck);
+    gm.freeMode_vehicle_position.add(
+        &kit::marker(e, "freeMode_vehicle_position[0]", &poses, at(freeTruck.at), freeTruck.heading));
+    gm.freeMode_player_position.add(
+        &kit::marker(e, "freeMode_player_position[0]", &poses, at(freeWalker.at), freeWalker.heading));
+    checkpoint(e, "freeMode_checkpoint", freeLevel, city::checkpointBeside(freeTruck), p);
+    trashBoxes(e, freeLevel, "freeMode_trash", city::freeModeTrash(), p);
+
     Object& resets = kit::group(e, "reset_points", &levels);
-    for (int i = 0; i < 4; ++i)
-        gm.mode_2_level3.add(&kit::marker(e, indexed("mode_2_level3", i), &resets, truckStart(2 + i * 7), 0));
-
-    // Start poses.
-    Object& poses = kit::group(e, "start_poses");
-    for (int l = 1; l <= kCareerLevels; ++l) {
-        const glm::vec3 t = l == 1 ? glm::vec3(-20, 0, 30) : truckStart(l);
-        gm.player_poistion.add(&kit::marker(e, indexed("player_poistion", l - 1), &poses, t + glm::vec3(6, 0, 0), 0));
-        if (l >= 2) gm.mode_2_vehicle_position.add(&kit::marker(e, indexed("mode_2_vehicle_position", l - 2), &poses, t, 0));
+    for (int i = 0; i < 4; ++i) {
+        const city::Pose r = city::resetPoint(i);
+        gm.mode_2_level3.add(&kit::marker(e, indexed("mode_2_level3", i), &resets, at(r.at), r.heading));
     }
-    gm.freeMode_vehicle_position.add(&kit::marker(e, "freeMode_vehicle_position[0]", &poses, {0, 0, -30}, 0));
-    gm.freeMode_player_position.add(&kit::marker(e, "freeMode_player_position[0]", &poses, {6, 0, -30}, 0));
-    gm.cargoTruck_poistion.add(&kit::marker(e, "cargoTruck_poistion[0]", &poses, {-20, 0, 24}, 0));
 
-    // Career level 1: the cargo truck and the five road-side stops.
-    Object& cargo = kit::group(e, "cargoTruck");
-    kit::box(e, "cargo_body", &cargo, {0, 1.5f, 0}, {2.4f, 2.2f, 6}, p.cargo);
-    Object& cargoCam = kit::group(e, "cargoTruckCamera", &cargo, {0, 5, -12});
-    cargoCam.add<Camera>().depth = 1;
-    cargoCam.setActive(false);
-    cargo.setActive(false);
-    gm.cargoTruck = &cargo;
-    gm.cargoTruckCamera = &cargoCam;
-    Object& l1 = kit::group(e, "level1_stops");
+    // Career level 1: the five road-side stops and the boxes placed at them.
+    Object& l1 = *gm.mode_2_levels.at(0).get();
     for (int i = 0; i < 5; ++i) {
-        const glm::vec3 stop{-6.f, 0, -40.f + 20.f * i};
-        Object& cp = kit::box(e, indexed("l1_checkPoint", i), &l1, stop, {4, 0.1f, 4}, p.marker);
-        Object& onRoad = kit::box(e, indexed("garbageTrashOnRoad", i), &l1, stop + glm::vec3(-3, 0.7f, 0),
+        const glm::vec2 stop = city::cargoStop(i);
+        Object& cp = volume(e, indexed("l1_checkPoint", i), &l1, at(stop, 1.5f), {5, 3, 4}, "check_point");
+        kit::box(e, indexed("l1_stop_mark", i), &cp, {0, -1.45f, 0}, {5, 0.05f, 4}, p.marker);
+        Object& onRoad = kit::box(e, indexed("garbageTrashOnRoad", i), &l1, at(stop + glm::vec2(4.5f, 0), 0.7f),
                                   {1.2f, 1.4f, 1.2f}, p.trashBin);
         onRoad.setActive(false);
-        Object& onTruck = kit::box(e, indexed("garbageTrashOnTruck", i), &cargo,
-                                   {0, 3.f, -2.f + 1.f * i}, {0.8f, 0.9f, 0.8f}, p.trashBin);
         gm.l1_checkPoint.add(&cp);
         gm.garbageTrashOnRoad.add(&onRoad);
-        gm.garbageTrashOnTruck.add(&onTruck);
     }
-
-    Object& trucks = kit::group(e, "trucks");
-    for (int i = 0; i < 2; ++i) gm.vehicle.add(&truck(e, gm, i, &trucks, p));
-
-    gm.car1_mat = {makeMaterial("paint_yellow", Color::rgb(0xf2a900)), makeMaterial("paint_green", Color::rgb(0x2e9e48)),
-                   makeMaterial("paint_blue", Color::rgb(0x1f6fd1)), makeMaterial("paint_red", Color::rgb(0xc62828))};
-    gm.car2_mat = {makeMaterial("paint_white", Color::rgb(0xeeeeee)), makeMaterial("paint_orange", Color::rgb(0xef6c00)),
-                   makeMaterial("paint_teal", Color::rgb(0x00897b)), makeMaterial("paint_purple", Color::rgb(0x6a1b9a))};
-
-    Object& player = kit::group(e, "player");
-    player.setTag("Player");
-    kit::solid(e, "player_body", &player, Shape::Capsule, {0, 0.9f, 0}, {0.7f, 1.8f, 0.7f}, p.skin);
-    Object& playerCam = kit::group(e, "player_camera", &player, {0, 2.5f, -5});
-    playerCam.add<Camera>().depth = 0;
-    gm.player = &player;
-    gm.player_camera = &playerCam;
 }
 
-void buildHud(Engine& e, GameManager& gm, playUI& ui) {
+// ---- Trucks -------------------------------------------------------------------------------------
+
+Object& garbageTruck(Engine& e, GameManager& gm, GarbageTruckHandle& handle, int i, Object* parent,
+                     const YardParts& yard, const Palette& p) {
+    Object& v = kit::group(e, indexed("vehicle", i), parent);
+    v.setTag("Player");
+    const VehicleShape shape = i == 0 ? VehicleShape::garbageTruck() : VehicleShape::bigGarbageTruck();
+    equipVehicle(e, v, shape, p.truckDark);
+
+    const float len = shape.length, top = shape.height + shape.clearance;
+    Object& body = kit::box(e, indexed("body", i), &v, {0, shape.clearance + 1.35f, -1.0f},
+                            {shape.width, 2.7f, len - 2.4f}, p.truckBody);
+    kit::box(e, indexed("cab", i), &v, {0, shape.clearance + 1.1f, len / 2 - 1.1f}, {shape.width, 2.2f, 2.2f},
+             p.truckBody);
+    kit::box(e, indexed("windscreen", i), &v, {0, shape.clearance + 1.6f, len / 2 + 0.01f},
+             {shape.width - 0.3f, 0.8f, 0.05f}, p.glass);
+    (i == 0 ? gm.car1_body : gm.car2_body).add(&body);
+
+    // The driving camera rides behind and above, pulled in when a wall stands between.
+    Object& pivot = kit::group(e, indexed("vehicleCameraPivot", i), &v, {0, top + 1.2f, 0});
+    Object& cam = kit::group(e, indexed("vehicleCamera", i), &v, {0, top + 4.f, -14});
+    cam.setLocalEuler({14, 0, 0});
+    cam.add<Camera>().depth = 1;
+    cam.add<SC_CameraCollision>().referenceTransform = &pivot;
+    cam.setActive(false);
+    gm.vehicleCamera.add(&cam);
+    // The hook camera stands off the truck's front corner.
+    Object& animCam = kit::group(e, indexed("vehicleAnimCamera", i), nullptr);
+    animCam.add<Camera>().depth = 2;
+    auto& follow = animCam.add<camera_follow>();
+    follow.target = &v;
+    follow.offset = {7, 6, 7};
+    follow.smoot_speed = 1;
+    animCam.setActive(false);
+    gm.vehicleAnimCamera.add(&animCam);
+
+    // Back door, hinged at the top, swings up to let the load out.
+    Object& door = kit::group(e, indexed("vehicleBackDoor", i), &v, {0, top, -len / 2});
+    kit::box(e, indexed("back_door_panel", i), &door, {0, -1.3f, -0.1f}, {shape.width, 2.6f, 0.2f}, p.truckDark);
+    auto& doorAnim = posed(door, "isDoorOpen", "isDoorClose", {0, 0, 0}, {-100, 0, 0}, 1.f);
+    (void)doorAnim;
+    gm.vehicleBackDoor.add(&door);
+    Object& waste = kit::box(e, indexed("vehicleStoneWaste", i), &v, {0, shape.clearance + 0.8f, -len / 2 + 0.6f},
+                             {shape.width - 0.4f, 1.2f, 1.0f}, p.garbage);
+    gm.vehicleStoneWaste.add(&waste);
+
+    // The hook arm at the front lifts a box over the cab into the dumper on the roof.
+    Object& arm = kit::group(e, indexed("garbageAnim", i), &v, {0, shape.clearance + 1.4f, len / 2 - 0.2f});
+    auto& armAnim = arm.add<Animator>();
+    armAnim.addState({"Base Layer.idle", 0, false, ""});
+    armAnim.addState(
+        {"Base Layer.garbageTruck", static_cast<float>(GarbageTruckHandle::kCycleSeconds), false, "Base Layer.idle"});
+    armAnim.setEnabled(false);
+    auto& armPose = arm.add<AnimatorPose>();
+    armPose.poses["Base Layer.idle"] = {{0, arm.localPosition(), {0, 0, 0}}};
+    armPose.poses["Base Layer.garbageTruck"] = {{0, arm.localPosition(), {0, 0, 0}},
+                                                {2.5f, arm.localPosition(), {-115, 0, 0}},
+                                                {4.5f, arm.localPosition(), {-115, 0, 0}},
+                                                {6.8f, arm.localPosition(), {0, 0, 0}}};
+    Object& hook = kit::box(e, indexed("vehicleHook", i), &arm, {0, 0, 0.6f}, {0.3f, 0.3f, 1.4f}, p.truckDark);
+    Object& hanging = kit::box(e, indexed("vehicleTrash", i), &hook, {0, -0.5f, 1.0f}, {1.1f, 1.3f, 1.1f}, p.trashBin);
+    hanging.setActive(false);
+    gm.vehicleHook.add(&hook);
+    gm.vehicleTrash.add(&hanging);
+
+    Object& dumper = kit::group(e, indexed("truckGarbage_dumper", i), &v, {0, top, 1.0f});
+    kit::box(e, indexed("dumper_lid", i), &dumper, {0, 0.05f, -0.9f}, {shape.width - 0.2f, 0.1f, 1.8f}, p.truckDark);
+    auto& lid = dumper.add<Animator>();
+    lid.addState({"Base Layer.closed", 0, false, ""});
+    lid.addState({"Base Layer.open", 0.6f, false, ""});
+    lid.addTransition({"", "Base Layer.open", "is_dumper_open", true});
+    lid.addTransition({"Base Layer.open", "Base Layer.closed", "is_dumper_close", true});
+    auto& lidPose = dumper.add<AnimatorPose>();
+    lidPose.poses["Base Layer.closed"] = {{0, dumper.localPosition(), {0, 0, 0}}};
+    lidPose.poses["Base Layer.open"] = {{0, dumper.localPosition(), {0, 0, 0}},
+                                        {0.6f, dumper.localPosition(), {-70, 0, 0}}};
+    handle.truckGarbage_dumper.add(&dumper);
+    Object& falling = kit::box(e, indexed("truckGarbage", i), &v, {0, top + 0.6f, 0.2f}, {1.0f, 1.2f, 1.0f}, p.garbage);
+    falling.setActive(false);
+    handle.truckGarbage.add(&falling);
+    Object& beacon = kit::solid(e, indexed("backAttachment", i), &v, Shape::Cylinder, {0, top + 0.3f, len / 2 - 1.0f},
+                                {0.5f, 0.5f, 0.5f}, p.beacon);
+    beacon.setActive(false);
+    handle.backAttachment.add(&beacon);
+
+    RefList<Object>& stones = i == 0 ? gm.truck1_stone : gm.truck2_stone;
+    for (int s = 0; s < 4; ++s) {
+        Object& stone = kit::box(e, indexed(i == 0 ? "truck1_stone" : "truck2_stone", s), &v,
+                                 {0, top + 0.05f + 0.1f * static_cast<float>(s), -1.5f - 1.2f * static_cast<float>(s)},
+                                 {shape.width - 0.5f, 0.2f, 1.1f}, p.garbage);
+        stone.setActive(false);
+        stones.add(&stone);
+    }
+
+    // The sensors: the front one looks straight ahead at box height, the back one down at the
+    // ground behind, where the drop points lie.
+    Object& front = kit::group(e, indexed("GarbageAttach", i), &v, {0, 1.0f, len / 2 + 0.15f});
+    auto& attach = front.add<GarbageAttach>();
+    attach.garbageAnim = &arm;
+    Object& back = kit::group(e, indexed("GarbageThrow", i), &v, {0, shape.clearance + 0.8f, -len / 2 - 0.15f});
+    back.setLocalEuler({20, 180, 0});
+    auto& thrower = back.add<GarbageThrow>();
+    thrower.Vehicle = &v;
+    thrower.VehicleDoor = &door;
+    thrower.garbageSpawn = yard.unloadingPose;
+    thrower.Particles = yard.particles;
+    auto& unloadSound = v.add<AudioSource>();
+    unloadSound.clip = clips::kGarbageFall;
+    thrower.Sound = &unloadSound;
+
+    auto& gates = v.add<GarbageTruckControler>();
+    gates.door_open = yard.gates[0];
+    gates.door_open2 = yard.gates[1];
+    gates.door_open3 = yard.gates[2];
+    gates.door_open4 = yard.gates[3];
+    return v;
+}
+
+Object& cargoTruck(Engine& e, GameManager& gm, const Palette& p) {
+    Object& cargo = kit::group(e, "cargoTruck");
+    const VehicleShape shape = VehicleShape::cargoTruck();
+    equipVehicle(e, cargo, shape, p.truckDark);
+    const float top = shape.height + shape.clearance;
+    kit::box(e, "cargo_cab", &cargo, {0, shape.clearance + 1.1f, shape.length / 2 - 1.1f}, {shape.width, 2.2f, 2.2f},
+             p.cargo);
+    kit::box(e, "cargo_bed", &cargo, {0, shape.clearance + 0.5f, -1.0f}, {shape.width, 1.0f, shape.length - 2.2f},
+             p.cargo);
+    Object& pivot = kit::group(e, "cargoTruckCameraPivot", &cargo, {0, top + 1.2f, 0});
+    Object& cam = kit::group(e, "cargoTruckCamera", &cargo, {0, top + 4.f, -13});
+    cam.setLocalEuler({14, 0, 0});
+    cam.add<Camera>().depth = 1;
+    cam.add<SC_CameraCollision>().referenceTransform = &pivot;
+    cam.setActive(false);
+    gm.cargoTruck = &cargo;
+    gm.cargoTruckCamera = &cam;
+    for (int i = 0; i < 5; ++i) {
+        Object& onTruck =
+            kit::box(e, indexed("garbageTrashOnTruck", i), &cargo,
+                     {0, shape.clearance + 1.5f, -3.2f + 1.2f * static_cast<float>(i)}, {0.9f, 1.0f, 0.9f}, p.trashBin);
+        gm.garbageTrashOnTruck.add(&onTruck);
+    }
+    cargo.add<TruckController>().triggerButton = gm.pressBtn;
+    cargo.setActive(false);
+    return cargo;
+}
+
+// ---- The walking player -------------------------------------------------------------------------
+
+void buildPlayer(Engine& e, GameManager& gm, const Palette& p) {
+    Object& walker = kit::group(e, "player");
+    walker.setTag("Player");
+    kit::solid(e, "player_body", &walker, Shape::Capsule, {0, 0.9f, 0}, {0.7f, 1.8f, 0.7f}, p.skin);
+    kit::solid(e, "player_head", &walker, Shape::Sphere, {0, 1.95f, 0}, {0.45f, 0.45f, 0.45f}, p.skin);
+    walker.add<CharacterBody>();
+    auto& anim = walker.add<Animator>();
+    anim.addState({"Base Layer.idle", 1, true, ""});
+    auto& walk = walker.add<TPSMovement>();
+    walk.anim = &anim;
+    Object& pivot = kit::group(e, "playerCameraParent", &walker, {0, 1.7f, 0});
+    walk.playerCameraParent = &pivot;
+    Object& cam = kit::group(e, "player_camera", &pivot, {0, 0.8f, -4.5f});
+    cam.setLocalEuler({8, 0, 0});
+    cam.add<Camera>().depth = 0;
+    cam.add<SC_CameraCollision>().referenceTransform = &pivot;
+    walker.add<player>();
+    gm.player = &walker;
+    gm.player_camera = &cam;
+
+    auto& gifts = walker.add<TriggerGift>();
+    static const char* kCompanions[] = {"red_dragon", "black_dragon", "coin_bag", "dog", "man"};
+    const Color tints[] = {Color::rgb(0xd32f2f), Color::rgb(0x212121), Color::rgb(0xffd54f), Color::rgb(0x8d6e63),
+                           Color::rgb(0x5c6bc0)};
+    for (int i = 0; i < 5; ++i) {
+        Object& c = kit::solid(e, indexed("companion", i) + "_" + kCompanions[i], &walker, Shape::Sphere,
+                               {0.9f, 1.2f, -0.4f}, {0.5f, 0.5f, 0.5f}, makeMaterial(kCompanions[i], tints[i]));
+        c.setActive(false);
+        gifts.giftModels.add(&c);
+    }
+    Object& coins = kit::solid(e, "Coins", &walker, Shape::Cylinder, {0, 2.6f, 0}, {0.6f, 0.1f, 0.6f}, p.coin);
+    coins.setActive(false);
+    gifts.Coins = &coins;
+    auto& item = walker.add<AudioSource>();
+    item.clip = clips::kGift;
+    gifts.Item_sound = &item;
+    auto& coinSound = walker.add<AudioSource>();
+    coinSound.clip = clips::kCheckpoint;
+    gifts.Coins_sound = &coinSound;
+}
+
+void buildGifts(Engine& e, const Palette& p) {
+    Object& all = kit::group(e, "gifts");
+    // On pavements off the walking paths to the trucks.
+    const glm::vec2 spots[] = {{-15, -88}, {88, -15}, {-88, 15}, {15, 88}, {128, 12}};
+    const TakeGift::Data kinds[] = {TakeGift::Data::RedDragon, TakeGift::Data::Coins, TakeGift::Data::Dog,
+                                    TakeGift::Data::BlackDragon, TakeGift::Data::Man};
+    static const char* kDisplays[] = {"red_dragon", "black_dragon", "coins", "dog", "man"};
+    for (int i = 0; i < 5; ++i) {
+        Object& box = volume(e, indexed("gift", i), &all, at(spots[i], 0.8f), {1.4f, 1.6f, 1.4f}, "Gift");
+        kit::box(e, indexed("gift_box", i), &box, {0, -0.3f, 0}, {1, 1, 1}, p.gift);
+        auto& gift = box.add<TakeGift>();
+        gift.Give = kinds[i];
+        for (int m = 0; m < 5; ++m) {
+            Object& d = kit::solid(e, indexed("gift_display", i) + "_" + kDisplays[m], &box, Shape::Sphere,
+                                   {0, 0.6f, 0}, {0.5f, 0.5f, 0.5f}, p.coin);
+            gift.giftModels.add(&d);
+        }
+        Object& sparkle = kit::group(e, indexed("gift_sparkle", i), &box);
+        auto& fx = sparkle.add<ParticleEffect>();
+        fx.loop = true;
+        gift.Particles = &sparkle;
+    }
+}
+
+// ---- On-screen controls -----------------------------------------------------------------------
+
+void buildTouchControls(Engine& e, Object& c, GameManager& gm) {
+    const Color pad = Color::rgb(0x37474f, 0.8f);
+    // On foot: walk, back, strafe right and left, and a drag area that turns and tilts the view.
+    const char* walking[] = {"walk_forward", "walk_back", "strafe_right", "strafe_left"};
+    const glm::vec2 walkAt[] = {{140, -232}, {140, -24}, {244, -128}, {36, -128}};
+    for (int i = 0; i < 4; ++i)
+        gm.personButton.add(&kit::button(e, indexed("personButton", i), &c, {{0, 1}, {96, 96}, walkAt[i], {0, 1}},
+                                         walking[i], nullptr, pad));
+    gm.personButton.add(
+        &kit::image(e, "personButton[4]", &c, {{1, 0.5f}, {560, 720}, {0, 0}, {1, 0.5f}}, Color{1, 1, 1, 0.02f}));
+
+    // At the wheel: pedals, steering buttons, the recovery buttons and the steering wheel (last).
+    const char* driving[] = {"accelerate", "brake", "steer_left", "steer_right"};
+    const glm::vec2 driveAt[] = {{-24, -24}, {-144, -24}, {24, -24}, {144, -24}};
+    for (int i = 0; i < 4; ++i)
+        gm.vehicleButton.add(&kit::button(e, indexed("vehicleButton", i), &c,
+                                          {{i < 2 ? 1.f : 0.f, 1}, {110, 110}, driveAt[i], {i < 2 ? 1.f : 0.f, 1}},
+                                          driving[i], nullptr, pad));
+    struct Recovery {
+        const char* caption;
+        void (GameManager::*op)();
+    };
+    const Recovery recovery[] = {{"Reset", &GameManager::ResetPosition},
+                                 {"Upright", &GameManager::ReloadVehicle},
+                                 {"Repair", &GameManager::RepairCar},
+                                 {"Lift", &GameManager::resetPlayer}};
+    for (int i = 0; i < 4; ++i)
+        gm.vehicleButton.add(&kit::button(
+            e, indexed("vehicleButton", 4 + i), &c,
+            {{1, 0}, {120, 52}, {-24, 16.f + 60.f * static_cast<float>(i)}, {1, 0}}, recovery[i].caption,
+            [&gm, op = recovery[i].op] { (gm.*op)(); }, Color::rgb(0x455a64)));
+    gm.vehicleButton.add(&kit::image(e, "vehicleButton[8]", &c, {{0, 1}, {220, 220}, {24, -24}, {0, 1}},
+                                     Color{1, 1, 1, 0.85f}, "steering_wheel"));
+}
+
+// ---- The HUD ------------------------------------------------------------------------------------
+
+void buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& handle) {
     Object& c = kit::canvas(e, "Canvas");
     const Color dark{0.05f, 0.07f, 0.1f, 0.72f};
 
     Object& coins = kit::panel(e, "coin_panel", &c, {{0, 0}, {220, 56}, {16, 16}, {0, 0}}, dark);
-    gm.CoinText = kit::label(e, "CoinText", &coins, {{0.5f, 0.5f}, {200, 48}}, "0", 30, Color::rgb(0xffd54f))
-                      .get<Label>();
+    gm.CoinText =
+        kit::label(e, "CoinText", &coins, {{0.5f, 0.5f}, {200, 48}}, "0", 30, Color::rgb(0xffd54f)).get<Label>();
     Object& levelPanel = kit::panel(e, "level_panel", &c, {{0, 0}, {220, 48}, {16, 80}, {0, 0}}, dark);
     ui.t_level = kit::label(e, "t_level", &levelPanel, {{0.5f, 0.5f}, {200, 44}}, "", 28).get<Label>();
-    kit::button(e, "pause_btn", &c, {{0, 1}, {96, 64}, {16, -16}, {0, 1}}, "II", [&ui] { ui.pause(); },
-                Color::rgb(0x455a64));
+    kit::button(
+        e, "pause_btn", &c, {{0, 1}, {96, 64}, {16, -16}, {0, 1}}, "II", [&ui] { ui.pause(); }, Color::rgb(0x455a64));
 
     Object& timeBar = kit::panel(e, "time_bar", &c, {{0.5f, 0}, {200, 60}, {0, 16}, {0.5f, 0}}, dark);
     kit::label(e, "t_time", &timeBar, {{0.5f, 0.5f}, {190, 56}}, "00:00", 38);
@@ -213,52 +605,66 @@ void buildHud(Engine& e, GameManager& gm, playUI& ui) {
     tutorial.setActive(false);
     gm.tautorial_bar = &tutorial;
 
-    Object& slowDown = kit::label(e, "slowDownText", &c, {{0.5f, 0.22f}, {600, 50}}, "Slow down!", 34,
-                                  Color::rgb(0xff5252));
-    slowDown.setActive(false);
-    gm.slowDownText = &slowDown;
+    auto notice = [&](const char* name, const char* text, float y, Color color) -> Object& {
+        Object& n = kit::label(e, name, &c, {{0.5f, y}, {700, 50}}, text, 34, color);
+        n.setActive(false);
+        return n;
+    };
+    gm.slowDownText = &notice("slowDownText", "Slow down!", 0.22f, Color::rgb(0xff5252));
+    handle.dropText =
+        &notice("dropText", "Target weight loaded: take it to the dumping yard", 0.3f, Color::rgb(0xffd54f));
+    handle.dropText01 = &notice("dropText01", "Truck is full: take it to the dumping yard", 0.3f, Color::rgb(0xffd54f));
+    Object& fullNotice = notice("t_fulluLoaded", "Truck is fully loaded", 0.38f, Color::rgb(0xff8a65));
+    Object& fillNotice = notice("t_fill", "This trash box is already empty", 0.38f, Color::rgb(0xff8a65));
+    for (const char* name : {"GarbageAttach[0]", "GarbageAttach[1]"})
+        if (Object* s = e.world().findAny(name))
+            if (auto* sensor = s->get<GarbageAttach>()) {
+                sensor->t_fulluLoaded = &fullNotice;
+                sensor->t_fill = &fillNotice;
+            }
 
-    Object& notice = kit::panel(e, "Reward_Not", &c, {{0.5f, 0.45f}, {520, 80}}, dark);
-    kit::label(e, "Reward_Not_text", &notice, {{0.5f, 0.5f}, {500, 70}}, "Video not available", 30);
-    notice.setActive(false);
-    gm.Reward_Not = &notice;
+    Object& rewardNot = kit::panel(e, "Reward_Not", &c, {{0.5f, 0.45f}, {520, 80}}, dark);
+    kit::label(e, "Reward_Not_text", &rewardNot, {{0.5f, 0.5f}, {500, 70}}, "Video not available", 30);
+    rewardNot.setActive(false);
+    gm.Reward_Not = &rewardNot;
 
-    // Truck work buttons and sliders, shown by the pickup and unloading controls.
-    auto workButton = [&](const char* name, const char* caption, float y) -> Object& {
-        Object& b = kit::button(e, name, &c, {{1, 0.5f}, {200, 64}, {-24, y}, {1, 0.5f}}, caption, nullptr);
+    // The truck's work buttons and sliders.
+    auto workButton = [&](const char* name, const char* caption, float y, std::function<void()> fn) -> Object& {
+        Object& b = kit::button(e, name, &c, {{1, 0.5f}, {200, 64}, {-24, y}, {1, 0.5f}}, caption, std::move(fn));
         b.setActive(false);
         return b;
     };
-    gm.DumberAttactButton = &workButton("DumberAttactButton", "Attach", -120);
-    gm.DumberDoorOpenButton = &workButton("DumberDoorOpenButton", "Open", -40);
-    gm.DumberDoorCloseButton = &workButton("DumberDoorCloseButton", "Close", 40);
-    gm.DumberDeAttactButton = &workButton("DumberDeAttactButton", "De-Attach", 120);
-    Object& hookSlider = kit::slider(e, "hookSlider", &c, {{1, 0.5f}, {48, 300}, {-250, 0}, {1, 0.5f}}, 0, 1, nullptr);
+    gm.DumberAttactButton = &workButton("DumberAttactButton", "Attach", -120, [&handle] { handle.AttachDumper(); });
+    gm.DumberDoorOpenButton = &workButton("DumberDoorOpenButton", "Open", -40, [&handle] {
+        handle.DumperDoorOpen();
+        handle.start(handle.ShowDoorCloseBtn());
+    });
+    gm.DumberDoorCloseButton = &workButton("DumberDoorCloseButton", "Close", 40, [&handle] {
+        handle.DumperDoorClose();
+        handle.start(handle.ShowHookSlider());
+    });
+    gm.DumberDeAttactButton = &workButton("DumberDeAttactButton", "De-Attach", 120, [&handle] { handle.DeAttach(); });
+    Object& hookSlider = kit::slider(e, "hookSlider", &c, {{1, 0.5f}, {48, 300}, {-250, 0}, {1, 0.5f}}, 0, 100,
+                                     [&gm](float) { gm.SliderFunctionHook(); });
     hookSlider.setActive(false);
     gm.hookSlider = &hookSlider;
-    Object& dropSlider = kit::slider(e, "slider", &c, {{1, 0.5f}, {48, 300}, {-250, 0}, {1, 0.5f}}, 0, 1, nullptr);
+    Object& dropSlider = kit::slider(e, "slider", &c, {{1, 0.5f}, {48, 300}, {-330, 0}, {1, 0.5f}}, 0, 1,
+                                     [&gm](float) { gm.SliderFunctionTruck(); });
     dropSlider.setActive(false);
     gm.slider = &dropSlider;
-    Object& press = kit::button(e, "pressBtn", &c, {{1, 1}, {220, 72}, {-24, -120}, {1, 1}}, "Place", nullptr);
+    Object& press = kit::button(e, "pressBtn", &c, {{1, 1}, {220, 72}, {-24, -150}, {1, 1}}, "Place trash",
+                                [&gm] { gm.pressButtonForStop(); });
     press.setActive(false);
     gm.pressBtn = &press;
+    Object& hint =
+        kit::label(e, "triggerButton", &c, {{0.5f, 0.16f}, {600, 44}}, "Checkpoint", 30, Color::rgb(0x42f5c8));
+    hint.setActive(false);
+    for (const char* name : {"vehicle[0]", "vehicle[1]"})
+        if (Object* v = e.world().findAny(name))
+            if (auto* gates = v->get<GarbageTruckControler>()) gates->triggerButton = &hint;
 
-    // On-screen controls: on foot, and at the wheel.
-    const char* personControls[] = {"person_forward", "person_back", "person_left", "person_right", "person_enter"};
-    for (int i = 0; i < 5; ++i) {
-        Object& b = kit::button(e, indexed("personButton", i), &c,
-                                {{0, 1}, {96, 96}, {140.f + 104.f * (i % 3), -24.f - 104.f * (i / 3)}, {0, 1}},
-                                personControls[i], nullptr, Color::rgb(0x37474f, 0.8f));
-        gm.personButton.add(&b);
-    }
-    const char* vehicleControls[] = {"accelerate", "brake", "left", "right", "exit"};
-    for (int i = 0; i < 5; ++i) {
-        Object& b = kit::button(e, indexed("vehicleButton", i), &c,
-                                {{i < 2 ? 1.f : 0.f, 1}, {110, 110}, {i < 2 ? -24.f - 120.f * i : 24.f + 120.f * (i - 2), -24},
-                                 {i < 2 ? 1.f : 0.f, 1}},
-                                vehicleControls[i], nullptr, Color::rgb(0x37474f, 0.8f));
-        gm.vehicleButton.add(&b);
-    }
+    // On-screen controls on foot and at the wheel.
+    buildTouchControls(e, c, gm);
 
     for (int i = 0; i < 3; ++i) {
         auto reward = [&](RefList<Object>& list, const std::string& field) {
@@ -272,12 +678,13 @@ void buildHud(Engine& e, GameManager& gm, playUI& ui) {
     }
 
     // The instruction panel and its OK button.
-    Object& instr = kit::panel(e, "instructional_panel", &c, {{0.5f, 0.5f}, {760, 320}}, Color{0.06f, 0.09f, 0.14f, 0.9f});
+    Object& instr =
+        kit::panel(e, "instructional_panel", &c, {{0.5f, 0.5f}, {760, 320}}, Color{0.06f, 0.09f, 0.14f, 0.9f});
     kit::label(e, "instruction_title", &instr, {{0.5f, 0}, {700, 60}, {0, 20}, {0.5f, 0}}, "Mission", 36,
                Color::rgb(0xffd54f));
     kit::label(e, "instruction_text", &instr, {{0.5f, 0.45f}, {700, 140}}, "", 30);
-    Object& ok = kit::button(e, "ok_btn", &instr, {{0.5f, 1}, {200, 64}, {0, -24}, {0.5f, 1}}, "OK",
-                             [&ui] { ui.press_ok(); });
+    Object& ok =
+        kit::button(e, "ok_btn", &instr, {{0.5f, 1}, {200, 64}, {0, -24}, {0.5f, 1}}, "OK", [&ui] { ui.press_ok(); });
     ok.setActive(false);
     gm.ok_btn = &ok;
     ui.instructional_panel = &instr;
@@ -290,24 +697,63 @@ void buildHud(Engine& e, GameManager& gm, playUI& ui) {
     kit::button(e, "menu_btn", &pause, {{0.5f, 0.8f}, {300, 70}}, "Home", [&ui] { ui.menu(); });
     ui.pause_panel = &pause;
 
-    Object& loading = kit::panel(e, "loading", &c, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}},
-                                 Color{0.03f, 0.04f, 0.06f, 1});
+    Object& loading =
+        kit::panel(e, "loading", &c, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}}, Color{0.03f, 0.04f, 0.06f, 1});
     loading.get<UiRect>()->layer = 10;
-    auto& typing = kit::label(e, "loading_text", &loading, {{0.5f, 0.5f}, {600, 80}}, "", 44).add<Instruction>();
-    typing.textEntered = "Loading...";
-    typing.charPrintDelay = 0.12f;
+    kit::label(e, "loading_text", &loading, {{0.5f, 0.5f}, {600, 80}}, "Loading...", 44);
     ui.loading = &loading;
 }
 
 }  // namespace
 
 void buildGamePlay(Engine& e) {
+    PhysicsWorld::install(e);
     const Palette palette;
     Object& root = kit::group(e, "GameManager");
     auto& gm = root.add<GameManager>();
     auto& ui = root.add<playUI>();
-    buildWorld(e, gm, palette);
-    buildHud(e, gm, ui);
+    auto& handle = root.add<GarbageTruckHandle>();
+
+    buildCity(e, gm, palette);
+    const YardParts yard = buildYard(e, gm, palette);
+    Object& store = kit::group(e, "garbageStore");
+    gm.garbageStore = &store;
+    Object& boxes = kit::group(e, "allTrashBox", &store);
+    trashBoxes(e, boxes, "trash_box", city::careerTrash(), palette);
+    gm.allTrashBox = &boxes;
+    buildLevels(e, gm, palette);
+
+    // The way to the yard: guides along the road from the city centre and an arrow over the truck.
+    for (int i = 0; i < 3; ++i) {
+        Object& guide = kit::solid(e, indexed("roomEnterence", i), &store, Shape::Wedge,
+                                   {110.f + 18.f * static_cast<float>(i), 0.3f, 0}, {3, 0.4f, 4}, palette.arrow);
+        guide.setLocalEuler({0, 90, 0});
+        guide.setActive(false);
+        handle.roomEnterence.add(&guide);
+    }
+
+    Object& trucks = kit::group(e, "trucks");
+    for (int i = 0; i < 2; ++i) gm.vehicle.add(&garbageTruck(e, gm, handle, i, &trucks, yard, palette));
+    gm.car1_mat = {makeMaterial("paint_yellow", Color::rgb(0xf2a900)),
+                   makeMaterial("paint_green", Color::rgb(0x2e9e48)), makeMaterial("paint_blue", Color::rgb(0x1f6fd1)),
+                   makeMaterial("paint_red", Color::rgb(0xc62828))};
+    gm.car2_mat = {makeMaterial("paint_white", Color::rgb(0xeeeeee)),
+                   makeMaterial("paint_orange", Color::rgb(0xef6c00)), makeMaterial("paint_teal", Color::rgb(0x00897b)),
+                   makeMaterial("paint_purple", Color::rgb(0x6a1b9a))};
+    // The arrow rides over the truck chosen in the garage.
+    const int chosen = e.state().getInt("SelectIem", 0);
+    Object* arrowParent = gm.vehicle.at(chosen == 1 ? 1 : 0).get();
+    Object& arrow = kit::solid(e, "arrow", arrowParent, Shape::Wedge, {0, 6.5f, 0}, {1.2f, 0.4f, 2.4f}, palette.arrow);
+    auto& pointer = arrow.add<TargetIndicator>();
+    pointer.target = yard.target;
+    pointer.rotationSpeed = 6;
+    arrow.setActive(false);
+    handle.arrow = &arrow;
+
+    buildPlayer(e, gm, palette);
+    buildGifts(e, palette);
+    buildHud(e, gm, ui, handle);
+    cargoTruck(e, gm, palette);
 }
 
 }  // namespace cs::scenes

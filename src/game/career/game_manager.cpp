@@ -3,10 +3,13 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/animation.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/text.h"
 #include "game/ads/admob_ads_manager.h"
+#include "game/career/garbage_pickup.h"
+#include "game/career/vehicle_body.h"
 #include "services/vehicle_controller.h"
 
 namespace cs {
@@ -23,6 +26,8 @@ int32_t GameManager::i_score = 0;
 
 namespace {
 constexpr const char* kEndScene = "End level screen";
+// What the garage writes for trucks 0 and 1 on its first start.
+constexpr float kFirstRunCapacity[2] = {1500.f, 3000.f};
 
 // Truncated toward zero; a saved value beyond the integer range saturates instead of
 // overflowing, and a value that is not a number reads as nothing.
@@ -81,10 +86,12 @@ void GameManager::onStart() {
         setUpFreeMode();
     }
 
+    // A capacity the garage never wrote is the truck's first-run capacity: with 0 a new player
+    // who goes straight to the free mode could pick nothing up.
     if (i_selectTruck == 0)
-        truckCapacity = wholeKilograms(saved.getFloat("SetTruck1CurrentCapacity", 0.f));
+        truckCapacity = wholeKilograms(saved.getFloat("SetTruck1CurrentCapacity", kFirstRunCapacity[0]));
     else if (i_selectTruck == 1)
-        truckCapacity = wholeKilograms(saved.getFloat("SetTruck2CurrentCapacity", 0.f));
+        truckCapacity = wholeKilograms(saved.getFloat("SetTruck2CurrentCapacity", kFirstRunCapacity[1]));
 
     showString();
     change_color();
@@ -262,6 +269,147 @@ void GameManager::Give_Reward(int index) {
     if (!items) return;
     showAll(*items, false);
     setActive(items->at(index), true);
+}
+
+// ---- Pickup and unloading ------------------------------------------------------------------
+
+void GameManager::SliderFunctionHook() {
+    const Slider* s = componentOf<Slider>(hookSlider);
+    if (!s) return;
+    const float v = s->value();
+    Object* hook = vehicleHook.at(i_selectTruck).get();
+    if (i_selectTruck != 0 && i_selectTruck != 1) return;
+    // Truck 1's hook is mounted the other way round and needs a longer swing.
+    const bool truck0 = i_selectTruck == 0;
+    if (hook) {
+        const glm::vec3 e = hook->euler();
+        hook->setEuler({truck0 ? -v : v, e.y, e.z});
+    }
+    if (v >= (truck0 ? 75.f : 80.f) && !is_domperOpen) {
+        if (truck0) setText(t_tautorail, "Press door open button to throw trash in truck");
+        setActive(hookSlider, false);
+        setActive(DumberDoorOpenButton, true);
+    } else if (v < 5 && is_domperOpen && !is_domperplace) {
+        setActive(DumberDeAttactButton, true);
+        if (truck0) setText(t_tautorail, "De-Attach the trash by pressing De-Attach button");
+    } else {
+        setActive(DumberDeAttactButton, false);
+    }
+}
+
+Sequence GameManager::ShowHookSlider() {
+    co_await seconds(5);
+    setActive(slider, true);
+    garbageDropSliderCounter = 1;
+}
+
+void GameManager::SliderFunctionTruck() {
+    log().info("Slider Counter : {}", garbageDropSliderCounter);
+    log().info("Weight Collected : {}", text::floatText(weight_colleted));
+    log().info("Total Weight : {}", text::floatText(i_totalWeight));
+    if (garbageDropSliderCounter == 0) {
+        setActive(slider, false);
+        setActive(garbageThrowAnim.at(i_selectTruck), true);
+        if (weight_colleted >= i_totalWeight) {
+            is_complete = true;
+            invoke(&GameManager::LoadNext, 3);
+        } else {
+            setActive(slider, false);
+            start(ChangeCam());
+        }
+    } else if (garbageDropSliderCounter == 1) {
+        setActive(slider, false);
+        start(ChangeCam());
+    }
+}
+
+Sequence GameManager::ChangeCam() {
+    if (auto* door = componentOf<Animator>(vehicleBackDoor.at(i_selectTruck))) {
+        door->setBool("isDoorOpen", false);
+        door->setBool("isDoorClose", true);
+    }
+    setActive(vehicleStoneWaste.at(i_selectTruck), false);
+    co_await seconds(2);
+    release(vehicle.at(i_selectTruck));
+    setActive(vehicleAnimCamera.at(i_selectTruck), false);
+    setActive(vehicleCamera.at(i_selectTruck), true);
+    i_totalWeight -= weight_colleted;
+    weight_colleted = 0;
+    showAll(truck1_stone, false);
+    showAll(truck2_stone, false);
+    stone_counter = 0;
+    if (auto* handle = object().get<GarbageTruckHandle>()) setActive(handle->arrow, false);
+    co_await seconds(15);
+    showAll(garbageDropPoints, true);
+    garbageDropSliderCounter = 0;
+}
+
+// ---- On foot and at the wheel --------------------------------------------------------------
+
+void GameManager::changePersonToVehicleControl() {
+    showAll(personButton, false);
+    const int32_t control = engine().state().getInt("ControlSelect", 0);
+    if (control == 1) {
+        showAll(vehicleButton, true);
+        if (!vehicleButton.empty()) setActive(vehicleButton.at(vehicleButton.size() - 1), false);
+    } else if (control == 2) {
+        showAll(vehicleButton, true);
+        setActive(vehicleButton.at(2), false);
+        setActive(vehicleButton.at(3), false);
+    }
+    setActive(player_camera, false);
+    setActive(player, false);
+    if (i_mode == 2 && i_level == 1) {
+        release(cargoTruck);
+        setActive(cargoTruckCamera, true);
+    } else if ((i_mode == 2 && careerLevel(i_level)) || i_mode == 1) {
+        release(vehicle.at(i_selectTruck));
+        setActive(vehicleCamera.at(i_selectTruck), true);
+        setText(t_tautorail, "You have to attach a trash box in front of truck hook");
+    }
+}
+
+void GameManager::pressButtonForStop() {
+    const int32_t n = trash_counter;
+    release(cargoTruck);
+    setControllable(cargoTruck, true);
+    setActive(slowDownText, false);
+    setActive(garbageTrashOnRoad.at(n), true);
+    setActive(garbageTrashOnTruck.at(n), false);
+    setActive(l1_checkPoint.at(n), false);
+    trash_counter = n + 1;
+    setActive(pressBtn, false);
+    setActive(slowDownText, false);
+    if (trash_counter == 5) {
+        is_complete = true;
+        is_time = false;
+        LoadNext();
+    }
+}
+
+void GameManager::ResetPosition() {
+    const Ref<Object> truck = vehicle.at(engine().state().getInt("SelectIem", 0));
+    if (i_mode == 1)
+        placeVehicle(truck, freeMode_vehicle_position.at(0));
+    else if (i_mode == 2)
+        placeVehicle(truck, mode_2_level3.at(checkpoint_counter));
+}
+
+void GameManager::ReloadVehicle() {
+    Object* v = activePlayerVehicle(engine());
+    if (!v) return;
+    const glm::vec3 p = v->position();
+    v->setEuler({0, v->euler().y, 0});
+    v->setPosition({p.x, object().position().y + 3, p.z});
+}
+
+void GameManager::RepairCar() { repairPlayerVehicle(engine()); }
+
+void GameManager::resetPlayer() {
+    Object* v = vehicle.at(i_selectTruck).get();
+    if (!v) return;
+    const glm::vec3 p = v->position();
+    v->setPosition({p.x, 16, p.z});
 }
 
 }  // namespace cs

@@ -118,6 +118,20 @@ public:
     Sequence gamePlayAd();
     void Give_Reward(int index);
 
+    // Pickup and unloading.
+    void SliderFunctionHook();
+    Sequence ShowHookSlider();
+    void SliderFunctionTruck();
+    Sequence ChangeCam();
+
+    // On foot and at the wheel.
+    void changePersonToVehicleControl();
+    void pressButtonForStop();
+    void ResetPosition();
+    void ReloadVehicle();
+    void RepairCar();
+    void resetPlayer();
+
     // The weight panel's text: collected weight, a slash, the target.
     void showWeight(float collected);
 

@@ -1,0 +1,161 @@
+// Picking up trash boxes: the front sensor, the 7 s cycle, the capacity.
+#include "engine/animation.h"
+#include "play_fixture.h"
+
+namespace cs::test {
+
+using PickupTest = PlayTest;
+
+namespace {
+// Degrees in -180..180.
+float wrap(float d) { return std::remainder(d, 360.f); }
+}  // namespace
+
+TEST_F(PickupTest, SensorStopsTheTruckAndTheCycleEmptiesTheBoxInSevenSeconds) {
+    start(1, 1);
+    Object& v = truck();
+    Object& box = need("freeMode_trash[0]");
+    takeTheWheel("freeMode_checkpoint");
+    ASSERT_FALSE(frozen(v));
+    EXPECT_EQ(gm().truckCapacity, 1500) << "a capacity never written is the first-run one";
+
+    placeBefore(v, box, -90, 1.0f);
+    frames(2);
+    EXPECT_TRUE(frozen(v));
+    EXPECT_FALSE(controllable(v));
+    EXPECT_TRUE(isShown("DumberAttactButton"));
+    EXPECT_FALSE(box.get<BoxCollider>()->enabled()) << "the sensor looks through the box from now on";
+    EXPECT_EQ(gm().current_garbageWeight, 400);
+    EXPECT_TRUE(gm().gameobjectCollide == &box);
+
+    ASSERT_TRUE(click("DumberAttactButton"));
+    EXPECT_FALSE(box.shown());
+    EXPECT_FALSE(isShown("DumberAttactButton"));
+    EXPECT_TRUE(isShown("vehicleTrash[0]"));
+    EXPECT_TRUE(isShown("vehicleAnimCamera[0]"));
+    EXPECT_EQ(need("garbageAnim[0]").get<Animator>()->currentState(), "Base Layer.garbageTruck");
+    EXPECT_EQ(text("t_tautorail"), "Move Trash box at the top of truck using slider");
+
+    frames(7 * 60 - 1);
+    EXPECT_EQ(gm().weight_colleted, 0);
+    EXPECT_TRUE(frozen(v));
+    frames(1);
+    EXPECT_EQ(gm().weight_colleted, 400);
+    EXPECT_EQ(text("weightText"), "400/1500");
+    EXPECT_FALSE(frozen(v));
+    EXPECT_TRUE(controllable(v));
+    EXPECT_FALSE(isShown("vehicleAnimCamera[0]"));
+    EXPECT_TRUE(isShown("vehicleCamera[0]"));
+    EXPECT_FALSE(isShown("vehicleTrash[0]"));
+    EXPECT_TRUE(isShown("truck1_stone[0]"));
+    EXPECT_FALSE(isShown("truck1_stone[1]"));
+    EXPECT_EQ(gm().stone_counter, 1);
+    EXPECT_FALSE(gm().is_domperOpen);
+    EXPECT_FALSE(need("garbageAnim[0]").get<Animator>()->enabled());
+    EXPECT_EQ(text("t_tautorail"), "Attach other trash boxes to collect total weight");
+    EXPECT_TRUE(need("freeMode_trash_garbage[0]").activeSelf()) << "the garbage model is put back at once";
+    EXPECT_FALSE(box.shown()) << "the box itself comes back later";
+    EXPECT_EQ(box.tag(), "attach");
+
+    seconds(5);
+    EXPECT_TRUE(box.shown());
+    EXPECT_EQ(box.tag(), "Fill");
+    EXPECT_FALSE(isShown("tautorial_bar"));
+}
+
+TEST_F(PickupTest, LoadIsCappedAtCapacityAndAFullTruckIsSentToTheYard) {
+    struct Case {
+        const char* name;
+        int mode, level;
+        float capacity;  // < 0: key never written
+        float preload;
+        const char* box;
+        float heading;
+        bool attaches;
+        float load;
+        const char* label;
+        const char* notice;  // shown for 5 s, or null
+    };
+    const Case cases[] = {
+        {"over capacity", 1, 0, 1500, 1400, "freeMode_trash[0]", -90, true, 1500, "1500/1500", "dropText01"},
+        {"target reached", 2, 2, -1, 800, "trash_box[1]", 90, true, 1200, "1200/1000", "dropText"},
+        {"whole target", 2, 6, -1, 0, "trash_box[1]", 90, true, 400, "400/1950", nullptr},
+        {"already full", 2, 3, 1500, 1500, "trash_box[1]", 90, false, 1500, "0/1200", nullptr},
+        {"target on board", 2, 2, -1, 1000, "trash_box[1]", 90, false, 1000, "0/1000", nullptr},
+        {"capacity zero", 1, 0, 0, 0, "freeMode_trash[0]", -90, false, 0, "0/1500", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.capacity >= 0) engine.state().setFloat("SetTruck1CurrentCapacity", c.capacity);
+        start(c.mode, c.level);
+        gm().weight_colleted = c.preload;
+        Object& v = truck();
+        placeBefore(v, need(c.box), c.heading, 1.0f);
+        frames(2);
+        EXPECT_EQ(isShown("DumberAttactButton"), c.attaches);
+        EXPECT_EQ(isShown("t_fulluLoaded"), !c.attaches);
+        if (c.attaches) {
+            ASSERT_TRUE(click("DumberAttactButton"));
+            seconds(7);
+        }
+        EXPECT_EQ(gm().weight_colleted, c.load);
+        EXPECT_EQ(text("weightText"), c.label);
+        const bool toYard = c.notice != nullptr;
+        EXPECT_EQ(isShown("arrow"), toYard);
+        EXPECT_EQ(isShown("roomEnterence[0]"), toYard);
+        EXPECT_EQ(isShown("backAttachment[0]"), toYard);
+        if (c.notice) {
+            EXPECT_TRUE(isShown(c.notice));
+            seconds(5);
+            EXPECT_FALSE(isShown(c.notice));
+        }
+        engine.state().deleteAll();
+        GameManager::resetShared();
+    }
+}
+
+TEST_F(PickupTest, ACapacityNeverWrittenIsTheFirstRunCapacity) {
+    struct Case {
+        int truck;
+        const char* key;
+        float written;  // < 0: never written
+        int32_t capacity;
+    };
+    const Case cases[] = {{0, "SetTruck1CurrentCapacity", -1, 1500},
+                          {1, "SetTruck2CurrentCapacity", -1, 3000},
+                          {0, "SetTruck1CurrentCapacity", 2500, 2500},
+                          {1, "SetTruck2CurrentCapacity", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.truck);
+        engine.state().deleteAll();
+        if (c.written >= 0) engine.state().setFloat(c.key, c.written);
+        start(1, 0, c.truck);
+        EXPECT_EQ(gm().truckCapacity, c.capacity);
+    }
+}
+
+TEST_F(PickupTest, ManualHookControlsFollowTheSliderThresholdsOfEachTruck) {
+    struct Case {
+        int truck;
+        float up;     // the slider value that offers the door-open button
+        float hookX;  // the hook's tilt at 40 on the slider
+    };
+    for (const Case& c : {Case{0, 75, -40}, Case{1, 80, 40}}) {
+        SCOPED_TRACE(c.truck);
+        start(2, 4, c.truck);
+        auto& s = *need("hookSlider").get<Slider>();
+        s.setValue(40);
+        EXPECT_NEAR(wrap(need("vehicleHook[" + std::to_string(c.truck) + "]").euler().x), c.hookX, 1e-3);
+        s.setValue(c.up - 1);
+        EXPECT_FALSE(isShown("DumberDoorOpenButton"));
+        s.setValue(c.up);
+        EXPECT_TRUE(isShown("DumberDoorOpenButton"));
+        gm().is_domperOpen = true;
+        s.setValue(4);
+        EXPECT_TRUE(isShown("DumberDeAttactButton"));
+        s.setValue(20);
+        EXPECT_FALSE(isShown("DumberDeAttactButton"));
+    }
+}
+
+}  // namespace cs::test

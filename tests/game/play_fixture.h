@@ -1,0 +1,79 @@
+#pragma once
+// The "Game_Play" scene headless on the real scene builder, with helpers that put the trucks
+// and the player where a test needs them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/ui.h"
+#include "game/career/game_manager.h"
+#include "game/career/garbage_pickup.h"
+#include "game/career/garbage_unloading.h"
+#include "scenes/build_list.h"
+#include "services/recording_analytics.h"
+#include "services/vehicle_controller.h"
+
+namespace cs::test {
+
+class PlayTest : public ::testing::Test {
+protected:
+    Engine engine;
+    RecordingAnalytics analytics;
+
+    void SetUp() override {
+        GameManager::resetShared();
+        engine.provide<AnalyticsService>(&analytics);
+        scenes::registerScenes(engine);
+    }
+    void start(int mode, int level, int truck = 0) {
+        engine.state().setInt("SelectMode", mode);
+        engine.state().setInt("SelectLevel", level);
+        engine.state().setInt("SelectIem", truck);
+        engine.loadSceneNow(*engine.scenePosition("Game_Play"));
+        frames(1);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine.frame(1.0 / 60.0);
+    }
+    void seconds(double s) { frames(static_cast<int>(std::lround(s * 60))); }
+
+    Object* obj(const std::string& name) { return engine.world().findAny(name); }
+    Object& need(const std::string& name) {
+        Object* o = obj(name);
+        if (!o) throw std::runtime_error("no object " + name);
+        return *o;
+    }
+    bool isShown(const std::string& name) { return obj(name) && obj(name)->shown(); }
+    std::string text(const std::string& name) { return need(name).get<Label>()->text(); }
+    bool click(const std::string& name) { return need(name).get<Button>()->click(); }
+    GameManager& gm() { return *GameManager::Instance.get(); }
+    Object& truck(int i = 0) { return need("vehicle[" + std::to_string(i) + "]"); }
+    bool frozen(Object& v) { return v.get<RigidBody>()->isKinematic(); }
+    bool controllable(Object& v) { return v.get<VehicleController>()->canControl; }
+
+    // Puts a truck so that its front sensor is `gap` short of the object's near face, facing it
+    // along the object's heading direction `heading` (degrees).
+    void placeBefore(Object& v, const Object& target, float heading, float gap) {
+        const float r = glm::radians(heading);
+        const glm::vec3 fwd{std::sin(r), 0, std::cos(r)};
+        Object& sensor =
+            *v.findDescendant(std::string("GarbageAttach[") + (v.name() == "vehicle[1]" ? "1" : "0") + "]");
+        const float sensorAhead = glm::dot(sensor.position() - v.position(), v.forward());
+        glm::vec3 p = target.position() - fwd * (0.6f + gap + sensorAhead);
+        p.y = v.position().y;
+        v.setPosition(p);
+        v.setEuler({0, heading, 0});
+    }
+    // Hands control to the garbage truck by walking the player into its checkpoint at once.
+    void takeTheWheel(const std::string& checkpoint) {
+        Object& cp = need(checkpoint);
+        need("player").setPosition(cp.position() - glm::vec3(0, 1.2f, 0));
+        frames(2);
+    }
+};
+
+}  // namespace cs::test
