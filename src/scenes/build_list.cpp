@@ -5,6 +5,7 @@
 #include "scenes/intro_scene.h"
 #include "scenes/level_end_scene.h"
 #include "scenes/main_menu_scene.h"
+#include "scenes/parking_scene.h"
 
 namespace cs::scenes {
 
@@ -16,7 +17,7 @@ void registerScenes(Engine& e) {
     e.addScene("Game_intro", buildGameIntro);
     e.addScene("Game_Play", buildGamePlay);
     e.addScene("End level screen", buildLevelEnd);
-    e.addScene("ParkingMode", nullptr);
+    e.addScene("ParkingMode", buildParkingMode);
     e.addScene("Loading", nullptr);
     e.addScene("CarChaseGame", nullptr);
     e.addScene("CS_Game", nullptr);

@@ -1,0 +1,146 @@
+#include "game/modes/parking_manager.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/text.h"
+#include "game/ads/admob_ads_manager.h"
+#include "services/vehicle_controller.h"
+
+namespace cs {
+
+Ref<ParkingManager> ParkingManager::instance;
+
+void ParkingManager::onCreate() {
+    if (!instance) instance = this;
+}
+
+void ParkingManager::onStart() {
+    // A stored index outside the levels (an old or edited save) plays the nearest real level;
+    // next and the final-level check then follow the level actually played.
+    const int32_t stored = engine().state().getInt("parkingLevel", 0);
+    currentLevel = std::clamp(stored, 0, kLastParkingLevel);
+    if (currentLevel != stored)
+        log().warn("parkingLevel {} is outside the parking levels; playing level {}", stored, currentLevel);
+
+    for (const Ref<Object>& level : levels) setActive(level, false);
+    setActive(levels.at(currentLevel), true);
+    // A moved body is teleported by the next physics step, its velocities cleared.
+    copyPose(player, spawnPoints.at(currentLevel));
+    levelNumberText.with([&](Label& l) { l.setText(text::twoDigits(currentLevel + 1)); });
+    setActive(loadingPanel, false);
+
+    const int32_t control = engine().state().getInt("ControlSelect", 0);
+    auto& vehicles = VehicleSettings::of(engine());
+    if (control == 2) vehicles.mobileSteering = MobileSteering::SteeringWheel;
+    if (control == 1) vehicles.mobileSteering = MobileSteering::TouchScreen;
+
+    if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) {
+        if (ads->IsSmallBannerReady()) {
+            ads->ShowSmallBanner();
+        } else {
+            ads->LoadSmallBanner();
+            invoke(&ParkingManager::NewBanner, 4);
+        }
+    }
+}
+
+void ParkingManager::update() {
+    const std::string coins = std::to_string(engine().state().getInt("TotalCash", 0));
+    for (const Ref<Label>* l : {&coin_text, &coin_text_one, &coin_text_two, &coin_text_three})
+        l->with([&](Label& label) { label.setText(coins); });
+}
+
+void ParkingManager::describe(nlohmann::json& out) const {
+    out["currentLevel"] = currentLevel;
+    out["instance"] = instance == this;
+}
+
+void ParkingManager::PauseBtn() { setActive(pausePanel, true); }
+
+void ParkingManager::resume() { leave(3); }
+
+void ParkingManager::restart() { leave(1); }
+
+void ParkingManager::next() {
+    engine().state().setInt("parkingLevel", currentLevel + 1);
+    leave(1);
+}
+
+void ParkingManager::home() {
+    engine().state().setInt("gameplay_intro", 0);
+    leave(2);
+}
+
+void ParkingManager::leave(int index) {
+    start(waitforLoading(index));
+    if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) {
+        if (ads->IsInterstitialAdReady()) {
+            ads->ShowInterstitial();
+        } else {
+            ads->LoadInterstitial();
+            invoke(&ParkingManager::NewInterstial, 5);
+        }
+    }
+}
+
+Sequence ParkingManager::waitforLoading(int index) {
+    setActive(loadingPanel, true);
+    co_await seconds(10);
+    if (index == 1) {
+        if (auto pos = engine().scenePosition(engine().activeScene())) engine().loadScene(*pos);
+    } else if (index == 2) {
+        engine().loadScene("Main_menu screen");
+    } else if (index == 3) {
+        setActive(pausePanel, false);
+        setActive(loadingPanel, false);
+    }
+}
+
+void ParkingManager::LevelComplete() {
+    if (currentLevel == kLastParkingLevel) {
+        setActive(FinalCompletePanel, true);
+    } else {
+        setActive(levelCompletePanel, true);
+        if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) setActive(rewardAdBtn, ads->IsRewardedAdReady());
+    }
+    SavedState& saved = engine().state();
+    saved.setInt("TotalCash", saved.getInt("TotalCash", 0) + kParkingReward);
+}
+
+void ParkingManager::LevelFail() { setActive(levelFailPanel, true); }
+
+void ParkingManager::watchVideo() {
+    AdmobAdsManager* ads = AdmobAdsManager::Instance.get();
+    if (!ads || !ads->IsRewardedAdReady()) return;
+    engine().state().setInt("giveReward", 2);
+    ads->ShowRewardedVideoBtnEvent();
+}
+
+void ParkingManager::close() {
+    if (Object* panel = levelCompletePanel.get()) {
+        const auto& pages = panel->children();
+        if (!pages.empty()) pages[0]->setActive(false);
+        if (pages.size() > 1) pages[1]->setActive(true);
+    }
+    if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get())
+        if (ads->IsInterstitialAdReady()) ads->ShowInterstitial();
+}
+
+void ParkingManager::stickPlayer() { setKinematic(player, true); }
+
+void ParkingManager::non_stickPlayer() { setKinematic(player, false); }
+
+void ParkingManager::NewBanner() {
+    AdmobAdsManager::Instance.with([](AdmobAdsManager& a) { a.ShowSmallBanner(); });
+}
+
+void ParkingManager::NewInterstial() {
+    AdmobAdsManager::Instance.with([](AdmobAdsManager& a) { a.ShowInterstitial(); });
+}
+
+}  // namespace cs
