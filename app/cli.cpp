@@ -7,6 +7,9 @@
 
 #include "session.h"
 
+#ifdef CURBSIDE_HAS_RENDER
+#include "desktop.h"
+#endif
 #if __has_include("ads_wiring.h")
 #include "ads_wiring.h"
 #define CURBSIDE_HAS_ADS 1
@@ -88,6 +91,17 @@ int runCli(int argc, char** argv) {
     RawOptions simRaw;
     CLI::App* sim = app.add_subcommand("sim", "run the game headless on a script and dump its state");
     addCommonOptions(*sim, simRaw);
+#ifdef CURBSIDE_HAS_RENDER
+    // No subcommand: the window, on the runner's options plus its own. A player gets the
+    // local ad network by default.
+    RawOptions windowRaw;
+    windowRaw.ads = "ready";
+    DesktopOptions desktop;
+    std::string screenshot;
+    addCommonOptions(app, windowRaw);
+    addDesktopOptions(app, desktop);
+    app.add_option("--screenshot", screenshot, "save the last frame as PNG and quit after --run");
+#endif
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -100,8 +114,22 @@ int runCli(int argc, char** argv) {
     }
     try {
         if (sim->parsed()) return runSim(toRunOptions(simRaw));
+#ifdef CURBSIDE_HAS_RENDER
+        RunOptions opts = toRunOptions(windowRaw);
+        if (!screenshot.empty()) opts.screenshot = screenshot;
+        desktop.timed = app.count("--run") > 0;
+        return runDesktop(opts, desktop, [&opts](Session& session) {
+#ifdef CURBSIDE_HAS_ADS
+            installAds(session, opts.ads);
+#else
+            (void)session;
+            if (opts.ads != "none") throw UsageError("--ads: this build has no ad network");
+#endif
+        });
+#else
         std::fprintf(stderr, "curbside: this build has no window; try `curbside sim --help`\n");
         return 3;
+#endif
     } catch (const UsageError& e) {
         std::fprintf(stderr, "curbside: %s\n", e.what());
         return 2;

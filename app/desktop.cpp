@@ -162,6 +162,7 @@ int runDesktop(const RunOptions& opts, const DesktopOptions& window, const Sessi
                 std::this_thread::sleep_for(std::chrono::duration<double>(budget - spent - 0.0005));
         }
     }
+    if (opts.screen) std::cout << session.screenText();
     if (opts.dump) std::cout << session.dump().dump() << "\n";
     return 0;
 }
