@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -41,8 +40,10 @@ public:
     std::size_t size() const { return s_.size(); }
     double seconds() const { return static_cast<double>(s_.size()) / rate_; }
 
-    // Adds fn(t) for t in [0, length) seconds starting at `start` seconds.
-    void add(double start, double length, const std::function<double(double)>& fn) {
+    // Adds fn(t) for t in [0, length) seconds starting at `start` seconds, t increasing, so
+    // fn may keep running state.
+    template <class F>
+    void add(double start, double length, F fn) {
         const auto first = static_cast<long>(std::lround(start * rate_));
         const auto count = static_cast<long>(length * rate_);
         const long n = static_cast<long>(s_.size());
@@ -75,43 +76,73 @@ private:
 
 double attack(double t, double a) { return t < a ? t / a : 1.0; }
 
+// A sine by rotating a phasor: far cheaper than std::sin for every sample of long notes.
+class Osc {
+public:
+    Osc(double freq, int rate) : c_(std::cos(kTau * freq / rate)), s_(std::sin(kTau * freq / rate)) {}
+    double next() {
+        const double v = y_;
+        const double nx = x_ * c_ - y_ * s_;
+        y_ = x_ * s_ + y_ * c_;
+        x_ = nx;
+        return v;
+    }
+
+private:
+    double c_, s_, x_ = 1, y_ = 0;
+};
+
+// exp(-t / tau), one multiplication a sample.
+class Decay {
+public:
+    Decay(double tau, int rate) : k_(std::exp(-1.0 / (tau * rate))) {}
+    double next() {
+        const double v = v_;
+        v_ *= k_;
+        return v;
+    }
+
+private:
+    double k_, v_ = 1;
+};
+
 // A struck bell-like tone: a few partials dying away, the higher ones faster.
 void bell(Track& tr, double start, double freq, double gain, double decay = 0.5) {
-    const double length = decay * 7;
-    tr.add(start, length, [=](double t) {
-        const double a = attack(t, 0.003);
-        return gain * a *
-               (std::sin(kTau * freq * t) * std::exp(-t / decay) +
-                0.35 * std::sin(kTau * freq * 2 * t) * std::exp(-t / (decay * 0.5)) +
-                0.12 * std::sin(kTau * freq * 3.01 * t) * std::exp(-t / (decay * 0.3)));
-    });
+    const int r = tr.rate();
+    tr.add(start, decay * 7,
+           [=, o1 = Osc(freq, r), o2 = Osc(freq * 2, r), o3 = Osc(freq * 3.01, r), d1 = Decay(decay, r),
+            d2 = Decay(decay * 0.5, r), d3 = Decay(decay * 0.3, r)](double t) mutable {
+               return gain * attack(t, 0.003) *
+                      (o1.next() * d1.next() + 0.35 * o2.next() * d2.next() + 0.12 * o3.next() * d3.next());
+           });
 }
 
 // A soft plucked tone (odd harmonics, quick decay).
 void pluck(Track& tr, double start, double freq, double gain, double decay = 0.25) {
-    tr.add(start, decay * 6, [=](double t) {
-        const double env = attack(t, 0.004) * std::exp(-t / decay);
-        return gain * env *
-               (std::sin(kTau * freq * t) + std::sin(kTau * 3 * freq * t) / 9 + std::sin(kTau * 5 * freq * t) / 25);
-    });
+    const int r = tr.rate();
+    tr.add(start, decay * 6,
+           [=, o1 = Osc(freq, r), o3 = Osc(freq * 3, r), o5 = Osc(freq * 5, r), d = Decay(decay, r)](double t) mutable {
+               return gain * attack(t, 0.004) * d.next() * (o1.next() + o3.next() / 9 + o5.next() / 25);
+           });
 }
 
 // A slow, warm chord tone held for `length` seconds.
 void pad(Track& tr, double start, double length, double freq, double gain) {
     const double rise = std::min(0.35, length * 0.3), fall = std::min(0.5, length * 0.4);
-    tr.add(start, length + fall, [=](double t) {
-        const double env = attack(t, rise) * (t > length ? std::max(0.0, 1 - (t - length) / fall) : 1.0);
-        return gain * env *
-               (std::sin(kTau * freq * t) + 0.6 * std::sin(kTau * freq * 1.004 * t) +
-                0.25 * std::sin(kTau * freq * 2 * t));
-    });
+    const int r = tr.rate();
+    tr.add(start, length + fall,
+           [=, o1 = Osc(freq, r), o2 = Osc(freq * 1.004, r), o3 = Osc(freq * 2, r)](double t) mutable {
+               const double env = attack(t, rise) * (t > length ? std::max(0.0, 1 - (t - length) / fall) : 1.0);
+               return gain * env * (o1.next() + 0.6 * o2.next() + 0.25 * o3.next());
+           });
 }
 
 void bass(Track& tr, double start, double length, double freq, double gain) {
-    tr.add(start, length + 0.06, [=](double t) {
-        const double env = attack(t, 0.006) * (0.6 + 0.4 * std::exp(-t / 0.08)) *
-                           (t > length ? std::max(0.0, 1 - (t - length) / 0.06) : 1.0);
-        return gain * env * (std::sin(kTau * freq * t) + 0.25 * std::sin(kTau * 2 * freq * t));
+    const int r = tr.rate();
+    tr.add(start, length + 0.06, [=, o1 = Osc(freq, r), o2 = Osc(freq * 2, r), d = Decay(0.08, r)](double t) mutable {
+        const double env =
+            attack(t, 0.006) * (0.6 + 0.4 * d.next()) * (t > length ? std::max(0.0, 1 - (t - length) / 0.06) : 1.0);
+        return gain * env * (o1.next() + 0.25 * o2.next());
     });
 }
 
@@ -123,8 +154,8 @@ void kick(Track& tr, double start, double gain) {
 }
 
 // Noise through a one-pole low-pass; `cutoff` in Hz.
-void rumble(Track& tr, double start, double length, double cutoff, double gain,
-            const std::function<double(double)>& envelope) {
+template <class Env>
+void rumble(Track& tr, double start, double length, double cutoff, double gain, Env envelope) {
     Noise n;
     double y = 0;
     const double k = 1 - std::exp(-kTau * cutoff / tr.rate());
