@@ -61,6 +61,8 @@ void Log::toFile(const std::filesystem::path& file) {
     auto& p = parts();
     auto& sinks = p.logger->sinks();
     if (p.file) sinks.erase(std::remove(sinks.begin(), sinks.end(), p.file), sinks.end());
+    p.file.reset();
+    if (file.empty()) return;  // just close the file
     try {
         p.file = std::make_shared<spdlog::sinks::basic_file_sink_mt>(file.string(), false);
         p.file->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");

@@ -18,6 +18,7 @@ public:
     // Lines captured since the last clear (message text only).
     static std::vector<std::string> captured();
     static void clearCaptured();
+    // Also write to this file (an empty path closes the file).
     static void toFile(const std::filesystem::path& file);
     // Also print to stderr (desktop runs).
     static void toStderr(bool on);
