@@ -35,11 +35,10 @@ void resultPanels(Engine& e, level_end& end, Object& levelPanel) {
     end.t_rewarded = &stat(e, won, "t_rewarded", "Reward", 0.46f, kGold);
     end.t_coin = &stat(e, won, "t_coin", "Coins", 0.59f, kGold);
     end.next_btn = &kit::button(
-        e, "next_btn", &won, {{0.5f, 1}, {380, 90}, {-200, -20}, {0.5f, 1}}, "NEXT LEVEL", [&end] { end.next(); },
-        kGreen);
+        e, "next_btn", &won, {{0.5f, 1}, {420, 96}, {0, -16}, {0.5f, 1}}, "NEXT LEVEL", [&end] { end.next(); }, kGreen);
     // Opens the bonus panel under the video, so the player returns to it when the video ends.
     end.watchVideoBtn = &kit::button(
-        e, "watchVideoBtn", &won, {{0.5f, 1}, {380, 90}, {200, -20}, {0.5f, 1}}, "VIDEO: +200 COINS",
+        e, "watchVideoBtn", &won, {{0.5f, 0.59f}, {250, 64}, {300, 0}}, "VIDEO +200",
         [&end] {
             setActive(end.Ad_not_available, false);
             setActive(end.levelPanel, false);
