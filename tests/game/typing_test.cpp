@@ -156,14 +156,22 @@ TEST_F(TypingTest, AContactExitCompletesOrClearsAndStopsTyping) {
     }
 }
 
-TEST_F(TypingTest, HidingTheLabelStopsTheTyping) {
-    make([](Typing& t) { t.timeBtwChars = 0.1f; });
-    type("abcdef");
-    frames(7);
-    typing->object().setActive(false);
-    typing->object().setActive(true);
-    frames(60);
-    EXPECT_EQ(plain->text(), "ab");
+TEST_F(TypingTest, HidingTheLabelOrDisablingTheTypewriterStopsTheTyping) {
+    for (bool hide : {true, false}) {
+        SCOPED_TRACE(hide ? "hidden" : "disabled");
+        make([](Typing& t) { t.timeBtwChars = 0.1f; });
+        type("abcdef");
+        frames(7);
+        if (hide) {
+            typing->object().setActive(false);
+            typing->object().setActive(true);
+        } else {
+            typing->setEnabled(false);
+            typing->setEnabled(true);
+        }
+        frames(60);
+        EXPECT_EQ(plain->text(), "ab");
+    }
 }
 
 }  // namespace cs::test

@@ -28,6 +28,8 @@ public:
 
     void onCreate() override;
     void onStart() override;
+    // Also when only this component is switched off.
+    void onDisable() override { stopSequences(); }
     void onTriggerExit(Object& other) override;
 
     // Types `writer` (not str: callers store the line in `writer` first).
