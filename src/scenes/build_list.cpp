@@ -1,11 +1,13 @@
 #include "scenes/build_list.h"
 
 #include "scenes/boot_scenes.h"
+#include "scenes/chase_scene.h"
 #include "scenes/game_play_scene.h"
 #include "scenes/intro_scene.h"
 #include "scenes/level_end_scene.h"
 #include "scenes/main_menu_scene.h"
 #include "scenes/parking_scene.h"
+#include "scenes/zigzag_scene.h"
 
 namespace cs::scenes {
 
@@ -19,10 +21,10 @@ void registerScenes(Engine& e) {
     e.addScene("End level screen", buildLevelEnd);
     e.addScene("ParkingMode", buildParkingMode);
     e.addScene("Loading", nullptr);
-    e.addScene("CarChaseGame", nullptr);
-    e.addScene("CS_Game", nullptr);
-    e.addScene("CarChaseGame2", nullptr);
-    e.addScene("CS_Game2", nullptr);
+    e.addScene("CarChaseGame", buildCarChaseGame);
+    e.addScene("CS_Game", buildCSGame);
+    e.addScene("CarChaseGame2", buildCarChaseGame2);
+    e.addScene("CS_Game2", buildCSGame2);
 }
 
 }  // namespace cs::scenes
