@@ -31,6 +31,7 @@ out vec3 vLocal;
 out vec4 vColor;
 out vec4 vMaterial;
 out vec4 vShadowPos;
+out vec3 vSize;
 void main() {
     vec3 p = aPos.xyz;
     vec3 n = aNormal;
@@ -42,6 +43,7 @@ void main() {
     vNormal = normalize(mat3(iN0, iN1, iN2) * n);
     vWorld = world.xyz;
     vLocal = p * iShape.xyz;
+    vSize = iShape.xyz;
     vColor = iColor;
     vMaterial = iMaterial;
     vShadowPos = uShadow * vec4(world.xyz + vNormal * uNormalOffset, 1.0);
@@ -56,6 +58,7 @@ in vec3 vLocal;
 in vec4 vColor;
 in vec4 vMaterial;
 in vec4 vShadowPos;
+in vec3 vSize;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform float uAmbient;
@@ -87,8 +90,15 @@ void main() {
     vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
     vec3 albedo = vColor.rgb;
     if (vMaterial.x > 0.5) {
-        float band = fract((vLocal.x + vLocal.z) * 0.5 + vMaterial.z + vMaterial.w);
-        albedo *= band < 0.5 ? 1.0 : 0.72;
+        // Two-metre bands across the long side (a checker on square ones), moved by the
+        // texture offset in band periods: x for the object's x, y for its z.
+        vec2 u = vLocal.xz * 0.5 + vMaterial.zw;
+        float band;
+        if (abs(vSize.x - vSize.z) < 0.25 * max(vSize.x, vSize.z))
+            band = mod(floor(u.x) + floor(u.y), 2.0);
+        else
+            band = step(0.5, fract(vSize.x > vSize.z ? u.x : u.y));
+        albedo *= band > 0.5 ? 0.88 : 1.0;
     }
     vec3 l = -uSunDir;
     float diffuse = max(dot(n, l), 0.0);
@@ -370,7 +380,9 @@ glm::mat4 SceneRenderer::shadowMatrix(const View& v, glm::vec3 sunDir) const {
     // as the camera moves.
     constexpr float kRadius = 70;
     constexpr float kDepth = 300;
-    const glm::vec3 ahead = glm::normalize(glm::vec3(v.forward.x, 0, v.forward.z) + glm::vec3(0, 1e-4f, 0));
+    // Looking straight down, the square stays under the eye.
+    const glm::vec3 flat{v.forward.x, 0, v.forward.z};
+    const glm::vec3 ahead = glm::length(flat) > 0.1f ? glm::normalize(flat) : glm::vec3(0);
     const glm::vec3 centre = v.eye + ahead * (kRadius * 0.6f);
     const glm::vec3 up = std::fabs(sunDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     const glm::mat4 rot = glm::lookAt(glm::vec3(0), sunDir, up);

@@ -9,6 +9,7 @@
 #include "render/gl_window.h"
 #include "scenes/scene_kit.h"
 #include "services/ad_network_local.h"
+#include "session.h"
 
 namespace cs::render {
 namespace {
@@ -201,6 +202,48 @@ TEST_F(RenderTest, AdOverlaysCoverTheGameAndStandApartFromIt) {
     EXPECT_NEAR(corner.r, 0.08 * 255, 3);  // the ad's own background, over the whole window
     EXPECT_NEAR(corner.b, 0.16 * 255, 3);
     e.provide<AdNetwork>(nullptr);
+}
+
+TEST(GamePlayRender, TheTruckTheCityAndTheHudAreDrawnAtTheStartOfACareerLevel) {
+    CS_REQUIRE_DISPLAY();
+    std::string error;
+    WindowOptions o;
+    o.width = kW;
+    o.height = kH;
+    o.vsync = false;
+    auto window = GlWindow::open(o, error);
+    ASSERT_TRUE(window) << error;
+    FrameRenderer view;
+    app::RunOptions opts;
+    opts.scene = "Game_Play";
+    opts.sets = {{"SelectMode", int32_t{2}}, {"SelectLevel", int32_t{2}}};
+    app::Session session(opts);
+    session.begin();
+    for (int i = 0; i < 180; ++i) session.step();
+    Engine& e = session.engine();
+    auto frame = [&] {
+        view.draw(e, kW, kH);
+        Frame f = readFrame(kW, kH);
+        window->swap();
+        return f;
+    };
+    const Frame all = frame();
+    EXPECT_GT(view.sceneStats().instances, 50);
+
+    Object* canvas = e.world().find("Canvas");
+    ASSERT_NE(canvas, nullptr);
+    canvas->setActive(false);
+    const Frame noHud = frame();
+    // The coin, level and weight panels down the left, the instruction panel in the middle.
+    EXPECT_GT(changed(all, noHud, 8, 8, 118, 96), 110 * 88 / 2);
+    EXPECT_GT(changed(all, noHud, 130, 100, 510, 260), 380 * 160 / 2);
+
+    // The truck stands behind the instruction panel; without the UI it is in plain view.
+    Object* truck = e.world().find("vehicle[0]");
+    ASSERT_NE(truck, nullptr);
+    truck->setActive(false);
+    const Frame noTruck = frame();
+    EXPECT_GT(changed(noHud, noTruck, 0, 0, kW, kH), kW * kH / 50);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Screenshots of the real game through `curbside --screenshot`: the start of a career level at
-// two window sizes shows the city, the truck, the instruction panel and the HUD.
+// two window sizes shows the instruction panel and the HUD over a drawn city (that the truck is
+// among what is drawn, render_test checks in-process).
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -50,8 +51,6 @@ Image load(const std::filesystem::path& p) {
 
 bool textLight(Image::Px p) { return p.r > 200 && p.g > 200 && p.b > 200; }
 bool hudDark(Image::Px p) { return p.r < 60 && p.g < 60 && p.b < 80; }
-bool truckYellow(Image::Px p) { return p.r > 120 && p.g > 60 && p.g < p.r && p.b < 40; }
-bool skyBlue(Image::Px p) { return p.b > 200 && p.b > p.r + 30; }
 bool titleGold(Image::Px p) { return p.r > 220 && p.g > 170 && p.b < 120; }
 
 TEST(Screenshots, TheStartOfACareerLevelIsLegibleAtBothSizes) {
@@ -83,9 +82,6 @@ TEST(Screenshots, TheStartOfACareerLevelIsLegibleAtBothSizes) {
         // The instruction panel in the middle: its gold title and lines of light text.
         EXPECT_GT(img.count(260, 200, 760, 80, titleGold), img.area(760, 80) / 100);
         EXPECT_GT(img.count(300, 290, 680, 110, textLight), img.area(680, 110) / 30);
-        // The city under the sky, and the yellow truck beside the player.
-        EXPECT_GT(img.count(700, 0, 580, 150, skyBlue), img.area(580, 150) / 2);
-        EXPECT_GT(img.count(0, 200, 1280, 520, truckYellow), img.area(1280, 520) / 50);
     }
     std::filesystem::remove_all(dir);
 }
