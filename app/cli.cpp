@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "bot.h"
 #include "session.h"
 
 #ifdef CURBSIDE_HAS_RENDER
@@ -83,6 +84,24 @@ int runSim(const RunOptions& opts) {
     return 0;
 }
 
+// Plays the level; exit code 0 when it was won.
+int runBot(RunOptions opts, const BotOptions& bot) {
+    addMenuChoices(opts, bot);
+    Session session(opts);
+#ifdef CURBSIDE_HAS_ADS
+    installAds(session, opts.ads);
+#else
+    if (opts.ads != "none") throw UsageError("--ads: this build has no ad network");
+#endif
+    Bot player(session, bot);
+    const BotOutcome out = player.play();
+    if (opts.dump) std::cout << session.dump().dump() << "\n";
+    const std::string what = bot.freeMode ? "free mode" : "level " + std::to_string(bot.level);
+    std::fprintf(stderr, "bot: %s %s after %.1f s of game time\n", what.c_str(), out.won ? "won" : "not won",
+                 out.gameSeconds);
+    return out.won ? 0 : 1;
+}
+
 }  // namespace
 
 int runCli(int argc, char** argv) {
@@ -91,6 +110,19 @@ int runCli(int argc, char** argv) {
     RawOptions simRaw;
     CLI::App* sim = app.add_subcommand("sim", "run the game headless on a script and dump its state");
     addCommonOptions(*sim, simRaw);
+    RawOptions botRaw;
+    BotOptions bot;
+    CLI::App* botCmd = app.add_subcommand("bot", "play a level headless by itself and dump the end state");
+    botCmd->add_option("--data-dir", botRaw.dataDir, "where the saved game, analytics and log live");
+    botCmd->add_option("--set", botRaw.sets, "KEY=VALUE written to the saved state first (i:N, f:X, s:TEXT)");
+    botCmd->add_option("--network", botRaw.network, "device reachability: on or off")
+        ->check(CLI::IsMember({"on", "off"}));
+    botCmd->add_option("--ads", botRaw.ads, "ad network: none, ready or fail")
+        ->check(CLI::IsMember({"none", "ready", "fail"}));
+    botCmd->add_flag("--dump", botRaw.dump, "print the final state as JSON");
+    botCmd->add_option("--level", bot.level, "career level to play")->check(CLI::Range(1, 30));
+    botCmd->add_option("--truck", bot.truck, "truck to drive")->check(CLI::Range(0, 1));
+    botCmd->add_flag("--free", bot.freeMode, "play the free mode instead of a career level");
 #ifdef CURBSIDE_HAS_RENDER
     // No subcommand: the window, on the runner's options plus its own. A player gets the
     // local ad network by default.
@@ -114,6 +146,7 @@ int runCli(int argc, char** argv) {
     }
     try {
         if (sim->parsed()) return runSim(toRunOptions(simRaw));
+        if (botCmd->parsed()) return runBot(toRunOptions(botRaw), bot);
 #ifdef CURBSIDE_HAS_RENDER
         RunOptions opts = toRunOptions(windowRaw);
         if (!screenshot.empty()) opts.screenshot = screenshot;

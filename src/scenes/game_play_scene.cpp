@@ -66,6 +66,8 @@ struct Palette {
 
 glm::vec3 at(glm::vec2 p, float y = 0) { return {p.x, y, p.y}; }
 
+const glm::vec3 kTrashBoxSize{2.2f, 1.4f, 2.2f};
+
 Object& solidBox(Engine& e, const std::string& name, Object* parent, glm::vec3 pos, glm::vec3 size,
                  const MaterialPtr& m) {
     Object& o = kit::box(e, name, parent, pos, size, m);
@@ -256,12 +258,13 @@ YardParts buildYard(Engine& e, GameManager& gm, const Palette& p) {
 void trashBoxes(Engine& e, Object& parent, const std::string& prefix, const std::vector<city::TrashSpot>& spots,
                 const Palette& p) {
     for (std::size_t i = 0; i < spots.size(); ++i) {
+        // A street container as wide as the truck's hook, so a truck lined up on it sees it.
         Object& box = kit::box(e, indexed(prefix, static_cast<int>(i)), &parent, at(spots[i].at, 0.7f),
-                               {1.2f, 1.4f, 1.2f}, p.trashBin);
+                               {kTrashBoxSize.x, kTrashBoxSize.y, kTrashBoxSize.z}, p.trashBin);
         box.setTag("attach");
-        box.add<BoxCollider>(glm::vec3(1.2f, 1.4f, 1.2f));
+        box.add<BoxCollider>(kTrashBoxSize);
         Object& content = kit::box(e, prefix + "_garbage[" + std::to_string(i) + "]", &box, {0, 0.75f, 0},
-                                   {1.0f, 0.3f, 1.0f}, p.garbage);
+                                   {kTrashBoxSize.x - 0.2f, 0.3f, kTrashBoxSize.z - 0.2f}, p.garbage);
         auto& hide = box.add<GarbageHide>();
         hide.garbage = &content;
         hide.garbageWeight = spots[i].weight;
@@ -300,6 +303,8 @@ void buildLevels(Engine& e, GameManager& gm, const Palette& p) {
     gm.freeMode_player_position.add(
         &kit::marker(e, "freeMode_player_position[0]", &poses, at(freeWalker.at), freeWalker.heading));
     checkpoint(e, "freeMode_checkpoint", freeLevel, city::checkpointBeside(freeTruck), p);
+    const city::Pose cargo = city::cargoStart();
+    gm.cargoTruck_poistion.add(&kit::marker(e, "cargoTruck_poistion[0]", &poses, at(cargo.at), cargo.heading));
     trashBoxes(e, freeLevel, "freeMode_trash", city::freeModeTrash(), p);
 
     Object& resets = kit::group(e, "reset_points", &levels);
@@ -315,7 +320,7 @@ void buildLevels(Engine& e, GameManager& gm, const Palette& p) {
         Object& cp = volume(e, indexed("l1_checkPoint", i), &l1, at(stop, 1.5f), {5, 3, 4}, "check_point");
         kit::box(e, indexed("l1_stop_mark", i), &cp, {0, -1.45f, 0}, {5, 0.05f, 4}, p.marker);
         Object& onRoad = kit::box(e, indexed("garbageTrashOnRoad", i), &l1, at(stop + glm::vec2(4.5f, 0), 0.7f),
-                                  {1.2f, 1.4f, 1.2f}, p.trashBin);
+                                  kTrashBoxSize, p.trashBin);
         onRoad.setActive(false);
         gm.l1_checkPoint.add(&cp);
         gm.garbageTrashOnRoad.add(&onRoad);
@@ -382,7 +387,7 @@ Object& garbageTruck(Engine& e, GameManager& gm, GarbageTruckHandle& handle, int
                                                 {4.5f, arm.localPosition(), {-115, 0, 0}},
                                                 {6.8f, arm.localPosition(), {0, 0, 0}}};
     Object& hook = kit::box(e, indexed("vehicleHook", i), &arm, {0, 0, 0.6f}, {0.3f, 0.3f, 1.4f}, p.truckDark);
-    Object& hanging = kit::box(e, indexed("vehicleTrash", i), &hook, {0, -0.5f, 1.0f}, {1.1f, 1.3f, 1.1f}, p.trashBin);
+    Object& hanging = kit::box(e, indexed("vehicleTrash", i), &hook, {0, -0.5f, 1.4f}, kTrashBoxSize, p.trashBin);
     hanging.setActive(false);
     gm.vehicleHook.add(&hook);
     gm.vehicleTrash.add(&hanging);
