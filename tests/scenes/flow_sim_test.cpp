@@ -109,4 +109,17 @@ TEST(FlowSimTest, SkippingTheIntroReachesTheMenuTenSecondsAfterConfirming) {
     EXPECT_NEAR(scenes[1].second, 18.0, 0.05);
 }
 
+TEST(FlowSimTest, APlayerReachesPlayFromTheFirstSceneThroughTheIntroAndTheModeSelection) {
+    RunResult r = runCurbside({"sim", "--at", "0.5:click:onYesClick_btn", "--at", "12:click:play_btn", "--at",
+                               "29:click:skipBtn", "--at", "30:click:Continue_btn", "--at",
+                               "41:click:modeSelection_btn[1]", "--run", "52", "--dump"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto d = r.dump();
+    std::vector<std::string> names;
+    for (const auto& [name, at] : scenesOf(d)) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"GDPR", "Splash", "Main_menu screen", "Game_intro", "Main_menu screen",
+                                               "Game_Play"}));
+    EXPECT_EQ(d["store"]["SelectMode"]["value"], 1);
+}
+
 }  // namespace cs::test
