@@ -146,7 +146,8 @@ void Session::step() {
 
 void Session::run() {
     const long total = std::max(1L, std::lround(opts_.runSeconds / kFrame));
-    while (frames_ < total) step();
+    // A quit request (the player refused consent, or chose exit) ends the run like the app.
+    while (frames_ < total && !engine_->device().quitRequested()) step();
 }
 
 std::string Session::screenText() const {

@@ -61,7 +61,7 @@ TEST(SimTest, CountdownRunningOutLoadsTheLevelEnd) {
 TEST(SimTest, DataDirKeepsTheSavedGameBetweenRuns) {
     const auto dir = std::filesystem::temp_directory_path() / ("curbside-sim-test-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
-    ASSERT_EQ(runCurbside({"sim", "--data-dir", dir.string(), "--set", "TotalCash=i:750", "--set", "Volume=f:0.25",
+    ASSERT_EQ(runCurbside({"sim", "--data-dir", dir.string(), "--set", "TotalCash=i:750", "--set", "MusicVolume=f:0.25",
                            "--set", "LastRewardTime=s:yesterday"})
                   .exitCode,
               0);
@@ -69,7 +69,7 @@ TEST(SimTest, DataDirKeepsTheSavedGameBetweenRuns) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     auto d = r.dump();
     EXPECT_EQ(d["store"]["TotalCash"]["value"], 750);
-    EXPECT_EQ(d["store"]["Volume"]["value"], 0.25);
+    EXPECT_EQ(d["store"]["MusicVolume"]["value"], 0.25);
     EXPECT_EQ(d["store"]["LastRewardTime"]["value"], "yesterday");
     EXPECT_TRUE(std::filesystem::exists(dir / "savegame.db"));
     std::filesystem::remove_all(dir);
