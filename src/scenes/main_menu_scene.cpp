@@ -7,7 +7,6 @@
 #include "engine/animation.h"
 #include "game/ads/new_in_app.h"
 #include "game/ads/rewarded_video.h"
-#include "game/career/play_ui.h"
 #include "game/core/sound_services.h"
 #include "game/menus/daily_rewards.h"
 #include "game/menus/item_selection.h"
@@ -31,6 +30,7 @@ constexpr int32_t kUpgradePrice = 500;
 const Color kPanelColor{0.06f, 0.09f, 0.15f, 0.94f};
 const Color kCardColor{0.12f, 0.17f, 0.27f, 0.96f};
 const Color kDim{0, 0, 0, 0.6f};
+const Color kBoxColor{0.07f, 0.1f, 0.17f, 1};
 const Color kGold = Color::rgb(0xffd54f);
 const Color kGreen = Color::rgb(0x2f8f4e);
 const Color kOrange = Color::rgb(0xef8f00);
@@ -197,8 +197,17 @@ void buildGarageScenery(Engine& e, const Menu& m, const Palette& p) {
     m.coins.Truck = &show;
 
     for (int i = 0; i < 2; ++i) {
-        Object& fx = kit::group(e, indexed("Particles", i), nullptr, {i ? 3.2f : -3.2f, 0.4f, 2.5f});
-        fx.add<MeshRenderer>(Shape::Sphere, glm::vec3(0.35f), p.sparkle);
+        // Sparks on either side of the turntable, rising while the effect plays.
+        Object& fx = kit::group(e, indexed("Particles", i), nullptr, {i ? 4.2f : -4.2f, 0, 1.5f});
+        Object& sparks = kit::group(e, indexed("sparks", i), &fx);
+        for (int k = 0; k < 6; ++k)
+            kit::box(e, indexed("spark", k), &sparks,
+                     {0.6f * static_cast<float>(k % 3) - 0.6f, 0.3f * static_cast<float>(k),
+                      0.5f * static_cast<float>(k % 2)},
+                     glm::vec3(0.14f), p.sparkle);
+        auto& rise = sparks.add<SimpleAnimation>();
+        rise.addClip({"rise", 1.5f, true, {{0, {0, 0, 0}, {0, 0, 0}}, {1.5f, {0, 2.0f, 0}, {0, 90, 0}}}});
+        rise.playOnCreate = true;
         auto& burst = fx.add<ParticleEffect>();
         burst.duration = 1.5f;
         burst.loop = true;
@@ -219,11 +228,13 @@ Object& title(Engine& e, const std::string& name, Object* parent, const std::str
     return kit::label(e, name, parent, {{0.5f, 0}, {900, 60}, {0, y}, {0.5f, 0}}, text, size, kGold);
 }
 
+// A panel over the screen: a full-screen dim, named after the panel, that takes every touch
+// behind it, and the box in its middle, which is returned to be filled.
 Object& modal(Engine& e, const std::string& name, Object* parent, glm::vec2 size, int layer = 2) {
-    Object& o = kit::panel(e, name, parent, {{0.5f, 0.5f}, size, {0, 20}}, kPanelColor);
-    o.get<UiRect>()->layer = layer;
-    o.setActive(false);
-    return o;
+    Object& dim = kit::panel(e, name, parent, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}}, kDim);
+    dim.get<UiRect>()->layer = layer;
+    dim.setActive(false);
+    return kit::panel(e, name + "_box", &dim, {{0.5f, 0.5f}, size, {0, 20}}, kBoxColor);
 }
 
 // An inverted U over a rounded body: reads as a padlock at any size.
@@ -271,10 +282,11 @@ Object& notice(Engine& e, const std::string& name, Object* parent, const std::st
 // ---- Panels ---------------------------------------------------------------------------------
 
 void buildTopBar(Engine& e, Object& c, const Menu& m) {
-    Object& bar = kit::panel(e, "coin_bar", &c, {{1, 0}, {250, 60}, {-20, 16}, {1, 0}}, Color{0, 0, 0, 0.55f});
+    // Left of the banner, which stands in the top-right corner.
+    Object& bar = kit::panel(e, "coin_bar", &c, {{1, 0}, {230, 60}, {-330, 14}, {1, 0}}, Color{0, 0, 0, 0.55f});
     bar.get<UiRect>()->layer = 1;
     coinIcon(e, "coin_icon", &bar, {{0, 0.5f}, {46, 46}, {10, 0}, {0, 0.5f}});
-    Object& total = kit::label(e, "coins[0]", &bar, {{0, 0.5f}, {170, 56}, {66, 0}, {0, 0.5f}}, "0", 34, kGold);
+    Object& total = kit::label(e, "coins[0]", &bar, {{0, 0.5f}, {150, 56}, {66, 0}, {0, 0.5f}}, "0", 34, kGold);
     total.get<Label>()->align = Label::Align::Left;
     auto* l = total.get<Label>();
     m.coins.coins.add(l);
@@ -322,7 +334,7 @@ void buildMainMenuPanel(Engine& e, Object& c, const Menu& m) {
         ->fontSize = 18;
     // Beside the coin total: the way to the coin panel.
     Object& more = kit::button(
-        e, "show_store_pannel_btn", &panel, {{1, 0}, {56, 56}, {-280, 18}, {1, 0}}, "+",
+        e, "show_store_pannel_btn", &panel, {{1, 0}, {56, 56}, {-570, 16}, {1, 0}}, "+",
         [&ui] { ui.show_store_pannel(); }, kGreen);
     more.get<UiRect>()->layer = 1;
     panel.setActive(false);
@@ -371,7 +383,7 @@ void buildModeSelection(Engine& e, Object& c, const Menu& m) {
     }
     // A nudge that there is more to choose from, played while the menu opens on this panel.
     Object& hint =
-        kit::image(e, "scrollAnim", &panel, {{1, 0.5f}, {48, 48}, {-14, 10}, {1, 0.5f}}, kGold, "arrow_right");
+        kit::image(e, "scrollAnim", &panel, {{0.5f, 1}, {48, 48}, {0, -28}, {0.5f, 1}}, kGold, "arrow_right");
     auto& wiggle = hint.add<SimpleAnimation>();
     wiggle.addClip({"wiggle",
                     1.55f,
@@ -449,7 +461,9 @@ void buildGarage(Engine& e, Object& c, const Menu& m) {
     VehicheUpgarde& up = m.upgrade;
     // Transparent: the truck on the turntable is the garage's picture.
     Object& panel = kit::uiNode(e, "gerage", &c, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}});
-    title(e, "garage_title", &panel, "GARAGE", 20);
+    kit::label(e, "garage_title", &panel, {{0, 0}, {300, 60}, {200, 18}, {0, 0}}, "GARAGE", 44, kGold)
+        .get<Label>()
+        ->align = Label::Align::Left;
 
     Object& back = kit::image(e, "back_btn", &panel, {{0, 0.45f}, {96, 96}, {40, 0}, {0, 0.5f}}, kGold, "arrow_left");
     back.add<Button>().addListener([&g] { g.prev_item(); });
@@ -458,13 +472,13 @@ void buildGarage(Engine& e, Object& c, const Menu& m) {
     next.add<Button>().addListener([&g] { g.next_item(); });
     g.next_btn = &next;
 
-    Object& lock = kit::uiNode(e, "lockImage", &panel, {{0.5f, 0.4f}, {160, 160}});
-    padlock(e, "lockImage", &lock, 160);
+    Object& lock = kit::uiNode(e, "lockImage", &panel, {{0.67f, 0.44f}, {150, 150}});
+    padlock(e, "lockImage", &lock, 150);
     g.lockImage = &lock;
 
     // Capacity of the first two trucks.
     Object& capacity = kit::panel(e, "capacity_panel", &panel, {{0, 1}, {380, 110}, {40, -140}, {0, 1}}, kDim);
-    kit::label(e, "capacity_caption", &capacity, {{0, 0}, {360, 36}, {14, 8}, {0, 0}}, "LOAD CAPACITY (kg)", 22,
+    kit::label(e, "capacity_caption", &capacity, {{0, 0}, {180, 36}, {14, 8}, {0, 0}}, "CAPACITY (kg)", 22,
                Color::rgb(0xb0bec5))
         .get<Label>()
         ->align = Label::Align::Left;
@@ -478,9 +492,9 @@ void buildGarage(Engine& e, Object& c, const Menu& m) {
     up.t_capacity = capacityText;
 
     Object& upgrade = kit::button(
-        e, "upgradeButton", &panel, {{0, 1}, {380, 64}, {40, -60}, {0, 1}}, "UPGRADE +500 kg",
-        [&up] { up.upgradeTruck(); }, kBlue);
-    upgrade.child("upgradeButton_text")->get<UiRect>()->offset = {-40, 0};
+        e, "upgradeButton", &panel, {{0, 1}, {380, 64}, {40, -60}, {0, 1}}, "UPGRADE", [&up] { up.upgradeTruck(); },
+        kBlue);
+    upgrade.child("upgradeButton_text")->get<UiRect>()->offset = {-70, 0};
     coinIcon(e, "upgrade_coin", &upgrade, {{1, 0.5f}, {30, 30}, {-86, 0}, {1, 0.5f}});
     kit::label(e, "upgrade_price", &upgrade, {{1, 0.5f}, {70, 40}, {-12, 0}, {1, 0.5f}}, std::to_string(kUpgradePrice),
                24, kGold);
@@ -522,7 +536,7 @@ void buildGarage(Engine& e, Object& c, const Menu& m) {
     kit::button(
         e, "closeNotEnough_btn", &short_, {{0.5f, 1}, {180, 60}, {0, -24}, {0.5f, 1}}, "OK",
         [&up] { setActive(up.Not_enough_Panel, false); }, kGreen);
-    up.Not_enough_Panel = &short_;
+    up.Not_enough_Panel = short_.parent();
 
     panel.setActive(false);
     m.ui.gerage = &panel;
@@ -548,7 +562,7 @@ public:
 
 void buildPaintPanel(Engine& e, Object& c, const Menu& m, int slots) {
     item_selection& g = m.garage;
-    Object& panel = kit::panel(e, "paintPanel", &c, {{1, 0.5f}, {440, 470}, {-30, 30}, {1, 0.5f}}, kPanelColor);
+    Object& panel = kit::panel(e, "paintPanel", &c, {{0, 0.5f}, {440, 470}, {30, 30}, {0, 0.5f}}, kPanelColor);
     auto& colors = panel.add<SwatchColors>();
     title(e, "paint_title", &panel, "PAINT", 18, 40);
     for (int p = 0; p <= slots; ++p) {
@@ -642,7 +656,7 @@ void buildSettings(Engine& e, Object& c, const Menu& m) {
     kit::button(
         e, "hide_setting_btn", &panel, {{0.5f, 1}, {200, 60}, {0, -24}, {0.5f, 1}}, "BACK",
         [&ui] { ui.hide_setting(); }, kGrey);
-    ui.setting_panel = &panel;
+    ui.setting_panel = panel.parent();
 }
 
 void buildCoinPanels(Engine& e, Object& c, const Menu& m) {
@@ -663,7 +677,7 @@ void buildCoinPanels(Engine& e, Object& c, const Menu& m) {
     kit::button(
         e, "back_from_store_pannel_btn", &store, {{0.5f, 1}, {200, 60}, {0, -20}, {0.5f, 1}}, "BACK",
         [&ui] { ui.back_from_store_pannel(); }, kGrey);
-    ui.store_pannel = &store;
+    ui.store_pannel = store.parent();
 
     Object& watch = modal(e, "watch_video_panel", &c, {640, 400});
     title(e, "watch_title", &watch, "BONUS COINS", 18);
@@ -675,7 +689,7 @@ void buildCoinPanels(Engine& e, Object& c, const Menu& m) {
     kit::button(
         e, "back_from_watch_video_btn", &watch, {{0.5f, 1}, {200, 60}, {0, -20}, {0.5f, 1}}, "BACK",
         [&ui] { ui.back_from_watch_video(); }, kGrey);
-    ui.watch_video_panel = &watch;
+    ui.watch_video_panel = watch.parent();
 
     Object& popup = modal(e, "rewardedUnavailable", &c, {720, 260}, 6);
     shop.rewardedUnavailableText =
@@ -683,7 +697,7 @@ void buildCoinPanels(Engine& e, Object& c, const Menu& m) {
     kit::button(
         e, "closeRewardedUnavailable_btn", &popup, {{0.5f, 1}, {180, 60}, {0, -20}, {0.5f, 1}}, "OK",
         [&shop] { setActive(shop.rewardedUnavailable, false); }, kGreen);
-    shop.rewardedUnavailable = &popup;
+    shop.rewardedUnavailable = popup.parent();
 }
 
 void buildDailyReward(Engine& e, Object& c, const Menu& m) {
@@ -693,7 +707,9 @@ void buildDailyReward(Engine& e, Object& c, const Menu& m) {
     dim.setActive(false);
     ui.daily_reward = &dim;
 
-    Object& board = modal(e, "daily_reward_landscape", &c, {1160, 480}, 3);
+    Object& board = kit::panel(e, "daily_reward_landscape", &c, {{0.5f, 0.5f}, {1160, 480}, {0, 20}}, kBoxColor);
+    board.get<UiRect>()->layer = 3;
+    board.setActive(false);
     auto& calendar = board.add<DailyRewards>();
     title(e, "daily_title", &board, "DAILY GIFT", 18);
     const int amounts[] = {100, 150, 200, 250, 300, 400, 1000};
@@ -732,7 +748,7 @@ void buildDailyReward(Engine& e, Object& c, const Menu& m) {
     kit::button(
         e, "closeReward_btn", &won, {{0.5f, 1}, {180, 60}, {0, -20}, {0.5f, 1}}, "OK",
         [&prize] { setActive(prize.rewardPanel, false); }, kGreen);
-    prize.rewardPanel = &won;
+    prize.rewardPanel = won.parent();
 }
 
 void buildExitAndLoading(Engine& e, Object& c, const Menu& m) {
@@ -743,16 +759,14 @@ void buildExitAndLoading(Engine& e, Object& c, const Menu& m) {
         e, "yes_btn", &exitPanel, {{0.5f, 1}, {180, 64}, {-110, -24}, {0.5f, 1}}, "YES", [&ui] { ui.yes(); }, kRed);
     kit::button(
         e, "no_btn", &exitPanel, {{0.5f, 1}, {180, 64}, {110, -24}, {0.5f, 1}}, "NO", [&ui] { ui.no(); }, kGreen);
-    ui.exit_panel = &exitPanel;
+    ui.exit_panel = exitPanel.parent();
 
     // The cover of every scene change from the menu.
     Object& loading = kit::panel(e, "loading_panel", &c, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}},
                                  Color{0.03f, 0.04f, 0.06f, 1});
     loading.get<UiRect>()->layer = 10;
     kit::label(e, "loading_title", &loading, {{0.5f, 0.35f}, {900, 90}}, "CURBSIDE", 72, kGold);
-    auto& typing = kit::label(e, "loading_text", &loading, {{0.5f, 0.55f}, {600, 80}}, "", 44).add<Instruction>();
-    typing.textEntered = "Loading...";
-    typing.charPrintDelay = 0.12f;
+    kit::label(e, "loading_text", &loading, {{0.5f, 0.55f}, {600, 80}}, "Loading...", 44);
     loading.setActive(false);
     ui.loading_panel = &loading;
     m.modes.loaidng = &loading;
