@@ -102,8 +102,9 @@ void ChaseCar::die() {
 }
 
 void ChaseCar::onTriggerEnter(Object& other) {
+    // The other car's damage counts even when this same crash has just wrecked it.
     if (&other == &object()) return;
-    if (const ChaseCar* c = other.get<ChaseCar>(); c && !c->dead_) ChangeHealth(-c->crashDamage);
+    if (const ChaseCar* c = other.get<ChaseCar>()) ChangeHealth(-c->crashDamage);
 }
 
 void ChaseCar::describe(nlohmann::json& out) const {
