@@ -116,6 +116,9 @@ TEST_F(MainMenuTest, FreshInstallRevealsTheMainMenuWithSoundOnAndButtonSteering)
     EXPECT_EQ(savedFloat("SetTruck2CurrentCapacity"), 3000.f);
     EXPECT_EQ(savedFloat("SetTruck2Capacity"), 5000.f);
     EXPECT_EQ(saved("SetCapacity"), 1);
+    EXPECT_EQ(savedFloat("Volume"), 1.f);
+    for (const char* assist : {"SetABS", "SetESP", "SetTCS"}) EXPECT_EQ(saved(assist), 0) << assist;
+    for (const char* tick : {"abs_tick", "esp_tick", "tcs_tick"}) EXPECT_FALSE(obj(tick)->activeSelf()) << tick;
 }
 
 TEST_F(MainMenuTest, FromTheIntroTheMenuOpensOnTheModesAndNextTimeOnTheMainMenu) {
