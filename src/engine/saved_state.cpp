@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <bit>
+#include <cstdint>
 
 #include "engine/log.h"
 #include "engine/sqlite_file.h"
@@ -57,6 +59,13 @@ SavedState::SavedState(const std::filesystem::path& dir) {
 }
 
 SavedState::~SavedState() { close(); }
+
+int32_t SavedState::addInt(const std::string& key, int64_t amount) {
+    const int64_t sum = int64_t{getInt(key, 0)} + amount;
+    const auto v = static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+    setInt(key, v);
+    return v;
+}
 
 std::string SavedState::load(sqlite3* db) {
     values_.clear();

@@ -33,6 +33,9 @@ public:
     void setInt(const std::string& key, int32_t v);
     void setFloat(const std::string& key, float v);
     void setString(const std::string& key, const std::string& v);
+    // Adds to an int key (default 0) and returns the new value, held inside the 32-bit range
+    // however large the stored value or the amount: a counter saturates, it never wraps.
+    int32_t addInt(const std::string& key, int64_t amount);
     bool hasKey(const std::string& key) const { return values_.count(key) != 0; }
     void deleteAll();
 

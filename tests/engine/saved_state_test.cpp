@@ -390,3 +390,24 @@ TEST(SavedStateRecovery, UnwritableDirectoryRunsInMemory) {
 
 }  // namespace
 }  // namespace cs
+
+namespace cs::test {
+
+TEST(SavedStateCounters, AddSaturatesInsteadOfWrapping) {
+    SavedState s;
+    const std::tuple<int32_t, int64_t, int32_t> cases[] = {
+        {0, 200, 200},
+        {INT32_MAX - 5, 200, INT32_MAX},
+        {INT32_MIN + 5, -200, INT32_MIN},
+        {INT32_MIN, INT64_MAX, INT32_MAX},
+        {-10, 3, -7},
+    };
+    for (auto [start, amount, expected] : cases) {
+        s.setInt("TotalCash", start);
+        EXPECT_EQ(s.addInt("TotalCash", amount), expected) << start << " + " << amount;
+        EXPECT_EQ(s.getInt("TotalCash"), expected);
+    }
+    EXPECT_EQ(s.addInt("never written", 1), 1);
+}
+
+}  // namespace cs::test

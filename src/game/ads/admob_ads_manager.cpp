@@ -246,8 +246,7 @@ void AdmobAdsManager::OnRewardedAdDismissedEvent(const std::string&, const AdInf
 }
 
 void AdmobAdsManager::addCoins(int32_t amount) {
-    SavedState& s = engine().state();
-    s.setInt("TotalCash", s.getInt("TotalCash", 0) + amount);
+    engine().state().addInt("TotalCash", amount);
 }
 
 void AdmobAdsManager::OnRewardedAdReceivedRewardEvent(const std::string&, const AdReward&, const AdInfo&) {
@@ -267,7 +266,7 @@ void AdmobAdsManager::OnRewardedAdReceivedRewardEvent(const std::string&, const 
                 garage->change_color(s.getInt("paintSelected", 0));
             break;
         case 5:
-            s.setInt("HighestLevel", s.getInt("HighestLevel", 0) + 1);
+            s.addInt("HighestLevel", 1);
             if (auto* levels = findRewardTarget<LevelSelectionRewardTarget>(engine())) levels->set_btn();
             break;
         case 6:

@@ -63,13 +63,12 @@ void level_end::level_comp() {
     unlock();
 
     SavedState& saved = engine().state();
-    i_total = saved.getInt("TotalCash", 0) + GameManager::i_score;
+    i_total = saved.addInt("TotalCash", GameManager::i_score);
     const std::string total = std::to_string(i_total);
     t_coin.with([&](Label& l) { l.setText(total); });
     t_rewarded.with([](Label& l) { l.setText(std::to_string(GameManager::i_score)); });
     t_totalCoins.with([&](Label& l) { l.setText(total); });
     setText(rewardPanelText, total);
-    saved.setInt("TotalCash", i_total);
 }
 
 void level_end::unlock() {

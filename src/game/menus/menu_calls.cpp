@@ -18,11 +18,7 @@ void setLabel(const Ref<Label>& label, const std::string& text) {
 }
 
 int32_t addCash(SavedState& state, int64_t amount) {
-    const int64_t sum = int64_t{state.getInt("TotalCash", 0)} + amount;
-    const auto cash = static_cast<int32_t>(
-        std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-    state.setInt("TotalCash", cash);
-    return cash;
+    return state.addInt("TotalCash", amount);
 }
 
 }  // namespace cs::menus

@@ -195,7 +195,7 @@ Sequence ECCGameController::gameOverSequence(float delay) {
     setActive(pauseCanvas, false);
     setActive(gameCanvas, false);
     SavedState& saved = engine().state();
-    saved.setInt(moneyKey, saved.getInt(moneyKey, 0) + score);
+    saved.addInt(moneyKey, score);
     if (Object* screen = gameOverCanvas.get()) {
         screen->setActive(true);
         setChildText(gameOverCanvas, "Base", "TextScore", "SCORE " + std::to_string(score));

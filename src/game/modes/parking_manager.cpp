@@ -109,7 +109,7 @@ void ParkingManager::LevelComplete() {
         if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) setActive(rewardAdBtn, ads->IsRewardedAdReady());
     }
     SavedState& saved = engine().state();
-    saved.setInt("TotalCash", saved.getInt("TotalCash", 0) + kParkingReward);
+    saved.addInt("TotalCash", kParkingReward);
 }
 
 void ParkingManager::LevelFail() { setActive(levelFailPanel, true); }
