@@ -31,6 +31,18 @@ void Input::release(const std::string& name) {
     if (held_.erase(name)) up_.insert(name);
 }
 
+void Input::pressKey(const std::string& name) {
+    press("key:" + name);
+    if (auto it = keyButtons_.find(name); it != keyButtons_.end())
+        for (const auto& b : it->second) press(b);
+}
+
+void Input::releaseKey(const std::string& name) {
+    release("key:" + name);
+    if (auto it = keyButtons_.find(name); it != keyButtons_.end())
+        for (const auto& b : it->second) release(b);
+}
+
 void Input::endFrame() {
     down_.clear();
     up_.clear();

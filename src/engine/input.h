@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -28,8 +29,11 @@ public:
     bool key(const std::string& name) const { return button("key:" + name); }
     bool keyDown(const std::string& name) const { return buttonDown("key:" + name); }
     bool keyUp(const std::string& name) const { return buttonUp("key:" + name); }
-    void pressKey(const std::string& name) { press("key:" + name); }
-    void releaseKey(const std::string& name) { release("key:" + name); }
+    // A key also presses the virtual buttons bound to it (Space: Jump, Return: Submit,
+    // Escape: Cancel), so every frontend and the headless script agree on what a key means.
+    void pressKey(const std::string& name);
+    void releaseKey(const std::string& name);
+    void bindKey(const std::string& key, const std::string& button) { keyButtons_[key].push_back(button); }
 
     glm::vec2 pointer() const { return pointer_; }  // canvas units
     void setPointer(glm::vec2 p) { pointer_ = p; }
@@ -43,6 +47,8 @@ private:
     std::unordered_map<std::string, float> axes_;
     std::unordered_map<std::string, std::unordered_map<std::string, float>> sources_;
     std::unordered_set<std::string> held_, down_, up_;
+    std::unordered_map<std::string, std::vector<std::string>> keyButtons_{
+        {"Space", {"Jump"}}, {"Return", {"Submit"}}, {"Escape", {"Cancel"}}};
     glm::vec2 pointer_{0};
 };
 

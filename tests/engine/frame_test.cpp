@@ -83,3 +83,26 @@ TEST_F(FrameTest, ObjectCreatedDuringUpdateStartsNextFrame) {
 }
 
 }  // namespace cs::test
+
+namespace cs::test {
+
+TEST(InputTest, KeysPressTheirButtonsAndEdgesLastOneFrame) {
+    Input in;
+    in.pressKey("Return");
+    EXPECT_TRUE(in.keyDown("Return"));
+    EXPECT_TRUE(in.buttonDown("Submit"));
+    in.endFrame();
+    EXPECT_TRUE(in.button("Submit"));
+    EXPECT_FALSE(in.buttonDown("Submit"));
+    in.releaseKey("Return");
+    EXPECT_TRUE(in.buttonUp("Submit"));
+    EXPECT_FALSE(in.key("Return"));
+    // Two sources on one axis: the stronger wins, and releasing one leaves the other.
+    in.setAxisSource("Horizontal", "touch", 0.4f);
+    in.setAxisSource("Horizontal", "keyboard", -1.f);
+    EXPECT_EQ(in.axis("Horizontal"), -1.f);
+    in.setAxisSource("Horizontal", "keyboard", 0);
+    EXPECT_EQ(in.axis("Horizontal"), 0.4f);
+}
+
+}  // namespace cs::test
