@@ -39,8 +39,8 @@ const Color kRed = Color::rgb(0xc62828);
 const Color kPurple = Color::rgb(0x7b3fbf);
 const Color kGrey = Color::rgb(0x546e7a);
 
-// The garage's trucks. The first two are the garbage trucks of the gameplay scene, with its
-// paints by index; the others are for sale.
+// The garage's trucks: the two garbage trucks the gameplay scene can drive, with its paints by
+// index. A truck is only for sale once the city has a vehicle, a capacity and paints for it.
 struct TruckDef {
     int32_t price;
     unsigned paint;
@@ -50,9 +50,6 @@ struct TruckDef {
 const TruckDef kTrucks[] = {
     {0, 0xf2a900, {2.4f, 2.4f, 5.2f}, false},     // the city garbage truck
     {3000, 0xeeeeee, {2.6f, 2.8f, 6.0f}, false},  // the big garbage truck
-    {6000, 0x2e9e48, {2.6f, 2.6f, 5.6f}, true},   // the compactor
-    {9000, 0x1565c0, {2.5f, 2.2f, 6.2f}, false},  // the recycler
-    {15000, 0xb71c1c, {2.8f, 3.0f, 6.8f}, true},  // the heavy hauler
 };
 
 struct Palette {

@@ -494,7 +494,7 @@ protected:
 TEST_F(GarageTest, BrowsingFixesTheArrowsAndShowsEachTruck) {
     openGarage(0);
     const int n = garage().truckCount();
-    ASSERT_GE(n, 3);
+    ASSERT_GE(n, 2);
     EXPECT_FALSE(interactable("back_btn"));
     ASSERT_TRUE(click("next_btn"));
     EXPECT_EQ(item_selection::item_counter, 1);
