@@ -101,7 +101,7 @@ void fullscreen(UiBatch& b, const AdOverlay& ov, const CanvasTransform& t, int w
     line(b, ov.body, {card.x + 20 * s, card.y + card.h * 0.46f, card.w - 40 * s, card.h * 0.22f}, 26 * s,
          withAlphaOf(ink, 0.85f));
     const PxRect cta{card.centre().x - 130 * s, card.y + card.h - 96 * s, 260 * s, 64 * s};
-    b.rect(cta.moved(0, 4 * s), Color{0, 0, 0, 0.3f}, 16 * s, 8 * s);
+    b.shadow(cta.moved(0, 4 * s), Color{0, 0, 0, 0.3f}, 16 * s, 8 * s);
     b.rect(cta, Color::rgb(0x2e7d32), 16 * s);
     line(b, ov.kind == AdOverlay::Kind::AppOpen ? "Continue" : "Install now", cta, 28 * s, Color{1, 1, 1, 1});
 

@@ -28,10 +28,10 @@ uniform float uNormalOffset;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vLocal;
-out vec4 vColor;
-out vec4 vMaterial;
+flat out vec4 vColor;
+flat out vec4 vMaterial;
 out vec4 vShadowPos;
-out vec3 vSize;
+flat out vec3 vSize;
 void main() {
     vec3 p = aPos.xyz;
     vec3 n = aNormal;
@@ -55,10 +55,10 @@ constexpr char kSceneFs[] = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vLocal;
-in vec4 vColor;
-in vec4 vMaterial;
+flat in vec4 vColor;
+flat in vec4 vMaterial;
 in vec4 vShadowPos;
-in vec3 vSize;
+flat in vec3 vSize;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform float uAmbient;
@@ -73,17 +73,13 @@ uniform float uTexel;
 out vec4 fragColor;
 
 float sunVisibility() {
-    if (uShadows == 0) return 1.0;
     vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
     vec2 edge = min(p.xy, 1.0 - p.xy);
     float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);
-    if (fade <= 0.0 || p.z >= 1.0) return 1.0;
-    // Four bilinear compares on a rotated grid: sixteen depth tests for a soft edge.
-    float s = texture(uShadowMap, vec3(p.xy + vec2(-0.9, -0.4) * uTexel, p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(0.4, -0.9) * uTexel, p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(0.9, 0.4) * uTexel, p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(-0.4, 0.9) * uTexel, p.z));
-    return mix(1.0, s * 0.25, fade);
+    // Two bilinear compares half a texel either side: eight depth tests for a soft edge.
+    float s = texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.25) * uTexel, p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.25) * uTexel, p.z));
+    return p.z >= 1.0 ? 1.0 : mix(1.0, s * 0.5, fade);
 }
 
 void main() {
@@ -100,19 +96,16 @@ void main() {
             band = step(0.5, fract(vSize.x > vSize.z ? u.x : u.y));
         albedo *= band > 0.5 ? 0.88 : 1.0;
     }
-    vec3 l = -uSunDir;
-    float diffuse = max(dot(n, l), 0.0);
-    float vis = diffuse > 0.0 ? sunVisibility() : 1.0;
+    // Kept lean: llvmpipe pays for every instruction of this shader at every pixel.
+    float diffuse = max(dot(n, -uSunDir), 0.0);
+    float vis = uShadows == 0 ? 1.0 : sunVisibility();
     // Sky and ground bounce fill the shade so the sides away from the sun keep their colour.
     float fill = uAmbient + 0.3;
     vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5) * fill;
-    vec3 lit = albedo * (ambient + uSunColor * diffuse * vis * (1.0 - fill * 0.7));
-    vec3 v = normalize(uEye - vWorld);
-    vec3 h = normalize(l + v);
-    lit += uSunColor * pow(max(dot(n, h), 0.0), 40.0) * 0.12 * vis * diffuse;
-    lit += albedo * vMaterial.y;
-    float d = length(vWorld - uEye) * uFogDensity;
-    lit = mix(lit, uFogColor, 1.0 - exp(-d * d));
+    vec3 lit = albedo * (ambient + uSunColor * (diffuse * vis * (1.0 - fill * 0.7)) + vMaterial.y);
+    vec3 toEye = vWorld - uEye;
+    float x = dot(toEye, toEye) * uFogDensity * uFogDensity;
+    lit = mix(lit, uFogColor, x / (1.0 + x));
     fragColor = vec4(lit, vColor.a);
 }
 )";
@@ -378,7 +371,7 @@ void SceneRenderer::drawBatches(const std::vector<Batch>& batches) {
 glm::mat4 SceneRenderer::shadowMatrix(const View& v, glm::vec3 sunDir) const {
     // A square of the ground ahead of the eye, fixed to whole texels so edges don't shimmer
     // as the camera moves.
-    constexpr float kRadius = 70;
+    constexpr float kRadius = 60;
     constexpr float kDepth = 300;
     // Looking straight down, the square stays under the eye.
     const glm::vec3 flat{v.forward.x, 0, v.forward.z};

@@ -43,7 +43,7 @@ public:
     };
     const Stats& stats() const { return stats_; }
 
-    static constexpr int kShadowMapSize = 2048;
+    static constexpr int kShadowMapSize = 1024;
 
 private:
     struct Instance {

@@ -32,64 +32,75 @@ void main() {
 }
 )";
 
-constexpr char kFs[] = R"(#version 330 core
-in vec2 vLocal;
-in vec2 vHalf;
-in vec2 vUv;
-in vec4 vColor;
-in vec4 vParams;
-uniform sampler2D uAtlas;
-out vec4 fragColor;
+// One fragment shader per kind of quad: llvmpipe runs every branch of a shader for every
+// pixel, so plain rectangles must not pay for the sprites' maths.
+#define CS_UI_FS_HEAD                                                 \
+    "#version 330 core\n"                                             \
+    "in vec2 vLocal;\n"                                               \
+    "in vec2 vHalf;\n"                                                \
+    "in vec2 vUv;\n"                                                  \
+    "in vec4 vColor;\n"                                               \
+    "in vec4 vParams;\n"                                              \
+    "uniform sampler2D uAtlas;\n"                                     \
+    "out vec4 fragColor;\n"                                           \
+    "float roundRect(vec2 p, vec2 b, float r) {\n"                    \
+    "    vec2 q = abs(p) - b + r;\n"                                  \
+    "    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;\n" \
+    "}\n"                                                             \
+    "float cover(float d, float aa) { return clamp(0.5 - d / aa, 0.0, 1.0); }\n"
 
-float roundRect(vec2 p, vec2 b, float r) {
-    vec2 q = abs(p) - b + r;
-    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+// Rounded rectangles (mode 0) and rings (mode 2).
+constexpr char kShapeFs[] = CS_UI_FS_HEAD R"(
+void main() {
+    float rect = roundRect(vLocal, vHalf, vParams.x);
+    float ring = abs(length(vLocal) - (vHalf.x - vParams.x * 0.5)) - vParams.x * 0.5;
+    float d = vParams.z > 1.5 ? ring : rect;
+    fragColor = vec4(vColor.rgb, vColor.a * cover(d, max(vParams.y, 1.0)));
 }
+)";
+
+constexpr char kTextFs[] = CS_UI_FS_HEAD R"(
+void main() { fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r); }
+)";
+
+// Radial fills (3), the steering wheel (4) and arrows (5).
+constexpr char kSpriteFs[] = CS_UI_FS_HEAD R"(
 float segment(vec2 p, vec2 a, vec2 b) {
     vec2 pa = p - a, ba = b - a;
     return length(pa - ba * clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0));
 }
-float cover(float d, float aa) { return clamp(0.5 - d / aa, 0.0, 1.0); }
-
 void main() {
     int mode = int(vParams.z + 0.5);
-    float aa = max(vParams.y, 1.0);
     vec3 rgb = vColor.rgb;
-    float a = 1.0;
-    if (mode == 1) {
-        a = texture(uAtlas, vUv).r;
-    } else if (mode == 0) {
-        a = cover(roundRect(vLocal, vHalf, vParams.x), aa);
-    } else if (mode == 2) {
-        float t = vParams.x;
-        a = cover(abs(length(vLocal) - (vHalf.x - t * 0.5)) - t * 0.5, aa);
-    } else if (mode == 3) {
-        a = cover(roundRect(vLocal, vHalf, vParams.x), aa);
+    float a = 0.0;
+    if (mode == 3) {
+        a = cover(roundRect(vLocal, vHalf, vParams.x), 1.0);
         float turn = atan(-vLocal.x, vLocal.y) / 6.2831853;
         if (turn < 0.0) turn += 1.0;
         if (turn > vParams.w) a = 0.0;
     } else if (mode == 4) {
-        // Steering wheel: rim, hub and three spokes, with a light grip mark at the top.
+        // Rim, hub and three spokes, with a light grip mark at the top.
         float r = min(vHalf.x, vHalf.y);
         vec2 p = vLocal;
         float rim = abs(length(p) - r * 0.86) - r * 0.12;
         float hub = length(p) - r * 0.24;
         float spokes = min(segment(p, vec2(0.0), vec2(-r * 0.8, -r * 0.1)),
                            min(segment(p, vec2(0.0), vec2(r * 0.8, -r * 0.1)), segment(p, vec2(0.0), vec2(0.0, r * 0.8))));
-        float d = min(min(rim, hub), spokes - r * 0.08);
-        a = cover(d, aa);
+        a = cover(min(min(rim, hub), spokes - r * 0.08), 1.0);
         float mark = step(rim, 0.0) * step(abs(p.x), r * 0.12) * step(p.y, 0.0);
         rgb = mix(rgb, vec3(1.0, 0.8, 0.2), mark);
         rgb *= 0.85 + 0.15 * step(hub, 0.0);
-    } else if (mode == 5) {
-        // Arrow pointing up.
+    } else {
+        // Pointing up.
         vec2 p = vLocal / min(vHalf.x, vHalf.y);
         float d = max(max(-p.y - 0.7, p.y - 0.55), (abs(p.x) - 0.64 * p.y - 0.448) / 1.187) * min(vHalf.x, vHalf.y);
-        a = cover(d, aa);
+        a = cover(d, 1.0);
     }
     fragColor = vec4(rgb, vColor.a * a);
 }
 )";
+
+int programOf(int mode) { return mode == kText ? 1 : (mode == kRoundRect || mode == kRing) ? 0 : 2; }
 
 glm::vec4 colorVec(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 
@@ -101,7 +112,8 @@ Color shade(Color c, float t) {
     return {c.r + (target - c.r) * k, c.g + (target - c.g) * k, c.b + (target - c.b) * k, c.a};
 }
 
-UiBatch::UiBatch(FontAtlas& font) : font_(font), program_(kVs, kFs) {
+UiBatch::UiBatch(FontAtlas& font)
+    : font_(font), programs_{Program(kVs, kShapeFs), Program(kVs, kTextFs), Program(kVs, kSpriteFs)} {
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ibo_);
@@ -139,6 +151,7 @@ void UiBatch::begin(int width, int height) {
     width_ = std::max(1, width);
     height_ = std::max(1, height);
     vertices_.clear();
+    quadProgram_.clear();
 }
 
 void UiBatch::quad(const PxRect& r, float pad, Color c, glm::vec4 params, float rotation) {
@@ -152,6 +165,36 @@ void UiBatch::quad(const PxRect& r, float pad, Color c, glm::vec4 params, float 
         const glm::vec2 local = corner * ext;
         const glm::vec2 turned{local.x * cs - local.y * sn, local.x * sn + local.y * cs};
         vertices_.push_back({centre + turned, local, half, glm::vec2(0), col, params});
+    }
+    quadProgram_.push_back(static_cast<uint8_t>(programOf(static_cast<int>(params.z))));
+}
+
+void UiBatch::shadow(const PxRect& r, Color c, float radius, float softness) {
+    if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
+    radius = std::clamp(radius, 0.f, std::min(r.w, r.h) * 0.5f);
+    // Only the ring where the shadow fades: its solid middle lies under what casts it.
+    const float in = radius + softness;
+    const PxRect out{r.x - softness, r.y - softness, r.w + 2 * softness, r.h + 2 * softness};
+    if (r.w <= 2 * in || r.h <= 2 * in) {
+        quad(r, softness, c, {radius, softness, kRoundRect, 0}, 0);
+        return;
+    }
+    const glm::vec2 half{r.w * 0.5f, r.h * 0.5f};
+    const glm::vec2 centre = r.centre();
+    const glm::vec4 col = colorVec(c);
+    const glm::vec4 params{radius, softness, kRoundRect, 0};
+    const float band = softness + in;
+    const PxRect parts[] = {
+        {out.x, out.y, out.w, band},                                   // top
+        {out.x, out.y + out.h - band, out.w, band},                    // bottom
+        {out.x, out.y + band, band, out.h - 2 * band},                 // left
+        {out.x + out.w - band, out.y + band, band, out.h - 2 * band},  // right
+    };
+    for (const PxRect& p : parts) {
+        for (glm::vec2 corner : {glm::vec2(p.x, p.y), glm::vec2(p.x + p.w, p.y), glm::vec2(p.x + p.w, p.y + p.h),
+                                 glm::vec2(p.x, p.y + p.h)})
+            vertices_.push_back({corner, corner - centre, half, glm::vec2(0), col, params});
+        quadProgram_.push_back(0);
     }
 }
 
@@ -206,6 +249,7 @@ void UiBatch::glyphs(const std::vector<uint32_t>& cps, std::size_t begin, std::s
             vertices_.push_back({{x1, y0}, {}, {}, {g.u1, g.v0}, col, params});
             vertices_.push_back({{x1, y1}, {}, {}, {g.u1, g.v1}, col, params});
             vertices_.push_back({{x0, y1}, {}, {}, {g.u0, g.v1}, col, params});
+            quadProgram_.push_back(1);
         }
         pen += g.advance;
         if (i + 1 < end) pen += font_.kerning(f, cps[i], cps[i + 1]);
@@ -251,6 +295,7 @@ void UiBatch::text(std::string_view utf8, const PxRect& box, const TextStyle& st
 }
 
 void UiBatch::end() {
+    drawCalls_ = 0;
     if (vertices_.empty()) return;
     if (font_.version() != atlasVersion_) {
         glBindTexture(GL_TEXTURE_2D, atlasTex_);
@@ -282,12 +327,23 @@ void UiBatch::end() {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glViewport(0, 0, width_, height_);
-    program_.use();
-    glUniform2f(program_.uniform("uScreen"), static_cast<float>(width_), static_cast<float>(height_));
-    glUniform1i(program_.uniform("uAtlas"), 0);
+    for (Program& p : programs_) {
+        p.use();
+        glUniform2f(p.uniform("uScreen"), static_cast<float>(width_), static_cast<float>(height_));
+        glUniform1i(p.uniform("uAtlas"), 0);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlasTex_);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+    // Runs of quads of one kind, in drawing order.
+    for (std::size_t first = 0; first < quads;) {
+        std::size_t last = first + 1;
+        while (last < quads && quadProgram_[last] == quadProgram_[first]) ++last;
+        programs_[quadProgram_[first]].use();
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((last - first) * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(first * 6 * sizeof(uint32_t)));
+        ++drawCalls_;
+        first = last;
+    }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);

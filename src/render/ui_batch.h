@@ -1,7 +1,7 @@
 #pragma once
 // Batched 2D drawing in window pixels (y down): rounded rectangles with soft edges, rings,
-// radial fills, a few procedural sprites and text, all in one vertex stream and one draw call
-// per frame (the glyph atlas is the only texture).
+// radial fills, a few procedural sprites and text, all in one vertex stream (the glyph atlas is
+// the only texture), drawn in as many calls as there are runs of one kind of quad.
 #include <glm/glm.hpp>
 #include <string_view>
 #include <vector>
@@ -47,6 +47,8 @@ public:
 
     // softness: width of the edge ramp in pixels (1 = crisp, more = a blurred shadow).
     void rect(const PxRect& r, Color c, float radius = 0, float softness = 1, float rotation = 0);
+    // A soft drop shadow for something opaque drawn over it: only its fading edge is drawn.
+    void shadow(const PxRect& r, Color c, float radius, float softness);
     void ring(glm::vec2 centre, float radius, float thickness, Color c);
     // Part of a rounded rectangle swept clockwise from the bottom, like a radial fill.
     void radial(const PxRect& r, Color c, float fraction, float radius = 0);
@@ -55,6 +57,7 @@ public:
 
     FontAtlas& font() { return font_; }
     int quadCount() const { return static_cast<int>(vertices_.size() / 4); }
+    int drawCalls() const { return drawCalls_; }
 
 private:
     struct Vertex {
@@ -70,11 +73,13 @@ private:
                 float baseline, Color c);
 
     FontAtlas& font_;
-    Program program_;
+    Program programs_[3];  // shapes, text, sprites
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, atlasTex_ = 0;
     uint64_t atlasVersion_ = 0;
     std::size_t vboCapacity_ = 0, iboQuads_ = 0;
     std::vector<Vertex> vertices_;
+    std::vector<uint8_t> quadProgram_;  // index into programs_, per quad
+    int drawCalls_ = 0;
     int width_ = 1, height_ = 1;
 };
 

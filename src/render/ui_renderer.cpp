@@ -65,7 +65,8 @@ void UiRenderer::drawNode(const UiNode& n, const CanvasTransform& t, const Butto
 
     if (const Panel* p = o.get<Panel>(); p && p->enabled() && p->color.a > 0) {
         const float radius = p->cornerRadius * s;
-        if (p->color.a >= 0.5f) batch_.rect(r.moved(0, 4 * s), Color{0, 0, 0, 0.28f * p->color.a}, radius, 14 * s);
+        // Only opaque panels cast a shadow: under a see-through one its middle would show.
+        if (p->color.a >= 0.95f) batch_.shadow(r.moved(0, 4 * s), Color{0, 0, 0, 0.28f}, radius, 14 * s);
         batch_.rect(r, p->color, radius);
     }
 
@@ -87,7 +88,7 @@ void UiRenderer::drawNode(const UiNode& n, const CanvasTransform& t, const Butto
             const float radius = named ? 0 : std::min(r.h * 0.25f, 14 * s);
             if (!named) {
                 if (usable && !held) {
-                    batch_.rect(r.moved(0, 5 * s), Color{0, 0, 0, 0.25f * c.a}, radius, 8 * s);
+                    if (c.a >= 0.95f) batch_.shadow(r.moved(0, 5 * s), Color{0, 0, 0, 0.25f}, radius, 8 * s);
                     batch_.rect(r.moved(0, 3 * s), withAlpha(shade(c, -0.45f), c.a), radius);
                 }
                 // A held control gets a bright rim so a finger (or mouse) on it is plain to see.

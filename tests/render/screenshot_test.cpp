@@ -50,7 +50,8 @@ Image load(const std::filesystem::path& p) {
 }
 
 bool textLight(Image::Px p) { return p.r > 200 && p.g > 200 && p.b > 200; }
-bool hudDark(Image::Px p) { return p.r < 60 && p.g < 60 && p.b < 80; }
+// The HUD panels are 72 % opaque near-black: darker than this over anything, even white.
+bool hudDark(Image::Px p) { return p.r < 110 && p.g < 110 && p.b < 120; }
 bool titleGold(Image::Px p) { return p.r > 220 && p.g > 170 && p.b < 120; }
 
 TEST(Screenshots, TheStartOfACareerLevelIsLegibleAtBothSizes) {
