@@ -200,6 +200,9 @@ YardParts buildYard(Engine& e, GameManager& gm, const Palette& p) {
     // Four swing gates, hinged at one post, swinging into the yard; each opens as a truck drives
     // into the volume that reaches well out in front of it, so it is open before the truck arrives.
     static const char* kGateNames[] = {"door_open", "door_open2", "door_open3", "door_open4"};
+    // A truck at full speed crosses a gate's volume up to the gate in over a second; the gate
+    // swings open in 0.6 s.
+    constexpr float kGateReach = 32;
     struct GateLayout {
         glm::vec2 hinge;
         bool alongZ;      // the closed panel runs along z
@@ -207,10 +210,10 @@ YardParts buildYard(Engine& e, GameManager& gm, const Palette& p) {
         glm::vec3 reach;  // the volume's extents
     };
     const GateLayout layouts[4] = {
-        {{y.gates[0].x, -half}, true, 90, {44, 5, y.gateWidth}},
-        {{y.gates[1].x - half, y.gates[1].y}, false, 90, {y.gateWidth, 5, 44}},
-        {{y.gates[2].x - half, y.gates[2].y}, false, -90, {y.gateWidth, 5, 44}},
-        {{y.gates[3].x, -half}, true, -90, {44, 5, y.gateWidth}},
+        {{y.gates[0].x, -half}, true, 90, {kGateReach, 5, y.gateWidth}},
+        {{y.gates[1].x - half, y.gates[1].y}, false, 90, {y.gateWidth, 5, kGateReach}},
+        {{y.gates[2].x - half, y.gates[2].y}, false, -90, {y.gateWidth, 5, kGateReach}},
+        {{y.gates[3].x, -half}, true, -90, {kGateReach, 5, y.gateWidth}},
     };
     for (int g = 0; g < 4; ++g) {
         const GateLayout& l = layouts[g];
@@ -218,7 +221,7 @@ YardParts buildYard(Engine& e, GameManager& gm, const Palette& p) {
         const glm::vec3 panelAt = l.alongZ ? glm::vec3(0, 1.5f, half) : glm::vec3(half, 1.5f, 0);
         const glm::vec3 panelSize = l.alongZ ? glm::vec3(0.4f, 3, y.gateWidth) : glm::vec3(y.gateWidth, 3, 0.4f);
         solidBox(e, indexed("gate_panel", g), &hinge, panelAt, panelSize, p.gate);
-        posed(hinge, "is_door_open", "", {0, 0, 0}, {0, l.openYaw, 0}, 0.8f);
+        posed(hinge, "is_door_open", "", {0, 0, 0}, {0, l.openYaw, 0}, 0.6f);
         volume(e, indexed("gate_volume", g), &yard, at(y.gates[g], 2.5f), l.reach, kGateNames[g]);
         parts.gates[g] = &hinge;
     }

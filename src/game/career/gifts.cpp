@@ -1,7 +1,5 @@
 #include "game/career/gifts.h"
 
-#include <cstdint>
-
 #include "engine/animation.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -83,10 +81,7 @@ Sequence TriggerGift::coinsAnim() {
     setActive(Coins, true);
     co_await seconds(1.5);
     setActive(Coins, false);
-    SavedState& saved = engine().state();
-    // A balance near the integer limit saturates rather than wrapping round.
-    const int32_t cash = saved.getInt("TotalCash", 0);
-    saved.setInt("TotalCash", cash > INT32_MAX - kCoinGift ? INT32_MAX : cash + kCoinGift);
+    engine().state().addInt("TotalCash", kCoinGift);
 }
 
 Sequence TriggerGift::reward() {
