@@ -127,7 +127,10 @@ void buildCity(Engine& e, GameManager& gm, const Palette& p) {
         const glm::vec2 b = nodes[static_cast<std::size_t>(list[r].b)];
         const float len = glm::distance(a, b);
         const float h = city::roadHeading(static_cast<int>(r));
-        Object& seg = kit::box(e, indexed("road", static_cast<int>(r)), &roads, at((a + b) * 0.5f, 0.01f),
+        Object& kerb = kit::box(e, indexed("pavement_strip", static_cast<int>(r)), &roads, at((a + b) * 0.5f, 0.01f),
+                                {city::kRoadWidth + 12, 0.02f, len + city::kRoadWidth}, p.pavement);
+        kerb.setLocalEuler({0, h, 0});
+        Object& seg = kit::box(e, indexed("road", static_cast<int>(r)), &roads, at((a + b) * 0.5f, 0.03f),
                                {city::kRoadWidth, 0.02f, len + city::kRoadWidth}, p.road);
         seg.setLocalEuler({0, h, 0});
         kit::box(e, indexed("road_line", static_cast<int>(r)), &seg, {0, 0.012f, 0}, {0.3f, 0.01f, len - 16},
@@ -135,7 +138,7 @@ void buildCity(Engine& e, GameManager& gm, const Palette& p) {
     }
     for (std::size_t n = 0; n < nodes.size(); ++n)
         if (n != static_cast<std::size_t>(city::yard().centreNode))
-            kit::box(e, indexed("crossing", static_cast<int>(n)), &roads, at(nodes[n], 0.015f),
+            kit::box(e, indexed("crossing", static_cast<int>(n)), &roads, at(nodes[n], 0.035f),
                      {city::kRoadWidth + 2, 0.02f, city::kRoadWidth + 2}, p.road);
 
     // Blocks of the inner grid: a pavement and four buildings each, set back from the roads.
@@ -548,8 +551,9 @@ void buildGifts(Engine& e, const Palette& p) {
 void buildTouchControls(Engine& e, Object& c, GameManager& gm) {
     const Color pad = Color::rgb(0x37474f, 0.8f);
     // On foot: walk, back, strafe right and left, and a drag area that turns and tilts the view.
-    const char* walking[] = {"walk_forward", "walk_back", "strafe_right", "strafe_left"};
-    const glm::vec2 walkAt[] = {{140, -232}, {140, -24}, {244, -128}, {36, -128}};
+    // Above the pause button, clear of the tutorial bar.
+    const char* walking[] = {"Walk", "Back", "Right", "Left"};
+    const glm::vec2 walkAt[] = {{116, -300}, {116, -108}, {212, -204}, {20, -204}};
     for (int i = 0; i < 4; ++i)
         gm.personButton.add(&kit::button(e, indexed("personButton", i), &c, {{0, 1}, {96, 96}, walkAt[i], {0, 1}},
                                          walking[i], nullptr, pad));
@@ -557,8 +561,8 @@ void buildTouchControls(Engine& e, Object& c, GameManager& gm) {
         &kit::image(e, "personButton[4]", &c, {{1, 0.5f}, {560, 720}, {0, 0}, {1, 0.5f}}, Color{1, 1, 1, 0.02f}));
 
     // At the wheel: pedals, steering buttons, the recovery buttons and the steering wheel (last).
-    const char* driving[] = {"accelerate", "brake", "steer_left", "steer_right"};
-    const glm::vec2 driveAt[] = {{-24, -24}, {-144, -24}, {24, -24}, {144, -24}};
+    const char* driving[] = {"Gas", "Brake", "Left", "Right"};
+    const glm::vec2 driveAt[] = {{-24, -24}, {-144, -24}, {24, -96}, {144, -96}};
     for (int i = 0; i < 4; ++i)
         gm.vehicleButton.add(&kit::button(e, indexed("vehicleButton", i), &c,
                                           {{i < 2 ? 1.f : 0.f, 1}, {110, 110}, driveAt[i], {i < 2 ? 1.f : 0.f, 1}},
@@ -574,9 +578,9 @@ void buildTouchControls(Engine& e, Object& c, GameManager& gm) {
     for (int i = 0; i < 4; ++i)
         gm.vehicleButton.add(&kit::button(
             e, indexed("vehicleButton", 4 + i), &c,
-            {{1, 0}, {120, 52}, {-24, 16.f + 60.f * static_cast<float>(i)}, {1, 0}}, recovery[i].caption,
+            {{0, 0}, {140, 50}, {16, 204.f + 58.f * static_cast<float>(i)}, {0, 0}}, recovery[i].caption,
             [&gm, op = recovery[i].op] { (gm.*op)(); }, Color::rgb(0x455a64)));
-    gm.vehicleButton.add(&kit::image(e, "vehicleButton[8]", &c, {{0, 1}, {220, 220}, {24, -24}, {0, 1}},
+    gm.vehicleButton.add(&kit::image(e, "vehicleButton[8]", &c, {{0, 1}, {220, 220}, {24, -96}, {0, 1}},
                                      Color{1, 1, 1, 0.85f}, "steering_wheel"));
 }
 
