@@ -5,6 +5,7 @@
 #include "scenes/game_play_scene.h"
 #include "scenes/intro_scene.h"
 #include "scenes/level_end_scene.h"
+#include "scenes/loading_scene.h"
 #include "scenes/main_menu_scene.h"
 #include "scenes/parking_scene.h"
 #include "scenes/zigzag_scene.h"
@@ -12,7 +13,6 @@
 namespace cs::scenes {
 
 void registerScenes(Engine& e) {
-    // Scenes without a builder yet load empty.
     e.addScene("GDPR", buildGDPR);
     e.addScene("Splash", buildSplash);
     e.addScene("Main_menu screen", buildMainMenu);
@@ -20,7 +20,7 @@ void registerScenes(Engine& e) {
     e.addScene("Game_Play", buildGamePlay);
     e.addScene("End level screen", buildLevelEnd);
     e.addScene("ParkingMode", buildParkingMode);
-    e.addScene("Loading", nullptr);
+    e.addScene("Loading", buildLoading);
     e.addScene("CarChaseGame", buildCarChaseGame);
     e.addScene("CS_Game", buildCSGame);
     e.addScene("CarChaseGame2", buildCarChaseGame2);
