@@ -155,8 +155,9 @@ int runDesktop(const RunOptions& opts, const DesktopOptions& window, const Sessi
         win->swap();
 
         if (!timed) {
-            // Without vsync (or while minimised) don't spin faster than the display.
-            const double budget = minimised ? 0.1 : 1.0 / win->refreshRate();
+            // Without vsync don't spin faster than the display; in the background the game stands
+            // still, so a few frames a second show the ad network's overlays.
+            const double budget = minimised ? 0.1 : engine.foreground() ? 1.0 / win->refreshRate() : 1.0 / 15;
             const double spent = std::chrono::duration<double>(Clock::now() - now).count();
             if (spent < budget - 0.001)
                 std::this_thread::sleep_for(std::chrono::duration<double>(budget - spent - 0.0005));

@@ -1,6 +1,7 @@
 #pragma once
 // One frame of the game as the window shows it: the 3D scene, the UI above it and the ad
-// overlays above that. Needs a current GL 3.3 core context.
+// overlays above that (only the overlay while a full-screen one covers the game). Needs a
+// current GL 3.3 core context.
 #include <filesystem>
 #include <optional>
 
