@@ -14,11 +14,7 @@
 namespace cs::test {
 
 class PhysicsTest : public EngineTest {
-protected:
-    PhysicsWorld& physics = PhysicsWorld::install(engine);
-
-    void build(const std::function<void(Engine&)>& fn) { loadScene(fn); }
-
+public:
     // A static slab whose top face is at y = 0.
     static Object& ground(Engine& e, float size = 200) {
         Object& g = e.world().create("ground");
@@ -46,6 +42,11 @@ protected:
         o.add<BoxCollider>(size).isTrigger = true;
         return o;
     }
+
+protected:
+    PhysicsWorld& physics = PhysicsWorld::install(engine);
+
+    void build(const std::function<void(Engine&)>& fn) { loadScene(fn); }
     void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
 };
 

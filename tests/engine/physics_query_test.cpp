@@ -93,5 +93,53 @@ TEST_F(PhysicsQueryTest, SphereCastStopsAtTheSurfaceMinusItsRadius) {
     EXPECT_EQ(inside->object, far);
 }
 
+TEST(PhysicsRayShapes, ExactOnEveryShapeAndOnWideGround) {
+    Engine engine;
+    PhysicsWorld& physics = PhysicsWorld::install(engine);
+    engine.addScene("s", [](Engine& e) {
+        PhysicsTest::ground(e, 2000);  // a slab a city wide
+        Object& ball = e.world().create("ball");
+        ball.setLocalPosition({0, 5, 50});
+        ball.add<SphereCollider>(1.5f);
+        Object& pill = e.world().create("pill");
+        pill.setLocalPosition({0, 5, 60});
+        pill.add<CapsuleCollider>(0.5f, 3);
+        Object& tilted = e.world().create("tilted");
+        tilted.setLocalPosition({0, 5, 70});
+        tilted.setLocalEuler({0, 45, 0});
+        tilted.add<BoxCollider>(glm::vec3(2));
+    });
+    engine.loadSceneNow(0);
+    // Down onto the slab anywhere, as a wheel's suspension ray does.
+    for (float z = -900; z <= 900; z += 37.5f)
+        for (float x : {-640.f, 0.f, 3.3f, 801.f}) {
+            auto hit = physics.raycast({x, 0.75f, z}, {0, -1, 0}, 0.9f);
+            ASSERT_TRUE(hit) << x << "," << z;
+            ASSERT_NEAR(hit->distance, 0.75f, 1e-4f) << x << "," << z;
+        }
+    struct Case {
+        glm::vec3 origin, direction;
+        const char* object;
+        float distance;
+        glm::vec3 normal;
+    };
+    const float diagonal = std::sqrt(2.f);  // half-diagonal of the turned 2 m box
+    const Case cases[] = {
+        {{0, 5, 40}, {0, 0, 1}, "ball", 8.5f, {0, 0, -1}},
+        {{0, 12, 50}, {0, -1, 0}, "ball", 5.5f, {0, 1, 0}},
+        {{-10, 5, 60}, {1, 0, 0}, "pill", 9.5f, {-1, 0, 0}},  // the side
+        {{0, 12, 60}, {0, -1, 0}, "pill", 5.5f, {0, 1, 0}},   // the top cap
+        {{0, 5, 65}, {0, 0, 1}, "tilted", 5 - diagonal, glm::normalize(glm::vec3(-1, 0, -1))},
+    };
+    for (const Case& c : cases) {
+        auto hit = physics.raycast(c.origin, c.direction, 20,
+                                   {.accept = [](const Object& o) { return o.name() != "ground"; }});
+        ASSERT_TRUE(hit) << c.object;
+        EXPECT_EQ(hit->object->name(), c.object);
+        EXPECT_NEAR(hit->distance, c.distance, 1e-4f) << c.object;
+        EXPECT_NEAR(glm::dot(hit->normal, c.normal), 1, 1e-4f) << c.object;
+    }
+}
+
 }  // namespace
 }  // namespace cs::test

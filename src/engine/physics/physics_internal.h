@@ -188,6 +188,7 @@ private:
     void gatherContacts(std::map<ContactKey, Contact>& out);
     void deliver(const std::map<ContactKey, Contact>& now);
     uint32_t serial() { return nextSerial++; }
+    void removeObject(btCollisionObject& co);
 };
 
 RigidBody* ownerOf(const Collider& c);

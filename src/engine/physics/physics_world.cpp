@@ -1,6 +1,7 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/physics/physics_internal.h"
 
@@ -76,18 +77,168 @@ struct QueryTest {
     }
 };
 
+// Exact ray tests for the shapes colliders make. Bullet's own ray narrowphase goes through a
+// convex cast that drifts by decimetres, or misses, on boxes hundreds of metres wide (a city's
+// ground slab); a wheel's suspension cannot live with that. Rays from inside a shape do not hit it.
+struct ShapeHit {
+    btScalar fraction;
+    btVector3 normal;
+    int child;
+};
+
+std::optional<ShapeHit> rayBox(const btBoxShape& box, const btTransform& t, const btVector3& from, const btVector3& to,
+                               btScalar best) {
+    const btVector3 o = t.invXform(from), d = t.invXform(to) - o;
+    const btVector3 h = box.getHalfExtentsWithMargin();
+    btScalar enter = 0, leave = best;
+    int axis = -1;
+    btScalar sign = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (std::abs(d[k]) < 1e-12f) {
+            if (o[k] < -h[k] || o[k] > h[k]) return std::nullopt;
+            continue;
+        }
+        btScalar t1 = (-h[k] - o[k]) / d[k], t2 = (h[k] - o[k]) / d[k];
+        btScalar s = -1;
+        if (t1 > t2) std::swap(t1, t2), s = 1;
+        if (t1 > enter) enter = t1, axis = k, sign = s;
+        leave = std::min(leave, t2);
+        if (enter > leave) return std::nullopt;
+    }
+    if (axis < 0) return std::nullopt;  // started inside
+    btVector3 n(0, 0, 0);
+    n[axis] = sign;
+    return ShapeHit{enter, t.getBasis() * n, -1};
+}
+
+std::optional<btScalar> raySphereAt(const btVector3& c, btScalar r, const btVector3& o, const btVector3& d) {
+    const btVector3 m = o - c;
+    const btScalar a = d.length2(), b = m.dot(d), cc = m.length2() - r * r;
+    if (cc <= 0 || a < 1e-12f) return std::nullopt;  // inside, or no ray
+    const btScalar disc = b * b - a * cc;
+    if (disc < 0) return std::nullopt;
+    const btScalar t = (-b - std::sqrt(disc)) / a;
+    if (t < 0) return std::nullopt;
+    return t;
+}
+
+std::optional<ShapeHit> raySphere(const btSphereShape& s, const btTransform& t, const btVector3& from,
+                                  const btVector3& to, btScalar best) {
+    const btVector3 d = to - from;
+    auto f = raySphereAt(t.getOrigin(), s.getRadius(), from, d);
+    if (!f || *f > best) return std::nullopt;
+    return ShapeHit{*f, (from + d * *f - t.getOrigin()).normalized(), -1};
+}
+
+std::optional<ShapeHit> rayCapsule(const btCapsuleShape& cap, const btTransform& t, const btVector3& from,
+                                   const btVector3& to, btScalar best) {
+    const btVector3 o = t.invXform(from), d = t.invXform(to) - o;
+    const int up = cap.getUpAxis(), u = (up + 1) % 3, w = (up + 2) % 3;
+    const btScalar r = cap.getRadius(), hh = cap.getHalfHeight();
+    // Inside the capsule: no hit.
+    const btScalar along = std::clamp(o[up], -hh, hh);
+    btVector3 axisPoint(0, 0, 0);
+    axisPoint[up] = along;
+    if ((o - axisPoint).length2() <= r * r) return std::nullopt;
+    std::optional<ShapeHit> hit;
+    auto take = [&](btScalar f, const btVector3& nLocal) {
+        if (f >= 0 && f <= best && (!hit || f < hit->fraction))
+            hit = ShapeHit{f, t.getBasis() * nLocal.normalized(), -1};
+    };
+    const btScalar a = d[u] * d[u] + d[w] * d[w];
+    if (a > 1e-12f) {
+        const btScalar b = o[u] * d[u] + o[w] * d[w], c = o[u] * o[u] + o[w] * o[w] - r * r;
+        const btScalar disc = b * b - a * c;
+        if (disc >= 0) {
+            const btScalar f = (-b - std::sqrt(disc)) / a;
+            const btScalar y = o[up] + d[up] * f;
+            btVector3 n(0, 0, 0);
+            n[u] = o[u] + d[u] * f;
+            n[w] = o[w] + d[w] * f;
+            if (std::abs(y) <= hh) take(f, n);
+        }
+    }
+    for (btScalar end : {-hh, hh}) {
+        btVector3 c(0, 0, 0);
+        c[up] = end;
+        if (auto f = raySphereAt(c, r, o, d)) take(*f, o + d * *f - c);
+    }
+    return hit;
+}
+
+// Null result with `known` false: not one of our shapes, left to Bullet.
+std::optional<ShapeHit> rayShape(const btCollisionShape* shape, const btTransform& t, const btVector3& from,
+                                 const btVector3& to, btScalar best, bool& known) {
+    known = true;
+    switch (shape->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE:
+            return rayBox(*static_cast<const btBoxShape*>(shape), t, from, to, best);
+        case SPHERE_SHAPE_PROXYTYPE:
+            return raySphere(*static_cast<const btSphereShape*>(shape), t, from, to, best);
+        case CAPSULE_SHAPE_PROXYTYPE:
+            return rayCapsule(*static_cast<const btCapsuleShape*>(shape), t, from, to, best);
+        case COMPOUND_SHAPE_PROXYTYPE: {
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            std::optional<ShapeHit> hit;
+            for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+                bool childKnown = false;
+                auto h = rayShape(compound->getChildShape(i), t * compound->getChildTransform(i), from, to,
+                                  hit ? hit->fraction : best, childKnown);
+                known = known && childKnown;
+                if (h && (!hit || h->fraction < hit->fraction)) hit = ShapeHit{h->fraction, h->normal, i};
+            }
+            return hit;
+        }
+        default:
+            known = false;
+            return std::nullopt;
+    }
+}
+
+// Closest accepted hit. Our own shapes are tested exactly while Bullet walks its broadphase;
+// anything else goes through Bullet's test.
 struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
     RayCallback(const btVector3& from, const btVector3& to, const QueryFilter& f)
         : ClosestRayResultCallback(from, to), test{f} {}
     QueryTest test;
     Collider* collider = nullptr;
+    struct Exact {
+        const btCollisionObject* object = nullptr;
+        btScalar fraction = 1;
+        btVector3 normal{0, 0, 0};
+        Collider* collider = nullptr;
+    };
+    mutable Exact exact;
 
-    bool needsCollision(btBroadphaseProxy* p) const override { return test.candidate(p); }
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        if (!test.candidate(p)) return false;
+        const auto* co = static_cast<const btCollisionObject*>(p->m_clientObject);
+        bool known = false;
+        std::optional<ShapeHit> h = rayShape(co->getCollisionShape(), co->getWorldTransform(), m_rayFromWorld,
+                                             m_rayToWorld, std::min(exact.fraction, m_closestHitFraction), known);
+        if (!known) return true;
+        if (h) {
+            btCollisionWorld::LocalShapeInfo info{-1, h->child};
+            Collider* hit = nullptr;
+            if (test.accepts(co, h->child >= 0 ? &info : nullptr, hit)) exact = {co, h->fraction, h->normal, hit};
+        }
+        return false;
+    }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         Collider* hit = nullptr;
-        if (!test.accepts(r.m_collisionObject, r.m_localShapeInfo, hit)) return m_closestHitFraction;
+        if (r.m_hitFraction >= exact.fraction || !test.accepts(r.m_collisionObject, r.m_localShapeInfo, hit))
+            return m_closestHitFraction;
         collider = hit;
         return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+    // Merges the exact hits in after rayTest.
+    void finish() {
+        if (!exact.object || (m_collisionObject && m_closestHitFraction <= exact.fraction)) return;
+        m_collisionObject = exact.object;
+        m_closestHitFraction = exact.fraction;
+        m_hitNormalWorld = exact.normal;
+        m_hitPointWorld.setInterpolate3(m_rayFromWorld, m_rayToWorld, exact.fraction);
+        collider = exact.collider;
     }
 };
 
@@ -343,10 +494,23 @@ void WorldState::addStandalone(Collider& c) {
     standalone.push_back(&c);
 }
 
+void WorldState::removeObject(btCollisionObject& co) {
+    if (btRigidBody* rb = btRigidBody::upcast(&co))
+        world.removeRigidBody(rb);
+    else
+        world.removeCollisionObject(&co);
+    // An empty world starts over from a clean broadphase, so that a scene loaded later plays the
+    // same as in a fresh run.
+    if (world.getNumCollisionObjects() == 0) {
+        broadphase.resetPool(&dispatcher);
+        solver.reset();
+    }
+}
+
 void WorldState::removeStandalone(Collider& c) {
     ColliderState& cs = *c.state();
     if (!cs.standalone) return;
-    world.removeCollisionObject(cs.standalone.get());
+    removeObject(*cs.standalone);
     cs.standalone.reset();
     eraseValue(standalone, &c);
 }
@@ -362,7 +526,7 @@ void WorldState::addBody(BodyState& s, RigidBody& b) {
 
 void WorldState::removeBody(BodyState& s) {
     if (!s.inWorld) return;
-    world.removeRigidBody(s.rb.get());
+    removeObject(*s.rb);
     s.inWorld = false;
 }
 
@@ -453,7 +617,7 @@ void WorldState::disable(CharacterBody& ch) {
     CharacterState& s = *ch.state();
     if (!s.live) return;
     s.live = false;
-    world.removeCollisionObject(s.object.get());
+    removeObject(*s.object);
     s.object.reset();
     s.shape.reset();
     s.grounded = false;
@@ -642,6 +806,7 @@ std::optional<btVector3> WorldState::surfaceNormal(const btVector3& from, const 
     f.ignore = ignore;
     RayCallback cb(from, to, f);
     world.rayTest(from, to, cb);
+    cb.finish();
     if (!cb.hasHit()) return std::nullopt;
     return cb.m_hitNormalWorld.normalized();
 }
@@ -681,6 +846,7 @@ std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 directio
     const btVector3 from = toBt(origin), to = toBt(origin + dir * maxDistance);
     physics::RayCallback cb(from, to, filter);
     state_->world.rayTest(from, to, cb);
+    cb.finish();
     if (!cb.hasHit()) return std::nullopt;
     const physics::Proxy* p = physics::proxyOf(cb.m_collisionObject);
     RayHit hit;
