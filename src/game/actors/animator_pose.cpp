@@ -4,8 +4,10 @@
 
 namespace cs {
 
+void AnimatorPose::onStart() { animator_ = object().get<Animator>(); }
+
 void AnimatorPose::lateUpdate() {
-    const Animator* a = object().get<Animator>();
+    const Animator* a = animator_.get();
     if (!a || !a->enabled()) return;
     auto it = poses.find(a->currentState());
     if (it == poses.end() || it->second.empty()) return;
@@ -15,10 +17,14 @@ void AnimatorPose::lateUpdate() {
     while (i < k.size() && k[i].time < t) ++i;
     if (i == k.size() || t <= k.front().time) {
         const TransformKey& hold = t <= k.front().time ? k.front() : k.back();
+        // A pose that holds is set once, not every frame.
+        if (&hold == held_) return;
+        held_ = &hold;
         object().setLocalPosition(hold.position);
         object().setLocalEuler(hold.euler);
         return;
     }
+    held_ = nullptr;
     const float span = k[i].time - k[i - 1].time;
     const float f = span > 0 ? std::clamp((t - k[i - 1].time) / span, 0.f, 1.f) : 1.f;
     object().setLocalPosition(glm::mix(k[i - 1].position, k[i].position, f));

@@ -16,7 +16,12 @@ public:
     // Keys per state, times in seconds from the state's start; the last key holds.
     std::unordered_map<std::string, std::vector<TransformKey>> poses;
 
+    void onStart() override;
     void lateUpdate() override;
+
+private:
+    Ref<Animator> animator_;
+    const TransformKey* held_ = nullptr;  // the holding key last set
 };
 
 }  // namespace cs
