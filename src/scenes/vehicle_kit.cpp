@@ -9,16 +9,24 @@ namespace cs::scenes {
 
 void equipVehicle(Engine& e, Object& vehicle, const VehicleShape& shape, const MaterialPtr& wheelMaterial) {
     auto& body = vehicle.add<RigidBody>(RigidBody::Type::Kinematic, shape.mass);
-    body.setNeverSleep(true);
+    // Low, so the truck stays on its wheels through the city's corners.
+    body.setCenterOfMass({0, shape.clearance + 0.2f, 0});
     auto& chassis = vehicle.add<BoxCollider>(glm::vec3(shape.width, shape.height, shape.length));
     chassis.center = {0, shape.clearance + shape.height / 2, 0};
-    vehicle.add<VehicleController>();
-    const float axle = shape.length / 2 - 1.3f;
-    for (int w = 0; w < 4; ++w)
-        kit::solid(e, kit::indexed(vehicle.name() + "_wheel", w), &vehicle, Shape::Cylinder,
-                   {w % 2 ? shape.width / 2 : -shape.width / 2, shape.wheelRadius, w < 2 ? axle : -axle},
+
+    VehicleTuning tuning = VehicleTuning::truck();
+    const float halfTrack = shape.width / 2 - 0.2f;
+    const float front = shape.length / 2 - 1.3f, rear = -(shape.length / 2 - 1.5f);
+    tuning.wheels = VehicleTuning::fourWheels(halfTrack, front, rear, shape.wheelRadius);
+    for (std::size_t w = 0; w < tuning.wheels.size(); ++w) {
+        Object& hub = kit::group(e, kit::indexed(vehicle.name() + "_wheel", static_cast<int>(w)), &vehicle,
+                                 tuning.wheels[w].position);
+        kit::solid(e, hub.name() + "_tyre", &hub, Shape::Cylinder, {0, 0, 0},
                    {shape.wheelRadius * 2, 0.45f, shape.wheelRadius * 2}, wheelMaterial)
             .setLocalEuler({0, 0, 90});
+        tuning.wheels[w].visual = &hub;
+    }
+    vehicle.add<VehicleController>(std::move(tuning));
 }
 
 }  // namespace cs::scenes

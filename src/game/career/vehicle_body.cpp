@@ -45,21 +45,13 @@ void disableBoxCollider(Object& o) {
     if (auto* c = o.get<BoxCollider>()) c->setEnabled(false);
 }
 
-}  // namespace cs
-
-namespace cs {
-
 Object* activePlayerVehicle(Engine& engine) {
-    Object* found = nullptr;
-    engine.world().forEachObject([&](Object& o) {
-        if (found || !o.shown()) return;
-        auto* c = o.get<VehicleController>();
-        auto* b = o.get<RigidBody>();
-        if (c && b && !b->isKinematic()) found = &o;
-    });
-    return found;
+    VehicleController* c = VehicleController::active(engine);
+    return c ? &c->object() : nullptr;
 }
 
-void repairPlayerVehicle(Engine& /*engine*/) {}
+void repairPlayerVehicle(Engine& engine) {
+    if (VehicleController* c = VehicleController::active(engine)) c->repair();
+}
 
 }  // namespace cs
