@@ -491,6 +491,7 @@ void buildPlayer(Engine& e, GameManager& gm, const Palette& p) {
     anim.addState({"Base Layer.idle", 1, true, ""});
     auto& walk = walker.add<TPSMovement>();
     walk.anim = &anim;
+    walk.speed = 4.5f;
     Object& pivot = kit::group(e, "playerCameraParent", &walker, {0, 1.7f, 0});
     walk.playerCameraParent = &pivot;
     Object& cam = kit::group(e, "player_camera", &pivot, {0, 0.8f, -4.5f});
@@ -695,6 +696,11 @@ void buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& handle
     kit::label(e, "instruction_title", &instr, {{0.5f, 0}, {700, 60}, {0, 20}, {0.5f, 0}}, "Mission", 36,
                Color::rgb(0xffd54f));
     kit::label(e, "instruction_text", &instr, {{0.5f, 0.45f}, {700, 140}}, "", 30);
+    Object& typed =
+        kit::label(e, "Instruction", &instr, {{0.5f, 1}, {700, 36}, {0, -96}, {0.5f, 1}}, "", 24, Color::rgb(0x90caf9));
+    auto& typing = typed.add<Instruction>();
+    typing.textEntered = "Walk to the truck, drive to the trash boxes, bring them to the yard";
+    typing.charPrintDelay = 0.04f;
     Object& ok =
         kit::button(e, "ok_btn", &instr, {{0.5f, 1}, {200, 64}, {0, -24}, {0.5f, 1}}, "OK", [&ui] { ui.press_ok(); });
     ok.setActive(false);
