@@ -5,6 +5,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/physics_fixture.h"
+#include "engine/touch_controls.h"
+#include "engine/ui.h"
 
 namespace cs::test {
 namespace {
@@ -175,6 +177,42 @@ TEST_F(VehicleTest, OnlyTheActivePlayerVehicleDrives) {
     EXPECT_GT(b->position().z, 5);
     b->setActive(false);
     EXPECT_EQ(VehicleController::active(engine), nullptr);
+}
+
+TEST_F(VehicleTest, OnScreenPedalAndWheelDriveTheTruck) {
+    Object *gas = nullptr, *wheel = nullptr;
+    build([&](Engine& e) {
+        ground(e, 400);
+        vehicle = &makeVehicle(e, "vehicle", Kind::Truck);
+        gas = &e.world().create("gas");
+        gas->add<UiRect>().offset = {1100, 600};
+        gas->add<Button>();
+        gas->add<HoldButton>("Vertical", 1);
+        wheel = &e.world().create("wheel");
+        auto& r = wheel->add<UiRect>();
+        r.anchor = {0, 0};
+        r.size = {200, 200};
+        r.offset = {200, 500};
+        wheel->add<Button>();
+        wheel->add<SteeringWheelControl>();
+    });
+    drive = vehicle->get<VehicleController>();
+    VehicleSettings::of(engine).controllerType = ControllerType::Mobile;
+    VehicleSettings::of(engine).mobileSteering = MobileSteering::SteeringWheel;
+    gas->get<Button>()->setPressed(true);
+    engine.input().setPointer({200, 410});  // the top of the wheel...
+    wheel->get<Button>()->setPressed(true);
+    frames(1);
+    engine.input().setPointer({290, 500});  // ...a quarter turn clockwise
+    frames(1);
+    seconds(4);
+    EXPECT_GT(drive->speedKmh(), 10);
+    EXPECT_GT(drive->steerAngle(), 10);
+    EXPECT_GT(heading(), 20);
+    gas->get<Button>()->setPressed(false);
+    wheel->get<Button>()->setPressed(false);
+    seconds(1);
+    EXPECT_NEAR(drive->steerAngle(), 0, 1);  // the wheel sprang back, and the truck with it
 }
 
 TEST_F(VehicleTest, FrozenVehicleStandsUntilReleased) {
