@@ -31,6 +31,7 @@ AudioOutput::AudioOutput() {
 AudioOutput::~AudioOutput() {
     if (device_) SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 void AudioOutput::update(Engine& e) {

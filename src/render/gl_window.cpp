@@ -41,6 +41,8 @@ GlWindow::~GlWindow() {
         SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
     }
+    // The last SDL user also lets go of what SDL keeps for the process (its D-Bus link).
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 glm::ivec2 GlWindow::drawableSize() const {

@@ -204,7 +204,7 @@ TEST_F(RenderTest, AdOverlaysCoverTheGameAndStandApartFromIt) {
     e.provide<AdNetwork>(nullptr);
 }
 
-TEST(GamePlayRender, TheTruckTheCityAndTheHudAreDrawnAtTheStartOfACareerLevel) {
+TEST(RenderGamePlay, TheTruckTheCityAndTheHudAreDrawnAtTheStartOfACareerLevel) {
     CS_REQUIRE_DISPLAY();
     std::string error;
     WindowOptions o;

@@ -54,7 +54,7 @@ bool textLight(Image::Px p) { return p.r > 200 && p.g > 200 && p.b > 200; }
 bool hudDark(Image::Px p) { return p.r < 110 && p.g < 110 && p.b < 120; }
 bool titleGold(Image::Px p) { return p.r > 220 && p.g > 170 && p.b < 120; }
 
-TEST(Screenshots, TheStartOfACareerLevelIsLegibleAtBothSizes) {
+TEST(RenderScreenshots, TheStartOfACareerLevelIsLegibleAtBothSizes) {
     if (!std::getenv("DISPLAY") && !cs::testing::haveXvfbRun()) GTEST_SKIP() << "no display, no xvfb-run";
     const std::string prefix = std::getenv("DISPLAY") ? "" : cs::testing::xvfbPrefix();
     const auto dir = std::filesystem::temp_directory_path() / ("curbside-shots-" + std::to_string(getpid()));
