@@ -289,6 +289,7 @@ void buildLevels(Engine& e, GameManager& gm, const Palette& p) {
     Object& poses = kit::group(e, "start_poses");
     for (int l = 1; l <= kCareerLevels; ++l) {
         Object& g = kit::group(e, indexed("mode_2_levels", l - 1), &levels);
+        g.setActive(false);  // the level's own group is shown when it starts
         gm.mode_2_levels.add(&g);
         const city::Pose truck = l == 1 ? city::cargoStart() : city::truckStart(l);
         const city::Pose walker = city::playerStart(truck);
@@ -583,6 +584,8 @@ void buildTouchControls(Engine& e, Object& c, GameManager& gm) {
             [&gm, op = recovery[i].op] { (gm.*op)(); }, Color::rgb(0x455a64)));
     gm.vehicleButton.add(&kit::image(e, "vehicleButton[8]", &c, {{0, 1}, {220, 220}, {24, -96}, {0, 1}},
                                      Color{1, 1, 1, 0.85f}, "steering_wheel"));
+    // Shown when the player takes the wheel.
+    for (const auto& b : gm.vehicleButton) setActive(b, false);
 }
 
 // ---- The HUD ------------------------------------------------------------------------------------
@@ -606,6 +609,7 @@ void buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& handle
 
     Object& weightBar = kit::panel(e, "weightBar", &c, {{0, 0}, {220, 56}, {16, 136}, {0, 0}}, dark);
     gm.weightText = &kit::label(e, "weightText", &weightBar, {{0.5f, 0.5f}, {210, 50}}, "0/0", 30);
+    weightBar.setActive(false);
     gm.weightBar = &weightBar;
 
     Object& adload = kit::panel(e, "Adload", &c, {{0.5f, 0.3f}, {460, 64}}, dark);
@@ -713,6 +717,7 @@ void buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& handle
     kit::button(e, "resume_btn", &pause, {{0.5f, 0.4f}, {300, 70}}, "Resume", [&ui] { ui.resume(); });
     kit::button(e, "retry_btn", &pause, {{0.5f, 0.6f}, {300, 70}}, "Retry", [&ui] { ui.retry(); });
     kit::button(e, "menu_btn", &pause, {{0.5f, 0.8f}, {300, 70}}, "Home", [&ui] { ui.menu(); });
+    pause.setActive(false);
     ui.pause_panel = &pause;
 
     Object& loading =
@@ -751,7 +756,13 @@ void buildGamePlay(Engine& e) {
     }
 
     Object& trucks = kit::group(e, "trucks");
-    for (int i = 0; i < 2; ++i) gm.vehicle.add(&garbageTruck(e, gm, handle, i, &trucks, yard, palette));
+    // Both trucks wait hidden: the level shows the one chosen in the garage, so only its sensors
+    // are ever created.
+    for (int i = 0; i < 2; ++i) {
+        Object& v = garbageTruck(e, gm, handle, i, &trucks, yard, palette);
+        v.setActive(false);
+        gm.vehicle.add(&v);
+    }
     gm.car1_mat = {makeMaterial("paint_yellow", Color::rgb(0xf2a900)),
                    makeMaterial("paint_green", Color::rgb(0x2e9e48)), makeMaterial("paint_blue", Color::rgb(0x1f6fd1)),
                    makeMaterial("paint_red", Color::rgb(0xc62828))};

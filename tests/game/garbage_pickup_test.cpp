@@ -159,3 +159,24 @@ TEST_F(PickupTest, ManualHookControlsFollowTheSliderThresholdsOfEachTruck) {
 }
 
 }  // namespace cs::test
+
+namespace cs::test {
+
+TEST_F(PickupTest, TheChosenTrucksOwnHookLiftsTheBox) {
+    for (int t : {1, 0}) {
+        SCOPED_TRACE(t);
+        start(1, 0, t);
+        const std::string i = std::to_string(t), other = std::to_string(1 - t);
+        placeBefore(truck(t), need("freeMode_trash[0]"), -90, 1.0f);
+        frames(2);
+        ASSERT_TRUE(click("DumberAttactButton"));
+        EXPECT_EQ(need("garbageAnim[" + i + "]").get<Animator>()->currentState(), "Base Layer.garbageTruck");
+        EXPECT_FALSE(need("garbageAnim[" + other + "]").get<Animator>()->enabled());
+        EXPECT_TRUE(isShown("vehicleTrash[" + i + "]"));
+        seconds(7);
+        EXPECT_EQ(gm().weight_colleted, 400);
+        EXPECT_TRUE(isShown((t == 0 ? "truck1_stone[0]" : "truck2_stone[0]")));
+    }
+}
+
+}  // namespace cs::test
