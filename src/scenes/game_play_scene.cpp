@@ -10,6 +10,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/touch_controls.h"
 #include "game/actors/animator_pose.h"
 #include "game/actors/cameras.h"
 #include "game/actors/walking.h"
@@ -552,23 +553,36 @@ void buildGifts(Engine& e, const Palette& p) {
 
 void buildTouchControls(Engine& e, Object& c, GameManager& gm) {
     const Color pad = Color::rgb(0x37474f, 0.8f);
-    // On foot: walk, back, strafe right and left, and a drag area that turns and tilts the view.
-    // Above the pause button, clear of the tutorial bar.
-    const char* walking[] = {"Walk", "Back", "Right", "Left"};
-    const glm::vec2 walkAt[] = {{116, -300}, {116, -108}, {212, -204}, {20, -204}};
+    auto hold = [&](const std::string& name, const kit::Place& place, const char* caption, const char* axis,
+                    float value, RefList<Object>& list) {
+        Object& b = kit::button(e, name, &c, place, caption, nullptr, pad);
+        b.add<HoldButton>(axis, value);
+        list.add(&b);
+    };
+    // On foot, above the pause button and clear of the tutorial bar: walk, back, strafe right
+    // and left, and a drag area over the right half of the screen that turns and tilts the view.
+    struct Walk {
+        const char* caption;
+        const char* axis;
+        glm::vec2 at;
+    };
+    const Walk walking[] = {{"Walk", "Vertical", {116, -300}},
+                            {"Back", "Horizontal", {116, -108}},
+                            {"Right", "Fire1", {212, -204}},
+                            {"Left", "Fire2", {20, -204}}};
     for (int i = 0; i < 4; ++i)
-        gm.personButton.add(&kit::button(e, indexed("personButton", i), &c, {{0, 1}, {96, 96}, walkAt[i], {0, 1}},
-                                         walking[i], nullptr, pad));
-    gm.personButton.add(
-        &kit::image(e, "personButton[4]", &c, {{1, 0.5f}, {560, 720}, {0, 0}, {1, 0.5f}}, Color{1, 1, 1, 0.02f}));
+        hold(indexed("personButton", i), {{0, 1}, {96, 96}, walking[i].at, {0, 1}}, walking[i].caption, walking[i].axis,
+             1, gm.personButton);
+    Object& look = kit::button(e, "personButton[4]", &c, {{1, 0.5f}, {560, 720}, {0, 0}, {1, 0.5f}}, "", nullptr,
+                               Color{1, 1, 1, 0.02f});
+    look.add<DragArea>(0.15f);
+    gm.personButton.add(&look);
 
     // At the wheel: pedals, steering buttons, the recovery buttons and the steering wheel (last).
-    const char* driving[] = {"Gas", "Brake", "Left", "Right"};
-    const glm::vec2 driveAt[] = {{-24, -24}, {-144, -24}, {24, -96}, {144, -96}};
-    for (int i = 0; i < 4; ++i)
-        gm.vehicleButton.add(&kit::button(e, indexed("vehicleButton", i), &c,
-                                          {{i < 2 ? 1.f : 0.f, 1}, {110, 110}, driveAt[i], {i < 2 ? 1.f : 0.f, 1}},
-                                          driving[i], nullptr, pad));
+    hold("vehicleButton[0]", {{1, 1}, {110, 110}, {-24, -24}, {1, 1}}, "Gas", "Vertical", 1, gm.vehicleButton);
+    hold("vehicleButton[1]", {{1, 1}, {110, 110}, {-144, -24}, {1, 1}}, "Brake", "Vertical", -1, gm.vehicleButton);
+    hold("vehicleButton[2]", {{0, 1}, {110, 110}, {24, -96}, {0, 1}}, "Left", "Horizontal", -1, gm.vehicleButton);
+    hold("vehicleButton[3]", {{0, 1}, {110, 110}, {144, -96}, {0, 1}}, "Right", "Horizontal", 1, gm.vehicleButton);
     struct Recovery {
         const char* caption;
         void (GameManager::*op)();
@@ -582,8 +596,11 @@ void buildTouchControls(Engine& e, Object& c, GameManager& gm) {
             e, indexed("vehicleButton", 4 + i), &c,
             {{0, 0}, {140, 50}, {16, 204.f + 58.f * static_cast<float>(i)}, {0, 0}}, recovery[i].caption,
             [&gm, op = recovery[i].op] { (gm.*op)(); }, Color::rgb(0x455a64)));
-    gm.vehicleButton.add(&kit::image(e, "vehicleButton[8]", &c, {{0, 1}, {220, 220}, {24, -96}, {0, 1}},
-                                     Color{1, 1, 1, 0.85f}, "steering_wheel"));
+    Object& wheel = kit::button(e, "vehicleButton[8]", &c, {{0, 1}, {220, 220}, {24, -96}, {0, 1}}, "", nullptr,
+                                Color{1, 1, 1, 0.85f});
+    wheel.get<Image>()->sprite = "steering_wheel";
+    wheel.add<SteeringWheelControl>();
+    gm.vehicleButton.add(&wheel);
     // Shown when the player takes the wheel.
     for (const auto& b : gm.vehicleButton) setActive(b, false);
 }

@@ -112,3 +112,35 @@ TEST_F(ControlTest, RecoveryButtonsPutTheTruckInPlay) {
 }
 
 }  // namespace cs::test
+
+namespace cs::test {
+
+TEST_F(ControlTest, OnScreenControlsWalkToTheTruckAndDriveIt) {
+    engine.state().setInt("ControlSelect", 1);
+    start(1, 0);
+    auto hold = [&](const std::string& name, bool down) { need(name).get<Button>()->setPressed(down); };
+    hold("personButton[0]", true);
+    seconds(1.5);
+    hold("personButton[0]", false);
+    ASSERT_FALSE(isShown("player")) << "walked into the checkpoint by the truck";
+    Object& v = truck();
+    const glm::vec3 from = v.position();
+    hold("vehicleButton[0]", true);
+    seconds(2);
+    EXPECT_GT(glm::dot(v.position() - from, v.forward()), 3.f) << "the gas pedal drives forward";
+    hold("vehicleButton[2]", true);
+    seconds(0.5);
+    EXPECT_LT(v.get<VehicleController>()->steerAngle(), -5.f) << "the left button steers left";
+    hold("vehicleButton[2]", false);
+    hold("vehicleButton[0]", false);
+    auto& drive = *v.get<VehicleController>();
+    ASSERT_GT(drive.speedKmh(), 5.f);
+    hold("vehicleButton[1]", true);
+    int frames = 0;
+    while (drive.speedKmh() > 0.5f && frames < 180) frames += (this->frames(1), 1);
+    EXPECT_LT(frames, 180) << "the brake stops the truck";
+    seconds(2);
+    EXPECT_LT(drive.speedKmh(), -1.f) << "held on, it backs up";
+}
+
+}  // namespace cs::test
