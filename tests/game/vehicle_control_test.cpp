@@ -136,9 +136,9 @@ TEST_F(ControlTest, OnScreenControlsWalkToTheTruckAndDriveIt) {
     auto& drive = *v.get<VehicleController>();
     ASSERT_GT(drive.speedKmh(), 5.f);
     hold("vehicleButton[1]", true);
-    int frames = 0;
-    while (drive.speedKmh() > 0.5f && frames < 180) frames += (this->frames(1), 1);
-    EXPECT_LT(frames, 180) << "the brake stops the truck";
+    int braking = 0;
+    for (; drive.speedKmh() > 0.5f && braking < 180; ++braking) frames(1);
+    EXPECT_LT(braking, 180) << "the brake stops the truck within 3 s";
     seconds(2);
     EXPECT_LT(drive.speedKmh(), -1.f) << "held on, it backs up";
 }
