@@ -8,6 +8,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/touch_controls.h"
 #include "game/actors/look.h"
 #include "game/core/sound_services.h"
 #include "game/modes/parking_level.h"
@@ -22,32 +23,32 @@ using kit::Place;
 
 namespace {
 
-// Leg after leg the lanes get longer and narrower, the bays tighter, and posts stand in the way.
+// Level after level the lanes turn more and get narrower, the bays tighter, and posts stand in the way.
 const std::vector<ParkingLayout> kLayouts = {
     {{{0, -24}, {0, 20}}, 10, 4.8f, {}},
-    {{{0, -26}, {0, 22}}, 9, 4.6f, {{-2.5f, -6}, {2.5f, 4}}},
+    {{{0, -26}, {0, 22}}, 9, 4.6f, {{-1.5f, -10}, {1.5f, 2}}},
     {{{-8, -26}, {-8, -8}, {8, 8}, {8, 28}}, 9.5f, 4.6f, {}},
     {{{-18, -24}, {-18, 10}, {22, 10}}, 10, 4.6f, {}},
     {{{18, -24}, {18, 10}, {-22, 10}}, 9.5f, 4.4f, {{18, -6}}},
     {{{-14, -26}, {-14, -6}, {14, 4}, {14, 26}}, 9, 4.4f, {}},
-    {{{0, -28}, {0, 26}}, 10, 4.2f, {{-2.5f, -14}, {2.5f, -4}, {-2.5f, 6}}},
+    {{{0, -28}, {0, 26}}, 10, 4.2f, {{-1.3f, -14}, {1.3f, -2}, {-1.3f, 10}}},
     {{{-20, -24}, {-20, -2}, {20, -2}, {20, 26}}, 9.5f, 4.2f, {}},
     {{{-14, -26}, {-14, 16}, {14, 16}, {14, -12}}, 10, 4.2f, {}},
     {{{-24, -26}, {-24, 0}, {0, 0}, {0, 24}, {28, 24}}, 9.5f, 4.0f, {{-24, -12}}},
     {{{0, -30}, {0, 28}}, 6.5f, 3.8f, {}},
     {{{-6, -28}, {-6, -6}, {6, 6}, {6, 28}}, 7.5f, 3.8f, {}},
-    {{{-20, -26}, {-20, 12}, {24, 12}}, 8.5f, 3.8f, {{2, 12}}},
-    {{{0, -30}, {0, 28}}, 9, 3.7f, {{-2.2f, -18}, {2.2f, -8}, {-2.2f, 2}, {2.2f, 11}}},
+    {{{-20, -26}, {-20, 12}, {24, 12}}, 9.5f, 3.8f, {{0, 12}}},
+    {{{0, -30}, {0, 28}}, 9, 3.7f, {{-1.2f, -16}, {1.2f, -4}, {-1.2f, 8}}},
     {{{-13, -26}, {-13, 16}, {13, 16}, {13, -12}}, 9, 3.7f, {{-13, -2}}},
-    {{{-16, -28}, {-16, -10}, {0, -10}, {0, 10}, {16, 10}, {16, 28}}, 9, 3.6f, {}},
+    {{{-16, -30}, {-16, -12}, {0, -12}, {0, 8}, {16, 8}, {16, 30}}, 9, 3.6f, {}},
     {{{-24, -28}, {-24, 6}, {-6, 6}, {-6, -14}, {14, -14}, {14, 26}}, 9.5f, 3.6f, {{14, 0}}},
     {{{-22, -28}, {-22, 22}, {22, 22}, {22, -14}, {-4, -14}, {-4, 8}}, 9, 3.6f, {{-22, 0}, {0, 22}}},
-    {{{-18, -26}, {-18, -4}, {18, -4}, {18, 26}}, 8, 3.5f, {{-18, -16}, {0, -4}}},
+    {{{-18, -28}, {-18, -4}, {18, -4}, {18, 26}}, 9, 3.5f, {{-18, -12}, {6, -4}}},
     {{{-24, -30}, {-24, 0}, {-2, 0}, {-2, -20}, {22, -20}, {22, 28}}, 8.5f, 3.5f, {{-13, 0}, {22, 0}}},
 };
 
-constexpr float kBehindSpawn = 5;    // the lane's closed end behind the truck
-constexpr float kBlockPitch = 2.2f;  // barrier blocks along a row
+constexpr float kBehindSpawn = 5;  // the lane's closed end behind the truck
+constexpr float kBlockPitch = 4;   // barrier blocks along a row: one bump, one heart
 constexpr float kBlockGap = 0.25f;
 constexpr float kBlockWidth = 0.6f;
 constexpr float kBlockHeight = 0.9f;
@@ -101,10 +102,11 @@ struct LotBuilder {
         return b;
     }
 
-    void row(glm::vec2 a, glm::vec2 b) {
+    // A run of barrier blocks; `whole` makes it one block (the ends of the lane and of the bay).
+    void row(glm::vec2 a, glm::vec2 b, bool whole = false) {
         const float length = glm::distance(a, b);
         if (length < 0.1f) return;
-        const int count = std::max(1, static_cast<int>(std::ceil(length / kBlockPitch)));
+        const int count = whole ? 1 : std::max(1, static_cast<int>(std::ceil(length / kBlockPitch)));
         const float pitch = length / static_cast<float>(count);
         const glm::vec2 d = (b - a) / length;
         for (int k = 0; k < count; ++k)
@@ -133,7 +135,8 @@ void buildLot(Engine& e, const Palette& p, Object& level, const ParkingLayout& l
     const glm::vec2 closedEnd = path[0] - d0 * kBehindSpawn;
     const glm::vec2 mouth = path.back() - dn * kBayLength;
     const glm::vec2 end = path.back();
-    const float half = lay.laneWidth / 2, bayHalf = lay.bayWidth / 2;
+    // Rows stand just outside the widths, so a lane or bay is as wide as its layout says.
+    const float half = (lay.laneWidth + kBlockWidth) / 2, bayHalf = (lay.bayWidth + kBlockWidth) / 2;
 
     std::vector<glm::vec2> lane = path;
     lane.front() = closedEnd;
@@ -148,11 +151,11 @@ void buildLot(Engine& e, const Palette& p, Object& level, const ParkingLayout& l
 
     for (float side : {1.f, -1.f}) {
         lot.polyline(offsetLine(lane, side * half));
-        lot.row(mouth + sn * (side * half), mouth + sn * (side * bayHalf));
+        lot.row(mouth + sn * (side * half), mouth + sn * (side * bayHalf), true);
         lot.row(mouth + sn * (side * bayHalf), end + sn * (side * bayHalf));
     }
-    lot.row(closedEnd + s0 * half, closedEnd - s0 * half);
-    lot.row(end + sn * bayHalf, end - sn * bayHalf);
+    lot.row(closedEnd + s0 * half, closedEnd - s0 * half, true);
+    lot.row(end + sn * bayHalf, end - sn * bayHalf, true);
     for (glm::vec2 post : lay.posts) lot.barrier(post, {1.0f, 1.1f, 1.0f}, 0, p.post);
 
     // The parking spot: a pad over the bay whose volume lies at its far end, so the truck only
@@ -167,21 +170,32 @@ void buildLot(Engine& e, const Palette& p, Object& level, const ParkingLayout& l
     volume.center = {0, 1, kBayLength / 2 - 2};
 }
 
+// A short-wheelbase garbage truck that fits the bays; its origin is on the ground under its middle.
 Object& buildTruck(Engine& e, const Palette& p, ParkingLevel*& rules) {
     Object& truck = kit::group(e, "player");
     truck.setTag("Player");
-    auto& body = truck.add<RigidBody>(RigidBody::Type::Dynamic, 2200.f);
-    body.setCenterOfMass({0, 0.4f, 0});
+    auto& body = truck.add<RigidBody>(RigidBody::Type::Dynamic, 6000.f);
+    body.setCenterOfMass({0, 0.6f, 0});
     body.setNeverSleep(true);
-    Object& chassis = kit::box(e, "chassis", &truck, {0, 1.3f, -0.6f}, {2.3f, 1.9f, 4.2f}, p.truckBody);
-    chassis.add<BoxCollider>(glm::vec3(2.3f, 1.9f, 4.2f));
-    Object& cab = kit::box(e, "cab", &truck, {0, 1.2f, 2.1f}, {2.3f, 1.7f, 1.5f}, p.truckBody);
-    cab.add<BoxCollider>(glm::vec3(2.3f, 1.7f, 1.5f));
-    for (int w = 0; w < 4; ++w)
-        kit::solid(e, indexed("wheel", w), &truck, Shape::Cylinder, {w % 2 ? 1.1f : -1.1f, 0.45f, w < 2 ? 1.9f : -1.9f},
-                   {0.9f, 0.35f, 0.9f}, p.truckDark)
-            .setLocalEuler({0, 0, 90});
-    truck.add<VehicleController>();
+    Object& chassis = kit::box(e, "chassis", &truck, {0, 1.55f, -0.75f}, {2.4f, 2.0f, 4.4f}, p.truckBody);
+    chassis.add<BoxCollider>(glm::vec3(2.4f, 2.0f, 4.4f));
+    Object& cab = kit::box(e, "cab", &truck, {0, 1.45f, 2.25f}, {2.4f, 1.8f, 1.5f}, p.truckBody);
+    cab.add<BoxCollider>(glm::vec3(2.4f, 1.8f, 1.5f));
+    kit::box(e, "windscreen", &cab, {0, 0.35f, 0.76f}, {2.1f, 0.7f, 0.02f}, p.truckDark);
+    kit::box(e, "back_door", &chassis, {0, -0.05f, -2.21f}, {2.2f, 1.8f, 0.04f}, p.truckDark);
+    for (float x : {-0.95f, 0.95f})
+        kit::box(e, x < 0 ? "tail_light_left" : "tail_light_right", &chassis, {x, -0.75f, -2.23f}, {0.3f, 0.2f, 0.04f},
+                 p.post);
+
+    auto& drive = truck.add<VehicleController>(VehicleTuning::truck());
+    drive.tuning.wheels = VehicleTuning::fourWheels(1.05f, 1.9f, -1.9f, 0.48f);
+    for (std::size_t w = 0; w < drive.tuning.wheels.size(); ++w) {
+        WheelSpec& spec = drive.tuning.wheels[w];
+        Object& wheel = kit::solid(e, indexed("wheel", static_cast<int>(w)), &truck, Shape::Cylinder, spec.position,
+                                   {spec.radius * 2, 0.4f, spec.radius * 2}, p.truckDark);
+        wheel.setLocalEuler({0, 0, 90});
+        spec.visual = &wheel;
+    }
     rules = &truck.add<ParkingLevel>();
     return truck;
 }
@@ -199,7 +213,7 @@ void buildWorld(Engine& e, ParkingManager& pm, const Palette& p) {
         Object& level = kit::group(e, indexed("levels", i), &levels);
         buildLot(e, p, level, lay);
         pm.levels.add(&level);
-        pm.spawnPoints.add(&kit::marker(e, indexed("spawnPoints", i), &spawns, at(lay.path[0], 0.2f),
+        pm.spawnPoints.add(&kit::marker(e, indexed("spawnPoints", i), &spawns, at(lay.path[0], 0.05f),
                                         yawOf(dirOf(lay.path[0], lay.path[1]))));
     }
 
@@ -207,8 +221,9 @@ void buildWorld(Engine& e, ParkingManager& pm, const Palette& p) {
     Object& truck = buildTruck(e, p, rules);
     pm.player = &truck;
 
-    Object& cam = kit::group(e, "vehicleCamera", &truck, {0, 9, -10});
-    cam.setLocalRotation(lookRotation({0, -8, 14}));
+    // High behind the truck, looking well ahead, so both sides of the lane stay in view.
+    Object& cam = kit::group(e, "vehicleCamera", &truck, {0, 13, -13});
+    cam.setLocalRotation(lookRotation({0, -13, 19}));
     cam.add<Camera>().depth = 1;
     Object& ending = kit::group(e, "endingCam", &truck, {7, 4.5f, 8});
     ending.setLocalRotation(lookRotation({-7, -3.5f, -8}));
@@ -284,8 +299,29 @@ void wayOut(Engine& e, ParkingManager& pm, Object& parent, bool withNext) {
     }
 }
 
+void buildDrivingControls(Engine& e, Object& c) {
+    struct Control {
+        const char* name;
+        const char* caption;
+        const char* axis;
+        float value;
+        glm::vec2 anchor, offset;
+    };
+    const Control controls[] = {{"accelerate_btn", "GAS", "Vertical", 1, {1, 1}, {-24, -24}},
+                                {"brake_btn", "BRAKE", "Vertical", -1, {1, 1}, {-148, -24}},
+                                {"steer_left_btn", "", "Horizontal", -1, {0, 1}, {24, -24}},
+                                {"steer_right_btn", "", "Horizontal", 1, {0, 1}, {148, -24}}};
+    for (const Control& k : controls) {
+        Object& b = kit::button(e, k.name, &c, {k.anchor, {112, 112}, k.offset, k.anchor}, k.caption, nullptr,
+                                Color::rgb(0x37474f, 0.8f));
+        if (k.axis == std::string("Horizontal")) b.get<Image>()->sprite = k.value < 0 ? "arrow_left" : "arrow_right";
+        b.add<HoldButton>(k.axis, k.value);
+    }
+}
+
 void buildHud(Engine& e, ParkingManager& pm, ParkingLevel& rules) {
     Object& c = kit::canvas(e, "Canvas");
+    buildDrivingControls(e, c);
 
     Object& coins = kit::panel(e, "coin_panel", &c, {{0, 0}, {220, 56}, {16, 16}, {0, 0}}, kDark);
     pm.coin_text = &coinLabel(e, coins, "coin_text", {{0.5f, 0.5f}, {210, 52}});
@@ -299,8 +335,9 @@ void buildHud(Engine& e, ParkingManager& pm, ParkingLevel& rules) {
         rules.hearts.add(&kit::image(e, indexed("hearts", i), &heartRow,
                                      {{0, 0.5f}, {44, 44}, {14.f + 68.f * static_cast<float>(i), 0}, {0, 0.5f}},
                                      ParkingLevel::kHeartHeld, "circle"));
+    // Below the banner, which stands at the top right.
     kit::button(
-        e, "pause_btn", &c, {{1, 0}, {96, 64}, {-16, 16}, {1, 0}}, "II",
+        e, "pause_btn", &c, {{1, 0}, {96, 64}, {-16, 80}, {1, 0}}, "II",
         [&pm] {
             pm.PauseBtn();
             pm.stickPlayer();
@@ -334,6 +371,8 @@ void buildHud(Engine& e, ParkingManager& pm, ParkingLevel& rules) {
     pm.rewardAdBtn = &kit::button(
         e, "rewardAdBtn", &rewardPage, {{0.5f, 0.6f}, {420, 80}}, "VIDEO: +200 MORE", [&pm] { pm.watchVideo(); },
         kBlue);
+    // Up only when the ad manager says a video is ready.
+    pm.rewardAdBtn.get()->setActive(false);
     kit::button(
         e, "close_btn", &rewardPage, {{0.5f, 1}, {260, 72}, {0, -28}, {0.5f, 1}}, "CONTINUE", [&pm] { pm.close(); },
         kGrey);

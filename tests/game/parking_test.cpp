@@ -125,6 +125,18 @@ TEST_F(ParkingTest, StartShowsTheStoredLevelOnlyAndPutsTheTruckOnItsSpawn) {
     }
 }
 
+TEST_F(ParkingTest, AnIndexOutsideTheLevelsMovesOnFromTheLevelPlayed) {
+    startParking(-5);
+    pm().next();
+    EXPECT_EQ(engine.state().getInt("parkingLevel"), 1);
+
+    startParking(INT_MAX);
+    pm().LevelComplete();
+    EXPECT_TRUE(isShown("FinalCompletePanel")) << "the last level was played";
+    EXPECT_FALSE(isShown("levelCompletePanel"));
+    EXPECT_EQ(engine.state().getInt("parkingLevel"), INT_MAX) << "never incremented past the end";
+}
+
 TEST_F(ParkingTest, ControlSchemeFollowsTheStoredSteeringSetting) {
     struct Case {
         int32_t control;

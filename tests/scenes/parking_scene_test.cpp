@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/text.h"
 #include "engine/ui.h"
 #include "game/modes/parking_level.h"
 #include "game/modes/parking_manager.h"
 #include "scenes/build_list.h"
+#include "services/vehicle_controller.h"
 
 namespace cs::test {
 
@@ -38,6 +41,7 @@ protected:
     bool isShown(const std::string& name) { return obj(name).shown(); }
     ParkingLevel& rules() { return *obj("player").get<ParkingLevel>(); }
     static glm::vec2 flat(glm::vec3 p) { return {p.x, p.z}; }
+    ::testing::AssertionResult park();
 };
 
 // Distance from a point to the lane's centre line and the side it lies on.
@@ -59,6 +63,86 @@ LanePlace placeOn(const std::vector<glm::vec2>& path, glm::vec2 p) {
     return best;
 }
 
+// The lane's centre line from the spawn to the bay, stepping aside round every post.
+std::vector<glm::vec2> routeFor(const scenes::ParkingLayout& lay) {
+    std::vector<glm::vec2> route{lay.path.front()};
+    for (std::size_t i = 0; i + 1 < lay.path.size(); ++i) {
+        const glm::vec2 a = lay.path[i], b = lay.path[i + 1];
+        const float length = glm::distance(a, b);
+        const glm::vec2 d = (b - a) / length, n{-d.y, d.x};
+        std::vector<std::pair<float, glm::vec2>> stops;
+        for (glm::vec2 post : lay.posts) {
+            const float t = glm::dot(post - a, d), side = glm::dot(post - a, n);
+            if (t < 0 || t > length || std::abs(side) > lay.laneWidth / 2) continue;
+            const float half = lay.laneWidth / 2;
+            const float roomLeft = half - (side + 0.5f), roomRight = (side - 0.5f) + half;
+            const float offset = roomLeft > roomRight ? (side + 0.5f + half) / 2 : (side - 0.5f - half) / 2;
+            for (float dt : {-5.f, 0.f, 4.f})
+                stops.push_back({std::clamp(t + dt, 0.f, length), a + d * (t + dt) + n * offset});
+        }
+        std::sort(stops.begin(), stops.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (const auto& st : stops) route.push_back(st.second);
+        route.push_back(b);
+    }
+    // Stop with the cab past the spot's volume at the far end of the bay.
+    const glm::vec2 d = glm::normalize(lay.path.back() - lay.path[lay.path.size() - 2]);
+    route.back() -= d * 4.5f;
+    return route;
+}
+
+// Drives the truck along a route with the driving axes, as a careful player would: a point a
+// few metres ahead on the route to steer for, walking pace, and a stop at the end.
+class Autopilot {
+public:
+    explicit Autopilot(std::vector<glm::vec2> route) : route_(std::move(route)) {}
+
+    void drive(Engine& e, const Object& truck, float speedKmh) {
+        const glm::vec2 pos{truck.position().x, truck.position().z};
+        const glm::vec2 fwd = glm::normalize(glm::vec2(truck.forward().x, truck.forward().z));
+        // On to a later leg once the truck is nearer to it (corners are cut, never reached).
+        for (std::size_t i = leg_ + 1; i + 1 < route_.size() && i <= leg_ + 2; ++i)
+            if (distanceTo(i, pos) < distanceTo(leg_, pos)) leg_ = i;
+        const float left = remaining(pos);
+        const glm::vec2 target = pointAhead(pos, 7.f);
+        float error = std::atan2(target.x - pos.x, target.y - pos.y) - std::atan2(fwd.x, fwd.y);
+        while (error > glm::pi<float>()) error -= glm::two_pi<float>();
+        while (error < -glm::pi<float>()) error += glm::two_pi<float>();
+        const float wanted = left < 6 ? 4.f : 9.f;
+        float throttle = speedKmh < wanted ? 0.7f : 0.f;
+        if (speedKmh > wanted + 2 || left < 0.3f) throttle = speedKmh > 0.5f ? -0.6f : 0.f;
+        e.input().setAxis("Vertical", throttle);
+        e.input().setAxis("Horizontal", std::clamp(glm::degrees(error) / 20.f, -1.f, 1.f));
+    }
+
+private:
+    float progressOn(std::size_t i, glm::vec2 p) const {
+        const glm::vec2 d = glm::normalize(route_[i + 1] - route_[i]);
+        return glm::dot(p - route_[i], d);
+    }
+    float distanceTo(std::size_t i, glm::vec2 p) const {
+        const float t = std::clamp(progressOn(i, p), 0.f, glm::distance(route_[i], route_[i + 1]));
+        return glm::distance(p, route_[i] + glm::normalize(route_[i + 1] - route_[i]) * t);
+    }
+    float remaining(glm::vec2 p) const {
+        float s = glm::distance(route_[leg_], route_[leg_ + 1]) - progressOn(leg_, p);
+        for (std::size_t i = leg_ + 1; i + 1 < route_.size(); ++i) s += glm::distance(route_[i], route_[i + 1]);
+        return s;
+    }
+    glm::vec2 pointAhead(glm::vec2 p, float ahead) const {
+        std::size_t i = leg_;
+        float along = std::max(0.f, progressOn(i, p)) + ahead;
+        while (i + 2 < route_.size() && along > glm::distance(route_[i], route_[i + 1])) {
+            along -= glm::distance(route_[i], route_[i + 1]);
+            ++i;
+        }
+        const glm::vec2 d = glm::normalize(route_[i + 1] - route_[i]);
+        return route_[i] + d * std::min(along, glm::distance(route_[i], route_[i + 1]));
+    }
+
+    std::vector<glm::vec2> route_;
+    std::size_t leg_ = 0;
+};
+
 TEST(ParkingLayouts, TwentyLevelsWithRoomToDriveRoundEveryPost) {
     const auto& layouts = scenes::parkingLayouts();
     ASSERT_EQ(static_cast<int>(layouts.size()), kParkingLevels);
@@ -68,7 +152,7 @@ TEST(ParkingLayouts, TwentyLevelsWithRoomToDriveRoundEveryPost) {
         const scenes::ParkingLayout& lay = layouts[i];
         ASSERT_GE(lay.path.size(), 2u);
         const glm::vec2 lastLeg = lay.path.back() - lay.path[lay.path.size() - 2];
-        EXPECT_GE(glm::length(lastLeg), scenes::kBayLength + 8) << "room to line up before the bay";
+        EXPECT_GE(glm::length(lastLeg), scenes::kBayLength + 10) << "room to line up before the bay";
         EXPECT_GE(lay.bayWidth, kTruckWidth + 0.8f);
         EXPECT_GT(lay.laneWidth, lay.bayWidth);
         for (glm::vec2 post : lay.posts) {
@@ -76,8 +160,10 @@ TEST(ParkingLayouts, TwentyLevelsWithRoomToDriveRoundEveryPost) {
             const float half = lay.laneWidth / 2;
             const float gap = std::max(half - at.side, half + at.side) - 0.5f;  // posts are 1 m wide
             EXPECT_GE(gap, kTruckWidth + 1) << "post at " << post.x << "," << post.y;
+            EXPECT_LT(std::abs(at.side), 0.5f + kTruckWidth / 2)
+                << "post at " << post.x << "," << post.y << " stands in the way of a truck going straight";
             EXPECT_GT(glm::distance(post, lay.path.back()), scenes::kBayLength + 2) << "posts stay out of the bay";
-            EXPECT_GT(glm::distance(post, lay.path.front()), 6) << "and clear of the spawn";
+            EXPECT_GT(glm::distance(post, lay.path.front()), 12) << "and well clear of the spawn";
         }
     }
 }
@@ -98,6 +184,122 @@ TEST_F(ParkingSceneTest, EveryLevelStartsWithTheTruckRestingClearOfItsBarriers) 
         EXPECT_FALSE(isShown("levelFailPanel"));
         EXPECT_EQ(obj("levelNumberText").get<Label>()->text(), text::twoDigits(level + 1));
     }
+}
+
+// Drives the level in play into its bay; says where the truck got stuck and what it hit if not.
+::testing::AssertionResult ParkingSceneTest::park() {
+    const int32_t level = ParkingManager::instance.get()->currentLevel;
+    Object& truck = obj("player");
+    Object* spot = obj("levels[" + std::to_string(level) + "]").findDescendant("parking_spot");
+    if (!spot) return ::testing::AssertionFailure() << "no parking spot";
+    Autopilot pilot(routeFor(scenes::parkingLayouts()[static_cast<std::size_t>(level)]));
+    for (int f = 0; f < 60 * 120 && spot->activeSelf(); ++f) {
+        pilot.drive(engine, truck, truck.get<VehicleController>()->speedKmh());
+        frames(1);
+    }
+    engine.input().setAxis("Vertical", 0);
+    engine.input().setAxis("Horizontal", 0);
+    std::string hits;
+    for (const Object* b : engine.world().findAllWithTag("cube"))
+        hits += " " + b->name() + "@" + std::to_string(b->position().x) + "," + std::to_string(b->position().z);
+    if (spot->activeSelf())
+        return ::testing::AssertionFailure()
+               << "stopped at " << truck.position().x << "," << truck.position().z << " after" << hits;
+    if (rules().hitCount != 0) return ::testing::AssertionFailure() << "parked after" << hits;
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(ParkingSceneTest, EveryLevelCanBeParkedWithoutTouchingABarrier) {
+    int32_t cash = 0;
+    for (int level = 0; level < kParkingLevels; ++level) {
+        SCOPED_TRACE(level);
+        start(level);
+        ASSERT_TRUE(park());
+        EXPECT_TRUE(obj("player").get<RigidBody>()->isKinematic());
+        EXPECT_FALSE(obj("player").get<VehicleController>()->enabled());
+        EXPECT_TRUE(isShown("endingCam"));
+        seconds(4.1);
+        const bool last = level == kLastParkingLevel;
+        EXPECT_EQ(isShown("FinalCompletePanel"), last);
+        EXPECT_EQ(isShown("levelCompletePanel"), !last);
+        cash += kParkingReward;
+        EXPECT_EQ(engine.state().getInt("TotalCash"), cash);
+    }
+}
+
+TEST_F(ParkingSceneTest, NextLevelReloadsTheSceneOnTheFollowingLevelUpToTheFinalPanel) {
+    start(18);
+    ASSERT_TRUE(park());
+    seconds(4.1);
+    ASSERT_TRUE(isShown("reward_page"));
+    EXPECT_FALSE(isShown("rewardAdBtn")) << "no ad manager, no video";
+    ASSERT_TRUE(obj("close_btn").get<Button>()->click());
+    ASSERT_TRUE(isShown("next_page"));
+    ASSERT_TRUE(obj("next_btn").get<Button>()->click());
+    EXPECT_EQ(engine.state().getInt("parkingLevel"), 19);
+    EXPECT_TRUE(isShown("loadingPanel"));
+    seconds(9.9);
+    EXPECT_EQ(ParkingManager::instance.get()->currentLevel, 18) << "the cover stays 10 s";
+    seconds(0.2);
+    ASSERT_EQ(ParkingManager::instance.get()->currentLevel, 19);
+    EXPECT_TRUE(isShown("levels[19]"));
+    EXPECT_FALSE(isShown("levels[18]"));
+    EXPECT_FALSE(isShown("loadingPanel"));
+    EXPECT_EQ(rules().hitCount, 0);
+    ASSERT_TRUE(park());
+    seconds(4.1);
+    EXPECT_TRUE(isShown("FinalCompletePanel"));
+    EXPECT_EQ(engine.world().find("next_btn"), nullptr) << "no level after the last";
+    EXPECT_EQ(engine.state().getInt("TotalCash"), 2 * kParkingReward);
+    EXPECT_EQ(engine.state().getInt("parkingLevel"), 19);
+}
+
+TEST_F(ParkingSceneTest, OnScreenPedalsAndSteeringDriveTheTruck) {
+    start(0);
+    const float startZ = obj("player").position().z;
+    Button& gas = *obj("accelerate_btn").get<Button>();
+    gas.setPressed(true);
+    EXPECT_EQ(engine.input().axis("Vertical"), 1);
+    seconds(3);
+    EXPECT_GT(obj("player").position().z - startZ, 2) << "forward along the lane";
+    gas.setPressed(false);
+    EXPECT_EQ(engine.input().axis("Vertical"), 0);
+    Button& right = *obj("steer_right_btn").get<Button>();
+    right.setPressed(true);
+    EXPECT_EQ(engine.input().axis("Horizontal"), 1);
+    right.setPressed(false);
+    obj("brake_btn").get<Button>()->setPressed(true);
+    EXPECT_EQ(engine.input().axis("Vertical"), -1);
+    obj("pause_btn").get<Button>()->click();
+    EXPECT_TRUE(isShown("pausePanel"));
+    EXPECT_TRUE(obj("player").get<RigidBody>()->isKinematic()) << "the pause button freezes the truck";
+}
+
+TEST_F(ParkingSceneTest, ThreeBumpsIntoTheBarriersFailTheLevel) {
+    start(0);
+    Input& in = engine.input();
+    in.setAxis("Vertical", -1);  // back into the lane's closed end, one whole block
+    seconds(5);
+    EXPECT_EQ(rules().hitCount, 1) << "one bump, one heart";
+    EXPECT_EQ(obj("hearts[2]").get<Image>()->color, ParkingLevel::kHeartLost);
+    EXPECT_EQ(obj("hearts[1]").get<Image>()->color, ParkingLevel::kHeartHeld);
+    // Then into the side and back again until the hearts are gone.
+    for (int bump = 0; bump < 6 && rules().hitCount < 3; ++bump) {
+        in.setAxis("Vertical", bump % 2 ? -1.f : 1.f);
+        in.setAxis("Horizontal", bump % 2 ? -1.f : 1.f);
+        for (int f = 0; f < 60 * 8 && rules().hitCount < 3; ++f) frames(1);
+    }
+    ASSERT_GE(rules().hitCount, 3);
+    EXPECT_TRUE(obj("player").get<RigidBody>()->isKinematic()) << "frozen at the third hit";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(obj("hearts[" + std::to_string(i) + "]").get<Image>()->color, ParkingLevel::kHeartLost);
+    EXPECT_EQ(static_cast<int>(engine.world().findAllWithTag("cube").size()), rules().hitCount)
+        << "each block hit is retagged";
+    EXPECT_TRUE(isShown("heartsAnim"));
+    seconds(2.1);
+    EXPECT_TRUE(isShown("levelFailPanel"));
+    EXPECT_FALSE(isShown("levelCompletePanel"));
+    EXPECT_EQ(engine.state().getInt("TotalCash"), 0);
 }
 
 }  // namespace cs::test
