@@ -109,6 +109,15 @@ private:
     VehicleController::Impl& owner_;
 };
 
+// One wheel's contact patch during a step, and the impulses solved for it.
+struct TyreContact {
+    btVector3 relpos, rollpos, fwd, side;
+    float kLong = 0, kLat = 0;
+    float latBound = 0;  // the most sideways impulse the slip angle gives (signed)
+    float limit = 0;     // friction circle
+    float jx = 0, jy = 0, jb = 0;
+};
+
 struct VehicleController::Impl {
     explicit Impl(VehicleController& s) : self(s) {}
     VehicleController& self;
@@ -117,6 +126,7 @@ struct VehicleController::Impl {
     std::unique_ptr<Raycaster> raycaster;
     std::unique_ptr<TyreVehicle> vehicle;
     std::vector<WheelState> wheels;
+    std::vector<TyreContact> contacts;
     float wheelbase = 1;
     float rearZ = 0;
 
@@ -443,14 +453,7 @@ void VehicleController::Impl::tyres(float dt) {
     }
     engineAndBrakes(dt, rb, v);
 
-    struct Contact {
-        btVector3 relpos, rollpos, fwd, side;
-        float kLong, kLat;
-        float latBound;  // the most sideways impulse the slip angle gives (signed)
-        float limit;     // friction circle
-        float jx = 0, jy = 0, jb = 0;
-    };
-    std::vector<Contact> contacts(wheels.size());
+    contacts.assign(wheels.size(), {});
     const btVector3 com = rb.getCenterOfMassPosition();
     for (std::size_t i = 0; i < wheels.size(); ++i) {
         WheelState& w = wheels[i];
@@ -466,7 +469,7 @@ void VehicleController::Impl::tyres(float dt) {
         const btWheelInfo& wi = vehicle->getWheelInfo(static_cast<int>(i));
         const btVector3 n = wi.m_raycastInfo.m_contactNormalWS;
         const btVector3 heading = fwd * std::cos(w.steer) + right * std::sin(w.steer);
-        Contact& c = contacts[i];
+        TyreContact& c = contacts[i];
         c.fwd = (heading - n * heading.dot(n)).normalized();
         c.side = n.cross(c.fwd).normalized();
         const btVector3 p = wi.m_raycastInfo.m_contactPointWS;
@@ -496,7 +499,7 @@ void VehicleController::Impl::tyres(float dt) {
         for (std::size_t i = 0; i < wheels.size(); ++i) {
             WheelState& w = wheels[i];
             if (!w.t.grounded) continue;
-            Contact& c = contacts[i];
+            TyreContact& c = contacts[i];
             const float inertia = std::max(t.wheelInertia, 0.05f);
             const float r = w.spec.radius;
             const float maxBrake = w.brake * dt;

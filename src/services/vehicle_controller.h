@@ -15,6 +15,8 @@
 //
 // Without wheels in the tuning, four wheels of `wheelRadius` stand under the corners of the chassis
 // colliders. The tuning is read when the vehicle enters the world (shown with its body in the world).
+// The controller keeps its body awake and takes over its damping: drag and rolling resistance are
+// the vehicle's own. The presets are made for bodies of about their mass.
 //
 // Driving: only the active player vehicle reads input, and only while `canControl`:
 //   axis "Vertical"    > 0 throttle; < 0 brakes while rolling forward, then reverses

@@ -142,7 +142,6 @@ struct WorldState {
     std::unique_ptr<btOverlapFilterCallback> pairFilter;
 
     uint32_t nextSerial = 1;
-    long steps = 0;
     std::vector<RigidBody*> bodies;  // every live body, in order of enabling
     std::vector<Collider*> standalone;
     std::vector<CharacterBody*> characters;

@@ -780,7 +780,6 @@ void WorldState::step(float dt) {
     if (dt <= 0) return;
     syncIn();
     world.stepSimulation(dt, 0, dt);
-    ++steps;
     syncOut();
     std::map<ContactKey, Contact> now;
     gatherContacts(now);
@@ -883,7 +882,6 @@ std::optional<RayHit> PhysicsWorld::sphereCast(glm::vec3 origin, float radius, g
 
 glm::vec3 PhysicsWorld::gravity() const { return toGlm(state_->world.getGravity()); }
 void PhysicsWorld::setGravity(glm::vec3 g) { state_->world.setGravity(toBt(g)); }
-long PhysicsWorld::stepCount() const { return state_->steps; }
 btDiscreteDynamicsWorld& PhysicsWorld::bulletWorld() { return state_->world; }
 
 }  // namespace cs

@@ -13,7 +13,11 @@
 //   - A collider with `isTrigger` is always a volume of its own object: it reports overlaps and
 //     pushes nothing.
 //   - `CharacterBody` (character_body.h) is a capsule moved by game code that stops at obstacles.
-// Hidden objects and disabled components leave the world; shown again, they come back.
+// Hidden objects and disabled components leave the world; shown again, they come back. A body
+// and its colliders are read when they join the world (a scene's objects join when the scene
+// has been built, so set fields after add<>() there); a collider's place on its body is fixed
+// then too: Collider::refresh() reads it again. Parts of one thing never touch: a volume or
+// collider below a body (or character) is not in contact with that body.
 //
 // Each step, in this order: bodies that follow their object (static, kinematic, triggers,
 // characters) take its pose, a dynamic body whose object was moved by game code is teleported
@@ -86,7 +90,6 @@ public:
 
     glm::vec3 gravity() const;
     void setGravity(glm::vec3 g);
-    long stepCount() const;
 
     // For engine components and services built on Bullet (the vehicle controller).
     btDiscreteDynamicsWorld& bulletWorld();
