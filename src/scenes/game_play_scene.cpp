@@ -59,6 +59,11 @@ struct Palette {
     MaterialPtr coin = makeMaterial("coin", Color::rgb(0xffd54f));
     MaterialPtr beacon = makeMaterial("beacon", Color::rgb(0xff9100));
     MaterialPtr arrow = makeMaterial("arrow", Color::rgb(0x00e676));
+    // Red dragon, black dragon, coins, dog, man.
+    MaterialPtr gifts[5] = {makeMaterial("red_dragon", Color::rgb(0xd32f2f)),
+                            makeMaterial("black_dragon", Color::rgb(0x212121)),
+                            makeMaterial("coins", Color::rgb(0xffd54f)), makeMaterial("dog", Color::rgb(0x8d6e63)),
+                            makeMaterial("man", Color::rgb(0x5c6bc0))};
     Palette() {
         marker->emissive = drop->emissive = beacon->emissive = arrow->emissive = 0.6f;
         road->striped = true;
@@ -244,7 +249,7 @@ YardParts buildYard(Engine& e, GameManager& gm, const Palette& p) {
         glm::vec2(std::sin(glm::radians(y.unloading.heading)), std::cos(glm::radians(y.unloading.heading))) * 9.f;
     kit::box(e, "dump_pit", &yard, at(behind, 0.05f), {9, 0.06f, 9}, p.pit);
     for (int i = 0; i < 3; ++i) {
-        Object& dust = kit::solid(e, indexed("unload_dust", i), &yard, Shape::Sphere,
+        Object& dust = kit::solid(e, indexed("Particles", i), &yard, Shape::Sphere,
                                   at(behind + glm::vec2(-2.f + 2.f * i, 0), 1.5f), {2, 2, 2}, p.garbage);
         dust.add<ParticleEffect>().playOnCreate = true;
         dust.setActive(false);
@@ -256,7 +261,7 @@ YardParts buildYard(Engine& e, GameManager& gm, const Palette& p) {
         pile.setActive(false);
         gm.garbageThrowAnim.add(&pile);
     }
-    parts.target = &kit::marker(e, "yard_target", &yard, at(y.gates[0], 2));
+    parts.target = &kit::marker(e, "target", &yard, at(y.gates[0], 2));
     return parts;
 }
 
@@ -345,7 +350,7 @@ Object& garbageTruck(Engine& e, GameManager& gm, GarbageTruckHandle& handle, int
     equipVehicle(e, v, shape, p.truckDark);
 
     const float len = shape.length, top = shape.height + shape.clearance;
-    Object& body = kit::box(e, indexed("body", i), &v, {0, shape.clearance + 1.35f, -1.0f},
+    Object& body = kit::box(e, indexed(i == 0 ? "car1_body" : "car2_body", 0), &v, {0, shape.clearance + 1.35f, -1.0f},
                             {shape.width, 2.7f, len - 2.4f}, p.truckBody);
     kit::box(e, indexed("cab", i), &v, {0, shape.clearance + 1.1f, len / 2 - 1.1f}, {shape.width, 2.2f, 2.2f},
              p.truckBody);
@@ -505,12 +510,9 @@ void buildPlayer(Engine& e, GameManager& gm, const Palette& p) {
     gm.player_camera = &cam;
 
     auto& gifts = walker.add<TriggerGift>();
-    static const char* kCompanions[] = {"red_dragon", "black_dragon", "coin_bag", "dog", "man"};
-    const Color tints[] = {Color::rgb(0xd32f2f), Color::rgb(0x212121), Color::rgb(0xffd54f), Color::rgb(0x8d6e63),
-                           Color::rgb(0x5c6bc0)};
     for (int i = 0; i < 5; ++i) {
-        Object& c = kit::solid(e, indexed("companion", i) + "_" + kCompanions[i], &walker, Shape::Sphere,
-                               {0.9f, 1.2f, -0.4f}, {0.5f, 0.5f, 0.5f}, makeMaterial(kCompanions[i], tints[i]));
+        Object& c = kit::solid(e, indexed("giftModels", i), &walker, Shape::Sphere, {0.9f, 1.2f, -0.4f},
+                               {0.5f, 0.5f, 0.5f}, p.gifts[i]);
         c.setActive(false);
         gifts.giftModels.add(&c);
     }
@@ -531,18 +533,17 @@ void buildGifts(Engine& e, const Palette& p) {
     const glm::vec2 spots[] = {{-15, -88}, {88, -15}, {-88, 15}, {15, 88}, {128, 12}};
     const TakeGift::Data kinds[] = {TakeGift::Data::RedDragon, TakeGift::Data::Coins, TakeGift::Data::Dog,
                                     TakeGift::Data::BlackDragon, TakeGift::Data::Man};
-    static const char* kDisplays[] = {"red_dragon", "black_dragon", "coins", "dog", "man"};
     for (int i = 0; i < 5; ++i) {
         Object& box = volume(e, indexed("gift", i), &all, at(spots[i], 0.8f), {1.4f, 1.6f, 1.4f}, "Gift");
         kit::box(e, indexed("gift_box", i), &box, {0, -0.3f, 0}, {1, 1, 1}, p.gift);
         auto& gift = box.add<TakeGift>();
         gift.Give = kinds[i];
         for (int m = 0; m < 5; ++m) {
-            Object& d = kit::solid(e, indexed("gift_display", i) + "_" + kDisplays[m], &box, Shape::Sphere,
-                                   {0, 0.6f, 0}, {0.5f, 0.5f, 0.5f}, p.coin);
+            Object& d = kit::solid(e, indexed("giftModels", m), &box, Shape::Sphere, {0, 0.6f, 0}, {0.5f, 0.5f, 0.5f},
+                                   p.gifts[m]);
             gift.giftModels.add(&d);
         }
-        Object& sparkle = kit::group(e, indexed("gift_sparkle", i), &box);
+        Object& sparkle = kit::group(e, "Particles", &box);
         auto& fx = sparkle.add<ParticleEffect>();
         fx.loop = true;
         gift.Particles = &sparkle;

@@ -189,7 +189,7 @@ TEST_F(GamePlayTest, CapacityPaintAndAssistsFromTheSavedState) {
     engine.state().setInt("SetESP", 2);  // neither on nor off: left as the scene set it
     start(2, 4, 1);
     EXPECT_EQ(gm().truckCapacity, 3500);
-    auto* body = obj("body[1]")->get<MeshRenderer>();
+    auto* body = obj("car2_body[0]")->get<MeshRenderer>();
     EXPECT_EQ(body->materials.front()->name, "paint_teal");
     auto* controller = obj("vehicle[1]")->get<VehicleController>();
     EXPECT_TRUE(controller->antiLockBraking);

@@ -50,7 +50,8 @@ TEST_F(UnloadingTest, ADropPointHandsTheLoadOverAfterSixSeconds) {
         EXPECT_FALSE(drop.shown());
         EXPECT_TRUE(frozen(v));
         EXPECT_LT(glm::distance(v.position(), need("garbageSpawn").position()), 1e-3f);
-        EXPECT_TRUE(isShown("unload_dust[0]"));
+        const Ref<Object> dust = need("GarbageThrow[0]").get<GarbageThrow>()->Particles.at(0);
+        EXPECT_TRUE(shown(dust));
         auto* door = need("vehicleBackDoor[0]").get<Animator>();
         seconds(1);
         EXPECT_TRUE(door->getBool("isDoorOpen"));
@@ -60,7 +61,7 @@ TEST_F(UnloadingTest, ADropPointHandsTheLoadOverAfterSixSeconds) {
         EXPECT_FALSE(isShown("garbageThrowAnim[0]"));
         seconds(0.1);
         EXPECT_TRUE(isShown("garbageThrowAnim[0]"));
-        EXPECT_FALSE(isShown("unload_dust[0]"));
+        EXPECT_FALSE(shown(dust));
         EXPECT_EQ(GameManager::is_complete, c.wins);
         if (c.wins) {
             seconds(2.9);
