@@ -27,7 +27,10 @@ public:
     Path() = default;
     explicit Path(std::vector<glm::vec2> pts) : pts_(std::move(pts)) {
         cum_.assign(pts_.size(), 0.f);
+        turn_.assign(pts_.size(), 0.f);
         for (std::size_t i = 1; i < pts_.size(); ++i) cum_[i] = cum_[i - 1] + glm::distance(pts_[i - 1], pts_[i]);
+        for (std::size_t k = 1; k + 1 < pts_.size(); ++k)
+            turn_[k] = std::abs(wrap180(headingOf(pts_[k + 1] - pts_[k]) - headingOf(pts_[k] - pts_[k - 1])));
     }
     bool empty() const { return pts_.size() < 2; }
     float length() const { return cum_.empty() ? 0 : cum_.back(); }
@@ -65,8 +68,7 @@ public:
         for (std::size_t k = 1; k + 1 < pts_.size(); ++k) {
             const float ahead = cum_[k] - s_;
             if (ahead < -2 || ahead > 60) continue;
-            const float turn = std::abs(wrap180(headingOf(pts_[k + 1] - pts_[k]) - headingOf(pts_[k] - pts_[k - 1])));
-            const float corner = turn > 60 ? 4.5f : turn > 25 ? 7.f : cruise;
+            const float corner = turn_[k] > 60 ? 4.5f : turn_[k] > 25 ? 7.f : cruise;
             v = std::min(v, std::sqrt(corner * corner + 2 * brake * std::max(0.f, ahead)));
         }
         return std::min(v, cruise);
@@ -80,6 +82,7 @@ private:
     }
     std::vector<glm::vec2> pts_;
     std::vector<float> cum_;
+    std::vector<float> turn_;  // degrees the path turns at each point
     float s_ = 0;
 };
 
