@@ -30,7 +30,7 @@ struct DrivingScene {
         frames(300);
         if (auto* ok = engine.world().findAny("ok_btn")) ok->get<cs::Button>()->click();
         cs::Object& player = *engine.world().findAny("player");
-        player.setPosition(engine.world().findAny("freeMode_checkpoint")->position() - glm::vec3(0, 1.2f, 0));
+        player.setPosition(engine.world().findAny("checkpoint[0]")->position() - glm::vec3(0, 1.2f, 0));
         frames(2);
         truck = engine.world().findAny("vehicle[0]");
         startAt = truck->position();

@@ -103,8 +103,6 @@ Pose truckStart(int level) {
 
 Pose playerStart(const Pose& truck) { return {truck.at + rightOf(truck.heading) * 6.f, truck.heading - 90}; }
 
-glm::vec2 checkpointBeside(const Pose& truck) { return truck.at + rightOf(truck.heading) * 3.f; }
-
 Pose freeModeTruckStart() { return {{140, kLane}, -90}; }
 
 Pose cargoStart() { return {{kLane, -60}, 0}; }

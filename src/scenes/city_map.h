@@ -42,10 +42,9 @@ const std::vector<TrashSpot>& careerTrash();
 const std::vector<TrashSpot>& freeModeTrash();
 
 // Where the garbage truck and the player start, per career level 2..30; the player stands on
-// the pavement on the truck's right, facing it, with the truck's checkpoint between them.
+// the pavement on the truck's right, facing it.
 Pose truckStart(int level);
 Pose playerStart(const Pose& truck);
-glm::vec2 checkpointBeside(const Pose& truck);
 Pose freeModeTruckStart();
 
 // Career level 1: the cargo truck's start and its five road-side stops.

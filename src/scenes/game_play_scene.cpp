@@ -142,10 +142,6 @@ void buildCity(Engine& e, GameManager& gm, const Palette& p) {
         kit::box(e, indexed("road_line", static_cast<int>(r)), &seg, {0, 0.012f, 0}, {0.3f, 0.01f, len - 16},
                  p.marking);
     }
-    for (std::size_t n = 0; n < nodes.size(); ++n)
-        if (n != static_cast<std::size_t>(city::yard().centreNode))
-            kit::box(e, indexed("crossing", static_cast<int>(n)), &roads, at(nodes[n], 0.035f),
-                     {city::kRoadWidth + 2, 0.02f, city::kRoadWidth + 2}, p.road);
 
     // Blocks of the inner grid: a pavement and four buildings each, set back from the roads.
     Object& blocks = kit::group(e, "blocks", &map);
@@ -169,7 +165,7 @@ void buildCity(Engine& e, GameManager& gm, const Palette& p) {
         solidBox(e, indexed("depot", i), &blocks, at(depots[i], 4), {24, 8, 24}, facades[(i + 1) % 3]);
     for (int i = 0; i < 8; ++i) {
         const glm::vec2 t{-125.f + 35.f * static_cast<float>(i), i % 2 ? 122.f : -122.f};
-        Object& trunk = solidBox(e, indexed("tree", i), &blocks, at(t, 2), {0.8f, 4, 0.8f}, p.roof);
+        Object& trunk = kit::box(e, indexed("tree", i), &blocks, at(t, 2), {0.8f, 4, 0.8f}, p.roof);
         kit::solid(e, indexed("crown", i), &trunk, Shape::Sphere, {0, 3, 0}, {5, 5, 5}, p.tree);
     }
 }
@@ -285,8 +281,10 @@ void trashBoxes(Engine& e, Object& parent, const std::string& prefix, const std:
 
 // ---- Levels: groups, start poses, checkpoints, reset points -----------------------------------
 
-void checkpoint(Engine& e, const std::string& name, Object& parent, glm::vec2 p2, const Palette& p) {
-    Object& cp = volume(e, name, &parent, at(p2, 1.2f), {2, 2.4f, 2.5f}, "check_point");
+// The volume the walking player enters to take the wheel: carried on the vehicle's right, clear
+// of its body (a vehicle never touches a volume it carries itself).
+void checkpoint(Engine& e, const std::string& name, Object& vehicle, float halfWidth, const Palette& p) {
+    Object& cp = volume(e, name, &vehicle, {halfWidth + 1.75f, 1.2f, 0}, {2, 2.4f, 2.5f}, "check_point");
     kit::solid(e, name + "_ring", &cp, Shape::Cylinder, {0, -1.15f, 0}, {2.2f, 0.1f, 2.2f}, p.marker);
 }
 
@@ -304,7 +302,6 @@ void buildLevels(Engine& e, GameManager& gm, const Palette& p) {
         if (l >= 2)
             gm.mode_2_vehicle_position.add(
                 &kit::marker(e, indexed("mode_2_vehicle_position", l - 2), &poses, at(truck.at), truck.heading));
-        checkpoint(e, indexed("level_checkpoint", l - 1), g, city::checkpointBeside(truck), p);
     }
     Object& freeLevel = kit::group(e, "freeMode_level", &levels);
     freeLevel.setActive(false);
@@ -315,7 +312,6 @@ void buildLevels(Engine& e, GameManager& gm, const Palette& p) {
         &kit::marker(e, "freeMode_vehicle_position[0]", &poses, at(freeTruck.at), freeTruck.heading));
     gm.freeMode_player_position.add(
         &kit::marker(e, "freeMode_player_position[0]", &poses, at(freeWalker.at), freeWalker.heading));
-    checkpoint(e, "freeMode_checkpoint", freeLevel, city::checkpointBeside(freeTruck), p);
     const city::Pose cargo = city::cargoStart();
     gm.cargoTruck_poistion.add(&kit::marker(e, "cargoTruck_poistion[0]", &poses, at(cargo.at), cargo.heading));
     trashBoxes(e, freeLevel, "freeMode_trash", city::freeModeTrash(), p);
@@ -366,6 +362,7 @@ Object& garbageTruck(Engine& e, GameManager& gm, GarbageTruckHandle& handle, int
     cam.add<SC_CameraCollision>().referenceTransform = &pivot;
     cam.setActive(false);
     gm.vehicleCamera.add(&cam);
+    checkpoint(e, indexed("checkpoint", i), v, shape.width / 2, p);
     // The hook camera stands off the truck's front corner.
     Object& animCam = kit::group(e, indexed("vehicleAnimCamera", i), nullptr);
     animCam.add<Camera>().depth = 2;
@@ -475,6 +472,7 @@ Object& cargoTruck(Engine& e, GameManager& gm, const Palette& p) {
     cam.setActive(false);
     gm.cargoTruck = &cargo;
     gm.cargoTruckCamera = &cam;
+    checkpoint(e, "cargo_checkpoint", cargo, shape.width / 2, p);
     for (int i = 0; i < 5; ++i) {
         Object& onTruck =
             kit::box(e, indexed("garbageTrashOnTruck", i), &cargo,

@@ -15,7 +15,7 @@ TEST_F(PickupTest, SensorStopsTheTruckAndTheCycleEmptiesTheBoxInSevenSeconds) {
     start(1, 1);
     Object& v = truck();
     Object& box = need("freeMode_trash[0]");
-    takeTheWheel("freeMode_checkpoint");
+    takeTheWheel();
     ASSERT_FALSE(frozen(v));
     EXPECT_EQ(gm().truckCapacity, 1500) << "a capacity never written is the first-run one";
 

@@ -36,7 +36,7 @@ TEST_F(UnloadingTest, ADropPointHandsTheLoadOverAfterSixSeconds) {
         SCOPED_TRACE(c.name);
         GameManager::resetShared();
         start(c.mode, c.level);
-        takeTheWheel(c.mode == 1 ? "freeMode_checkpoint" : "level_checkpoint[" + std::to_string(c.level - 1) + "]");
+        takeTheWheel();
         Object& v = truck();
         ASSERT_FALSE(frozen(v));
         Object& drop = need("garbageDropPoints[0]");

@@ -68,10 +68,16 @@ protected:
         v.setPosition(p);
         v.setEuler({0, heading, 0});
     }
-    // Hands control to the garbage truck by walking the player into its checkpoint at once.
-    void takeTheWheel(const std::string& checkpoint) {
-        Object& cp = need(checkpoint);
-        need("player").setPosition(cp.position() - glm::vec3(0, 1.2f, 0));
+    // Hands control to the vehicle by walking the player into the nearest checkpoint at once.
+    void takeTheWheel() {
+        Object& walker = need("player");
+        Object* cp = nullptr;
+        for (Object* o : engine.world().findAllWithTag("check_point"))
+            if (!cp ||
+                glm::distance(o->position(), walker.position()) < glm::distance(cp->position(), walker.position()))
+                cp = o;
+        ASSERT_NE(cp, nullptr);
+        walker.setPosition(cp->position() - glm::vec3(0, 1.2f, 0));
         frames(2);
     }
 };

@@ -19,12 +19,12 @@ TEST_F(ControlTest, ReachingTheCheckpointHandsOverToTheTruckWithTheChosenControl
         Object& v = truck();
         ASSERT_TRUE(frozen(v)) << "the truck waits, frozen, for its driver";
         EXPECT_TRUE(isShown("personButton[0]"));
-        takeTheWheel("level_checkpoint[8]");
+        takeTheWheel();
         EXPECT_FALSE(frozen(v));
         EXPECT_FALSE(isShown("player"));
         EXPECT_FALSE(isShown("player_camera"));
         EXPECT_TRUE(isShown("vehicleCamera[0]"));
-        EXPECT_EQ(obj("level_checkpoint[8]"), nullptr) << "a checkpoint is reached once";
+        EXPECT_EQ(obj("checkpoint[0]"), nullptr) << "a checkpoint is reached once";
         EXPECT_EQ(text("t_tautorail"), "You have to attach a trash box in front of truck hook");
         for (int i = 0; i < 5; ++i) EXPECT_FALSE(isShown("personButton[" + std::to_string(i) + "]"));
         for (int i = 0; i < 9; ++i) {
@@ -39,7 +39,7 @@ TEST_F(ControlTest, CargoLevelPlacesATrashBoxAtEachOfFiveStopsThenWins) {
     Object& cargo = need("cargoTruck");
     EXPECT_LT(glm::distance(cargo.position(), need("cargoTruck_poistion[0]").position()), 1e-3f);
     const std::string before = text("t_tautorail");
-    takeTheWheel("level_checkpoint[0]");
+    takeTheWheel();
     EXPECT_FALSE(frozen(cargo));
     EXPECT_TRUE(isShown("cargoTruckCamera"));
     EXPECT_EQ(text("t_tautorail"), before) << "level 1 keeps its tutorial text";
@@ -74,7 +74,7 @@ TEST_F(ControlTest, RecoveryButtonsPutTheTruckInPlay) {
     // Career, truck 1: Reset puts truck 1 (the one in play) on the career reset point.
     engine.state().setInt("ControlSelect", 1);
     start(2, 12, 1);
-    takeTheWheel("level_checkpoint[11]");
+    takeTheWheel();
     Object& v = truck(1);
     v.setPosition({30, 2.5f, -60});
     v.setEuler({25, 70, 40});
@@ -103,7 +103,7 @@ TEST_F(ControlTest, RecoveryButtonsPutTheTruckInPlay) {
 
     // Free mode: Reset goes back to the free mode's start.
     start(1, 0);
-    takeTheWheel("freeMode_checkpoint");
+    takeTheWheel();
     truck().setPosition({0, 1, 0});
     frames(2);
     gm().ResetPosition();
