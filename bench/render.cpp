@@ -56,6 +56,7 @@ void BM_RenderFrame(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["instances"] = f.view->sceneStats().instances;
     state.counters["drawCalls"] = f.view->sceneStats().drawCalls;
+    state.counters["triangles"] = static_cast<double>(f.view->sceneStats().triangles);
     state.counters["uiQuads"] = f.view->uiQuads();
     state.SetLabel(std::to_string(size.x) + "x" + std::to_string(size.y));
 }

@@ -22,6 +22,10 @@ int kExtras[] = {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026,
 std::filesystem::path defaultFontPath() { return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"; }
 
 const Glyph& FontFace::glyph(uint32_t cp) const {
+    // Control characters take no room (a typewriter fills the untyped rest of a line with NULs).
+    static const Glyph kNothing{0, 0, 0, 0, 0, 0, 0, 0, 0};
+    if (cp == '\t') cp = ' ';
+    if (cp < 0x20 || cp == 0x7F) return kNothing;
     if (auto it = glyphs.find(cp); it != glyphs.end()) return it->second;
     return glyphs.at('?');
 }

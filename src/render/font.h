@@ -25,7 +25,7 @@ struct FontFace {
     int pixelSize = 0;
     float ascent = 0, descent = 0, lineHeight = 0;  // pixels; descent is negative
     std::unordered_map<uint32_t, Glyph> glyphs;
-    const Glyph& glyph(uint32_t cp) const;  // unknown code points draw as '?'
+    const Glyph& glyph(uint32_t cp) const;  // unknown code points draw as '?', controls as nothing
 };
 
 // Decodes UTF-8; malformed bytes read as U+FFFD.

@@ -51,7 +51,7 @@ void main() {
 }
 )";
 
-constexpr char kSceneFs[] = R"(#version 330 core
+constexpr char kSceneFsBody[] = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vLocal;
@@ -83,9 +83,11 @@ float sunVisibility() {
 }
 
 void main() {
-    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+    // Interpolated normals are within a percent of unit length on these meshes.
+    vec3 n = gl_FrontFacing ? vNormal : -vNormal;
     vec3 albedo = vColor.rgb;
-    if (vMaterial.x > 0.5) {
+#ifdef STRIPES
+    {
         // Two-metre bands across the long side (a checker on square ones), moved by the
         // texture offset in band periods: x for the object's x, y for its z.
         vec2 u = vLocal.xz * 0.5 + vMaterial.zw;
@@ -96,6 +98,7 @@ void main() {
             band = step(0.5, fract(vSize.x > vSize.z ? u.x : u.y));
         albedo *= band > 0.5 ? 0.88 : 1.0;
     }
+#endif
     // Kept lean: llvmpipe pays for every instruction of this shader at every pixel.
     float diffuse = max(dot(n, -uSunDir), 0.0);
     float vis = uShadows == 0 ? 1.0 : sunVisibility();
@@ -158,6 +161,11 @@ void main() {
 
 glm::vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
+// Striped materials get their own build of the lit shader so plain ones don't run the stripes.
+std::string sceneFs(bool striped) {
+    return std::string("#version 330 core\n") + (striped ? "#define STRIPES\n" : "") + kSceneFsBody;
+}
+
 }  // namespace
 
 std::optional<View> findView(const Engine& e, float aspect) {
@@ -192,7 +200,9 @@ std::optional<View> findView(const Engine& e, float aspect) {
 }
 
 SceneRenderer::SceneRenderer()
-    : sceneProgram_(kSceneVs, kSceneFs), shadowProgram_(kShadowVs, kShadowFs), skyProgram_(kSkyVs, kSkyFs) {
+    : sceneProgram_{Program(kSceneVs, sceneFs(false).c_str()), Program(kSceneVs, sceneFs(true).c_str())},
+      shadowProgram_(kShadowVs, kShadowFs),
+      skyProgram_(kSkyVs, kSkyFs) {
     const MeshSet meshes = buildUnitMeshes();
     ranges_ = meshes.ranges;
 
@@ -254,7 +264,10 @@ void SceneRenderer::gather(const Engine& e, const glm::vec3& eye) {
         int shape;
         bool caster;
         bool transparent;
+        bool flat;
+        bool striped;
         float distance;
+        float top;
     };
     static thread_local std::vector<Entry> entries;
     entries.clear();
@@ -280,21 +293,33 @@ void SceneRenderer::gather(const Engine& e, const glm::vec3& eye) {
             en.inst.shape = glm::vec4(size, capsule);
             en.shape = shapeIndex(mr->shape);
             en.transparent = col.a < 0.99f;
-            // Slabs lying flat on the ground (the ground itself, roads, yard floors) shade only
-            // themselves; leaving them out spares the shadow pass most of its pixels.
+            // What lies on the ground (the ground itself, roads, pavements, yard floors: thin
+            // slabs, or anything whose top is at most a kerb's height) casts no shadow worth a
+            // pixel of the shadow map, and is drawn after what stands on it.
             const glm::mat4& m = en.inst.model;
-            const float height = std::fabs(m[0].y) + std::fabs(m[1].y) + std::fabs(m[2].y);
-            en.caster = mr->castShadows && !en.transparent && height > 0.15f;
+            // (A plane has no thickness whatever its y size.)
+            const float height =
+                std::fabs(m[0].y) + (mr->shape == Shape::Plane ? 0.f : std::fabs(m[1].y)) + std::fabs(m[2].y);
+            en.top = m[3].y + height * 0.5f;
+            en.flat = height <= 0.15f || en.top <= 0.3f;
+            en.caster = mr->castShadows && !en.transparent && !en.flat;
+            en.striped = mat && mat->striped;
             en.distance = glm::length(glm::vec3(en.inst.model[3]) - eye);
             entries.push_back(en);
         }
     });
+    // Opaque first, front to back so hidden pixels fail the depth test before shading; the
+    // slabs on the ground after everything standing on them, the highest first (road over
+    // grass). Within that, grouped into batches of one shape and one shader.
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         if (a.transparent != b.transparent) return !a.transparent;
         if (a.transparent) return a.distance > b.distance;
+        if (a.flat != b.flat) return !a.flat;
+        if (a.flat && a.top != b.top) return a.top > b.top;
+        if (a.striped != b.striped) return !a.striped;
         if (a.shape != b.shape) return a.shape < b.shape;
         if (a.caster != b.caster) return a.caster > b.caster;
-        return a.distance < b.distance;  // front to back, so hidden pixels fail the depth test early
+        return a.distance < b.distance;
     });
 
     instances_.clear();
@@ -302,18 +327,22 @@ void SceneRenderer::gather(const Engine& e, const glm::vec3& eye) {
     casters_.clear();
     transparent_.clear();
     stats_ = {};
+    auto sameBatch = [](const Entry& a, const Entry& b) {
+        return a.shape == b.shape && a.transparent == b.transparent && a.striped == b.striped &&
+               (a.transparent || (a.flat == b.flat && a.caster == b.caster));
+    };
     for (std::size_t i = 0; i < entries.size();) {
         std::size_t j = i;
         const Entry& head = entries[i];
-        while (j < entries.size() && entries[j].shape == head.shape && entries[j].transparent == head.transparent &&
-               (head.transparent || entries[j].caster == head.caster))
-            instances_.push_back(entries[j++].inst);
-        const Batch b{head.shape, static_cast<int>(i), static_cast<int>(j - i)};
+        while (j < entries.size() && sameBatch(entries[j], head)) instances_.push_back(entries[j++].inst);
+        const Batch b{head.shape, static_cast<int>(i), static_cast<int>(j - i), head.striped};
         if (head.transparent) {
             transparent_.push_back(b);
         } else {
-            // Casters and non-casters of one shape sit side by side: merge them for the main pass.
-            if (!opaque_.empty() && opaque_.back().shape == b.shape)
+            // Casters and non-casters of one shape and shader sit side by side: one draw in the
+            // main pass.
+            if (!opaque_.empty() && opaque_.back().shape == b.shape && opaque_.back().striped == b.striped &&
+                opaque_.back().first + opaque_.back().count == b.first)
                 opaque_.back().count += b.count;
             else
                 opaque_.push_back(b);
@@ -357,14 +386,20 @@ void SceneRenderer::bindInstances(int first) {
     attr(11, 4, offsetof(Instance, shape));
 }
 
-void SceneRenderer::drawBatches(const std::vector<Batch>& batches) {
+void SceneRenderer::drawBatches(const std::vector<Batch>& batches, bool lit) {
+    int bound = -1;
     for (const Batch& b : batches) {
+        if (lit && bound != static_cast<int>(b.striped)) {
+            bound = static_cast<int>(b.striped);
+            sceneProgram_[bound].use();
+        }
         const MeshRange& r = ranges_[static_cast<std::size_t>(b.shape)];
         bindInstances(b.first);
         glDrawElementsInstancedBaseVertex(GL_TRIANGLES, r.indexCount, GL_UNSIGNED_INT,
                                           reinterpret_cast<void*>(static_cast<std::size_t>(r.firstIndex) * 4), b.count,
                                           r.baseVertex);
         ++stats_.drawCalls;
+        stats_.triangles += static_cast<long>(r.indexCount / 3) * b.count;
     }
 }
 
@@ -424,7 +459,7 @@ void SceneRenderer::draw(const Engine& e, int width, int height) {
         glPolygonOffset(2.0f, 4.0f);
         shadowProgram_.use();
         glUniformMatrix4fv(shadowProgram_.uniform("uShadow"), 1, GL_FALSE, glm::value_ptr(shadow));
-        drawBatches(casters_);
+        drawBatches(casters_, false);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
@@ -443,25 +478,26 @@ void SceneRenderer::draw(const Engine& e, int width, int height) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // the mirrored view flips the meshes' counter-clockwise winding
-    sceneProgram_.use();
-    const Program& p = sceneProgram_;
-    glUniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(p.uniform("uShadow"), 1, GL_FALSE, glm::value_ptr(shadow));
-    glUniform1f(p.uniform("uNormalOffset"), 0.06f);
-    glUniform3fv(p.uniform("uSunDir"), 1, glm::value_ptr(sunDir));
-    glUniform3fv(p.uniform("uSunColor"), 1, glm::value_ptr(sunColor));
-    glUniform1f(p.uniform("uAmbient"), ambient);
-    glUniform3fv(p.uniform("uSkyColor"), 1, glm::value_ptr(glm::mix(horizon, glm::vec3(1), 0.35f)));
-    glUniform3fv(p.uniform("uGroundColor"), 1, glm::value_ptr(glm::vec3(0.68f, 0.66f, 0.62f)));
-    glUniform3fv(p.uniform("uEye"), 1, glm::value_ptr(view->eye));
-    glUniform3fv(p.uniform("uFogColor"), 1, glm::value_ptr(horizon));
-    glUniform1f(p.uniform("uFogDensity"), 1.f / std::max(60.f, view->farPlane * 0.6f));
-    glUniform1i(p.uniform("uShadows"), shadows ? 1 : 0);
-    glUniform1f(p.uniform("uTexel"), 1.f / kShadowMapSize);
-    glUniform1i(p.uniform("uShadowMap"), 0);
+    for (const Program& p : sceneProgram_) {
+        p.use();
+        glUniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniformMatrix4fv(p.uniform("uShadow"), 1, GL_FALSE, glm::value_ptr(shadow));
+        glUniform1f(p.uniform("uNormalOffset"), 0.06f);
+        glUniform3fv(p.uniform("uSunDir"), 1, glm::value_ptr(sunDir));
+        glUniform3fv(p.uniform("uSunColor"), 1, glm::value_ptr(sunColor));
+        glUniform1f(p.uniform("uAmbient"), ambient);
+        glUniform3fv(p.uniform("uSkyColor"), 1, glm::value_ptr(glm::mix(horizon, glm::vec3(1), 0.35f)));
+        glUniform3fv(p.uniform("uGroundColor"), 1, glm::value_ptr(glm::vec3(0.68f, 0.66f, 0.62f)));
+        glUniform3fv(p.uniform("uEye"), 1, glm::value_ptr(view->eye));
+        glUniform3fv(p.uniform("uFogColor"), 1, glm::value_ptr(horizon));
+        glUniform1f(p.uniform("uFogDensity"), 1.f / std::max(60.f, view->farPlane * 0.6f));
+        glUniform1i(p.uniform("uShadows"), shadows ? 1 : 0);
+        glUniform1f(p.uniform("uTexel"), 1.f / kShadowMapSize);
+        glUniform1i(p.uniform("uShadowMap"), 0);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    drawBatches(opaque_);
+    drawBatches(opaque_, true);
 
     // The sky last among the opaque, where the depth buffer still holds the far plane.
     glDisable(GL_CULL_FACE);
@@ -481,11 +517,10 @@ void SceneRenderer::draw(const Engine& e, int width, int height) {
     ++stats_.drawCalls;
 
     if (!transparent_.empty()) {
-        sceneProgram_.use();
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glEnable(GL_CULL_FACE);
-        drawBatches(transparent_);
+        drawBatches(transparent_, true);
         glDisable(GL_BLEND);
     }
     glDepthMask(GL_TRUE);

@@ -40,6 +40,7 @@ public:
         int instances = 0;
         int shadowCasters = 0;
         int drawCalls = 0;
+        long triangles = 0;  // both passes
     };
     const Stats& stats() const { return stats_; }
 
@@ -57,15 +58,17 @@ private:
         int shape;
         int first;
         int count;
+        bool striped;
     };
 
     void gather(const Engine& e, const glm::vec3& eye);
     void upload();
     void bindInstances(int first);
-    void drawBatches(const std::vector<Batch>& batches);
+    // lit: with the lit shader that suits each batch (else whatever program is bound).
+    void drawBatches(const std::vector<Batch>& batches, bool lit);
     glm::mat4 shadowMatrix(const View& v, glm::vec3 sunDir) const;
 
-    Program sceneProgram_;
+    Program sceneProgram_[2];  // plain, striped
     Program shadowProgram_;
     Program skyProgram_;
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, instanceVbo_ = 0, skyVao_ = 0;

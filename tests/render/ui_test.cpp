@@ -57,6 +57,13 @@ TEST_F(TextTest, WrapsAtSpacesHardBreaksAndInsideTooLongWords) {
     EXPECT_EQ(joined, "Garbagetruckdriver");
 }
 
+TEST_F(TextTest, ControlCharactersTakeNoRoom) {
+    const FontFace& f = atlas().face(24);
+    const auto typed = decodeUtf8(std::string("Walk") + std::string(5, '\0'));
+    EXPECT_FLOAT_EQ(measure(atlas(), f, typed, 0, typed.size()), measure(atlas(), f, decodeUtf8("Walk"), 0, 4));
+    EXPECT_GT(f.glyph(0x4E2D).advance, 0);  // a character the font lacks still shows, as '?'
+}
+
 TEST_F(TextTest, FacesAreBakedAtTheirPixelSize) {
     const FontFace& small = atlas().face(16);
     const float smallAscent = small.ascent;
