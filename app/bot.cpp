@@ -391,12 +391,12 @@ struct Bot::Brain {
         axes(recoverThrottle, recoverSteer);
         if (recoverFor < 2.5) return;
         stuckFor = 0;
-        // Replanning from where the truck now stands beats going on with a plan that failed.
+        // Stuck again and again: the driving view's reset button puts the truck back on the road.
         if (recoveries > 4) {
             recoveries = 0;
-            for (const auto& b : gm()->vehicleButton)
-                if (b.get() && b.get()->name() == "vehicleButton[4]") press(b);
+            press(gm()->vehicleButton.at(4));
         }
+        // Then a fresh plan from where the truck now stands.
         if (resume == Phase::Reverse || resume == Phase::ToYard) {
             planYard(t);
             go(Phase::ToYard);
@@ -533,8 +533,17 @@ struct Bot::Brain {
                     go(Phase::Unloading);
                     return;
                 }
-                if (!pad.get() || !pad.get()->shown() || glm::distance(flat(t->position()), reverseFrom) > 22) {
-                    planYard(*t);
+                if (!pad.get() || !pad.get()->shown()) {
+                    // Every drop point in use: they all come back a little after each unloading.
+                    axes(0, 0);
+                    if (phaseTime > 2) {
+                        planYard(*t);
+                        go(Phase::ToYard);
+                    }
+                    return;
+                }
+                if (glm::distance(flat(t->position()), reverseFrom) > 22) {
+                    planYard(*t);  // backed past it: line up again
                     go(Phase::ToYard);
                     return;
                 }
