@@ -260,7 +260,8 @@ void UiBatch::text(std::string_view utf8, const PxRect& box, const TextStyle& st
     if (utf8.empty() || style.color.a <= 0 || box.w <= 0) return;
     const std::vector<uint32_t> cps = decodeUtf8(utf8);
     int px = std::max(4, static_cast<int>(std::lround(style.pixelSize)));
-    const int minPx = std::max(4, static_cast<int>(std::lround(style.pixelSize * 0.5f)));
+    // Past 70 % text gets hard to read; it then overflows its box, centred on it, instead.
+    const int minPx = std::max(4, static_cast<int>(std::lround(style.pixelSize * 0.7f)));
     const float maxWidth = style.wrap ? box.w : 1e9f;
     std::vector<TextLine> lines;
     const FontFace* f = nullptr;

@@ -29,7 +29,7 @@ struct TextStyle {
     Color color{1, 1, 1, 1};
     Label::Align align = Label::Align::Center;
     bool wrap = true;
-    bool shrinkToFit = true;  // a text too tall for its box, or with a word too wide, shrinks (to half)
+    bool shrinkToFit = true;  // a text too tall for its box, or with a word too wide, shrinks (to 70 %)
     bool shadow = false;      // a soft dark drop shadow, for light text over the scene
     bool top = false;         // lines from the top of the box rather than centred in it
 };
