@@ -6,7 +6,6 @@
 #include <iostream>
 #include <thread>
 
-#include "engine/audio_clips.h"
 #include "engine/log.h"
 #include "render/audio_output.h"
 #include "render/desktop_input.h"
@@ -66,7 +65,6 @@ int runDesktop(const RunOptions& opts, const DesktopOptions& window, const Sessi
     Log::toStderr(true);
     Session session(opts, std::make_unique<DesktopDevice>());
     Engine& engine = session.engine();
-    clips::registerClipLengths(engine.audio());
     if (setup) setup(session);
 
     std::unique_ptr<render::FrameRenderer> view;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/audio_clips.h"
 #include "engine/log.h"
 #include "engine/ui.h"
 #include "game/core/statics.h"
@@ -56,6 +57,8 @@ Session::Session(const RunOptions& opts, std::unique_ptr<Device> device) : opts_
     engine_->provide<AnalyticsService>(analytics_.get());
     engine_->provide<InGameAdPlacements>(&inGameAds_);
     scenes::registerScenes(*engine_);
+    // The clips' real lengths, as the window plays them, so sounds last as long headless.
+    clips::registerClipLengths(engine_->audio());
 
     for (const auto& [key, value] : opts.sets) {
         std::visit(
