@@ -135,7 +135,7 @@ int runDesktop(const RunOptions& opts, const DesktopOptions& window, const Sessi
             pending -= steps * Session::kFrame;
         }
         for (int i = 0; i < steps; ++i) {
-            input.update(Session::kFrame);
+            input.update();
             session.step();
             ++frames;
         }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/touch_controls.h"
+
 namespace cs::render {
 
 namespace {
@@ -12,9 +14,7 @@ namespace {
 constexpr int64_t kMouse = std::numeric_limits<int64_t>::min();
 constexpr char kKeyboard[] = "keyboard";
 constexpr char kPad[] = "gamepad";
-constexpr char kWheel[] = "wheel";
 constexpr char kPointer[] = "pointer";
-constexpr char kWheelSprite[] = "steering_wheel";
 
 const UiNode* nodeOf(const std::vector<UiNode>& nodes, const Object* o) {
     for (const auto& n : nodes)
@@ -22,9 +22,8 @@ const UiNode* nodeOf(const std::vector<UiNode>& nodes, const Object* o) {
     return nullptr;
 }
 
-bool isWheel(const Object& o) {
-    const Image* img = o.get<Image>();
-    return img && img->enabled() && img->sprite == kWheelSprite;
+bool followsPointer(const Object& o) {
+    return o.get<SteeringWheelControl>() || o.get<TouchJoystick>() || o.get<DragArea>();
 }
 
 float stick(Sint16 raw) {
@@ -32,12 +31,6 @@ float stick(Sint16 raw) {
     const float v = std::clamp(static_cast<float>(raw) / 32767.f, -1.f, 1.f);
     const float a = std::fabs(v);
     return a < kDead ? 0.f : std::copysign((a - kDead) / (1 - kDead), v);
-}
-
-float wrapDegrees(float a) {
-    while (a > 180) a -= 360;
-    while (a < -180) a += 360;
-    return a;
 }
 
 }  // namespace
@@ -123,10 +116,16 @@ void DesktopInput::handle(const SDL_Event& ev) {
     }
 }
 
+void DesktopInput::pointAt(int64_t id, glm::vec2 p) {
+    for (const auto& [other, ptr] : pointers_)
+        if (other != id && ptr.follows) return;
+    engine_.input().setPointer(p);
+}
+
 void DesktopInput::press(int64_t id, glm::vec2 p) {
     Pointer ptr;
     ptr.last = p;
-    engine_.input().setPointer(p);
+    pointAt(id, p);
     if (AdNetwork* a = ads(); a && a->tap(p.x, p.y)) {
         ptr.overAd = true;
         pointers_[id] = ptr;
@@ -143,14 +142,10 @@ void DesktopInput::press(int64_t id, glm::vec2 p) {
     }
     // The nearest control at or above what was hit takes the press; a plain panel swallows it.
     for (Object* o = hit->object; o; o = o->parent()) {
-        if (isWheel(*o)) {
-            ptr.wheel = o;
-            wheel_ = ptr.wheel;
-            ptr.wheelGrab = wheelAngleAt(*o, p);
-            break;
-        }
         if (Button* b = o->get<Button>()) {
             if (b->accepts()) {
+                ptr.follows = followsPointer(*o);
+                if (ptr.follows) engine_.input().setPointer(p);
                 b->setPressed(true);
                 ptr.button = b;
             }
@@ -168,17 +163,12 @@ void DesktopInput::press(int64_t id, glm::vec2 p) {
 }
 
 void DesktopInput::move(int64_t id, glm::vec2 p) {
-    engine_.input().setPointer(p);
+    pointAt(id, p);
     auto it = pointers_.find(id);
     if (it == pointers_.end()) return;
     Pointer& ptr = it->second;
     if (ptr.free) lookDelta_ += p - ptr.last;
     if (Slider* s = ptr.slider.get()) dragSlider(*s, p);
-    if (Object* w = ptr.wheel.get()) {
-        const float a = wheelAngleAt(*w, p);
-        setWheel(std::clamp(wheelAngle_ + wrapDegrees(a - ptr.wheelGrab), -kWheelMaxAngle, kWheelMaxAngle));
-        ptr.wheelGrab = a;
-    }
     ptr.last = p;
 }
 
@@ -187,7 +177,7 @@ void DesktopInput::release(int64_t id, glm::vec2 p) {
     if (it == pointers_.end()) return;
     const Pointer ptr = it->second;
     pointers_.erase(it);
-    engine_.input().setPointer(p);
+    pointAt(id, p);
     if (ptr.free) {
         const bool otherFree = std::any_of(pointers_.begin(), pointers_.end(), [](auto& kv) { return kv.second.free; });
         if (!otherFree) engine_.input().release("Fire1");
@@ -212,20 +202,6 @@ void DesktopInput::dragSlider(Slider& s, glm::vec2 p) {
                        : (p.x - r.x - knob / 2) / std::max(1.f, r.w - knob);
     f = std::clamp(f, 0.f, 1.f);
     s.setValue(s.minValue + f * (s.maxValue - s.minValue));
-}
-
-float DesktopInput::wheelAngleAt(const Object& wheel, glm::vec2 p) const {
-    const std::vector<UiNode> nodes = layoutUi(engine_.world());
-    const UiNode* n = nodeOf(nodes, &wheel);
-    if (!n) return 0;
-    const glm::vec2 c{n->rect.x + n->rect.w / 2, n->rect.y + n->rect.h / 2};
-    return glm::degrees(std::atan2(p.y - c.y, p.x - c.x));  // y down: clockwise is positive
-}
-
-void DesktopInput::setWheel(float angle) {
-    wheelAngle_ = angle;
-    if (Object* w = wheel_.get()) w->setLocalEuler({0, 0, -angle});
-    engine_.input().setAxisSource("Horizontal", kWheel, angle / kWheelMaxAngle);
 }
 
 void DesktopInput::key(const SDL_KeyboardEvent& k, bool down) {
@@ -280,7 +256,7 @@ void DesktopInput::padButton(SDL_GameControllerButton b, bool down) {
     }
 }
 
-void DesktopInput::update(double realDt) {
+void DesktopInput::update() {
     Input& in = engine_.input();
     auto held = [&](SDL_Scancode a, SDL_Scancode b) { return keysHeld_.count(a) || keysHeld_.count(b); };
     const float vertical =
@@ -315,13 +291,6 @@ void DesktopInput::update(double realDt) {
     in.setAxisSource("Mouse X", kPointer, fg ? lookDelta_.x * 0.1f : 0);
     in.setAxisSource("Mouse Y", kPointer, fg ? -lookDelta_.y * 0.1f : 0);
     lookDelta_ = {0, 0};
-
-    const bool wheelHeld =
-        std::any_of(pointers_.begin(), pointers_.end(), [](auto& kv) { return !kv.second.wheel.empty(); });
-    if (!wheelHeld && wheelAngle_ != 0) {
-        const float step = kWheelReturnSpeed * static_cast<float>(realDt);
-        setWheel(std::fabs(wheelAngle_) <= step ? 0.f : wheelAngle_ - std::copysign(step, wheelAngle_));
-    }
 }
 
 }  // namespace cs::render

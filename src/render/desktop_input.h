@@ -1,9 +1,10 @@
 #pragma once
 // Player input of the desktop build, written into the engine's Input:
 // - mouse and touch fingers act as touches on the UI: a press on a button holds it down
-//   (setPressed) and a release still over it clicks it; a press on a slider drags it; a press on
-//   a steering wheel image turns it and steers ("Horizontal"), springing back when let go; a
-//   press anywhere else is "Fire1", and dragging it moves "Mouse X"/"Mouse Y".
+//   (setPressed) and a release still over it clicks it; a press on a slider drags it. The
+//   on-screen controls of engine/touch_controls.h (pedals, steering wheel, joystick, look area)
+//   are buttons, so they work the same way and read the pointer while held. A press anywhere
+//   else is "Fire1", and dragging it moves "Mouse X"/"Mouse Y".
 // - keyboard: arrows and WASD drive the "Vertical"/"Horizontal" axes, Space is "Jump" and the
 //   brake key, Escape is the key "Escape" (and "Cancel"), Enter is "Submit"; every key is also
 //   a key by name ("key:a", "key:Space").
@@ -35,7 +36,7 @@ public:
     void setView(const CanvasTransform& t, float pixelsPerPoint, glm::vec2 windowPoints);
     void handle(const SDL_Event& ev);
     // Once a frame before the engine's frame.
-    void update(double realDt);
+    void update();
 
     // The mouse over the window, in canvas units (for hover looks).
     std::optional<glm::vec2> hover() const { return hover_; }
@@ -47,11 +48,10 @@ private:
     struct Pointer {
         Ref<Button> button;
         Ref<Slider> slider;
-        Ref<Object> wheel;
-        bool overAd = false;  // an ad overlay took the press
-        bool free = false;    // pressed on no control: Fire1 and look drags
+        bool overAd = false;   // an ad overlay took the press
+        bool free = false;     // pressed on no control: Fire1 and look drags
+        bool follows = false;  // holds a control that follows the pointer (wheel, stick, look)
         glm::vec2 last{0};
-        float wheelGrab = 0;  // pointer angle round the wheel at the last move
     };
 
     glm::vec2 toCanvas(glm::vec2 windowPoints) const;
@@ -60,8 +60,8 @@ private:
     void move(int64_t id, glm::vec2 p);
     void release(int64_t id, glm::vec2 p);
     void dragSlider(Slider& s, glm::vec2 p);
-    float wheelAngleAt(const Object& wheel, glm::vec2 p) const;
-    void setWheel(float angle);
+    // The engine has a single pointer: a finger on a pointer-following control owns it.
+    void pointAt(int64_t id, glm::vec2 p);
     void key(const SDL_KeyboardEvent& k, bool down);
     void padButton(SDL_GameControllerButton b, bool down);
 
@@ -72,8 +72,6 @@ private:
     std::map<int64_t, Pointer> pointers_;
     std::optional<glm::vec2> hover_;
     glm::vec2 lookDelta_{0};
-    Ref<Object> wheel_;  // the wheel last turned, springing back while no pointer holds it
-    float wheelAngle_ = 0;
     std::vector<SDL_GameController*> pads_;
     std::set<SDL_Scancode> keysHeld_;
 };

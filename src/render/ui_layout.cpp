@@ -37,9 +37,9 @@ void walk(Object& o, const Parent& parent, std::vector<UiNode>& out) {
         here.held = parent.held || (b && b->pressed());
         const glm::quat q = o.localRotation();
         if (q.w < 0.99999f) {
-            // Roll about the object's forward axis; y down on screen turns it clockwise.
+            // A turn about z: with the canvas's y pointing down, a positive angle is clockwise.
             const float roll = glm::degrees(std::atan2(2 * (q.w * q.z + q.x * q.y), 1 - 2 * (q.y * q.y + q.z * q.z)));
-            here.rotation = parent.rotation - roll;
+            here.rotation = parent.rotation + roll;
         }
         out.push_back({&o, here.rect, here.layer, here.held, here.rotation});
     }

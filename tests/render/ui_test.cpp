@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
+#include "engine/touch_controls.h"
 #include "render/desktop_input.h"
 #include "render/font.h"
 #include "render/ui_layout.h"
@@ -214,12 +215,12 @@ TEST_F(UiTest, APanelAboveAButtonTakesThePressAndEmptySpaceIsFire1) {
     down(1100, 600);
     EXPECT_TRUE(e.input().button("Fire1"));
     drag(1120, 590);
-    input.update(1.0 / 60);
+    input.update();
     EXPECT_FLOAT_EQ(e.input().axis("Mouse X"), 2.f);
     EXPECT_FLOAT_EQ(e.input().axis("Mouse Y"), 1.f);
     up(1120, 590);
     EXPECT_FALSE(e.input().button("Fire1"));
-    input.update(1.0 / 60);
+    input.update();
     EXPECT_FLOAT_EQ(e.input().axis("Mouse X"), 0.f);
 }
 
@@ -237,34 +238,47 @@ TEST_F(UiTest, DraggingAVerticalSliderSetsItsValueBottomToTop) {
     EXPECT_FLOAT_EQ(s->value(), 10);
 }
 
-TEST_F(UiTest, TheSteeringWheelTurnsWithThePointerAndSpringsBack) {
-    Object& wheel = kit::image(e, "steering_wheel", canvas, {{0, 1}, {200, 200}, {100, -100}, {0.5f, 0.5f}},
-                               Color{1, 1, 1, 1}, "steering_wheel");
+TEST_F(UiTest, TheMouseTurnsTheEnginesSteeringWheelAndItIsDrawnTurned) {
+    Object& wheel = kit::button(e, "wheel", canvas, {{0, 1}, {200, 200}, {100, -100}, {0.5f, 0.5f}}, "", nullptr);
+    wheel.get<Image>()->sprite = "steering_wheel";
+    auto& control = wheel.add<SteeringWheelControl>();
     // Centre at (100, 620): grab the top, pull it round a quarter turn clockwise to the right.
     down(100, 540);
+    EXPECT_TRUE(wheel.get<Button>()->pressed());
     for (int deg = 0; deg <= 90; deg += 10) {
         const float a = glm::radians(static_cast<float>(deg) - 90.f);
         drag(100 + 80 * std::cos(a), 620 + 80 * std::sin(a));
+        e.frame();
     }
-    input.update(1.0 / 60);
-    EXPECT_NEAR(e.input().axis("Horizontal"), 90.f / DesktopInput::kWheelMaxAngle, 0.02f);
+    EXPECT_NEAR(control.angle(), 90, 1);
+    EXPECT_NEAR(e.input().axis("Horizontal"), 90 / control.maxAngle, 0.01f);
     const auto nodes = layoutUi(e.world());
     for (const UiNode& n : nodes) {
         if (n.object == &wheel) {
-            EXPECT_NEAR(n.rotation, 90, 1);  // drawn turned clockwise
+            EXPECT_NEAR(n.rotation, 90, 1);  // drawn turned clockwise, as it was pulled
         }
     }
 
-    // Keyboard steering coexists: the stronger source wins, and the wheel still holds its own.
+    // A second finger elsewhere (a pedal) leaves the wheel's pointer alone.
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.fingerId = 7;
+    finger.tfinger.x = 0.9f;
+    finger.tfinger.y = 0.9f;
+    input.handle(finger);
+    e.frame();
+    EXPECT_NEAR(control.angle(), 90, 1);
+
+    // The keyboard steers beside it: the stronger source wins.
     key(SDLK_a, SDL_SCANCODE_A, true);
-    input.update(1.0 / 60);
+    input.update();
     EXPECT_FLOAT_EQ(e.input().axis("Horizontal"), -1.f);
     key(SDLK_a, SDL_SCANCODE_A, false);
-    input.update(1.0 / 60);
-    EXPECT_NEAR(e.input().axis("Horizontal"), 0.45f, 0.02f);
+    input.update();
+    EXPECT_NEAR(e.input().axis("Horizontal"), 0.45f, 0.01f);
 
     up(180, 620);
-    for (int i = 0; i < 60; ++i) input.update(1.0 / 60);
+    for (int i = 0; i < 60; ++i) e.frame();
     EXPECT_FLOAT_EQ(e.input().axis("Horizontal"), 0.f);
 }
 
@@ -274,7 +288,7 @@ TEST_F(UiTest, KeysDriveTheAxesAndNameTheEngineKeys) {
     key(SDLK_SPACE, SDL_SCANCODE_SPACE, true);
     key(SDLK_RETURN, SDL_SCANCODE_RETURN, true);
     key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true);
-    input.update(1.0 / 60);
+    input.update();
     Input& in = e.input();
     EXPECT_FLOAT_EQ(in.axis("Vertical"), 1);
     EXPECT_FLOAT_EQ(in.axis("Horizontal"), 1);
@@ -288,7 +302,7 @@ TEST_F(UiTest, KeysDriveTheAxesAndNameTheEngineKeys) {
     key(SDLK_w, SDL_SCANCODE_W, false);
     key(SDLK_s, SDL_SCANCODE_S, true);
     key(SDLK_SPACE, SDL_SCANCODE_SPACE, false);
-    input.update(1.0 / 60);
+    input.update();
     EXPECT_FLOAT_EQ(in.axis("Vertical"), -1);
     EXPECT_FALSE(in.key("Space"));
     EXPECT_TRUE(in.keyUp("Space"));
@@ -300,7 +314,7 @@ TEST_F(UiTest, TheGameSeesNoInputWhileInTheBackground) {
     down(640, 360);
     EXPECT_FALSE(play->get<Button>()->pressed());
     key(SDLK_UP, SDL_SCANCODE_UP, true);
-    input.update(1.0 / 60);
+    input.update();
     EXPECT_FLOAT_EQ(e.input().axis("Vertical"), 0);
     up(640, 360);
     EXPECT_EQ(clicks, 0);
