@@ -61,6 +61,10 @@ public:
     // true when the app comes back to the foreground, false when it goes to the background.
     virtual void onFocus(bool /*foreground*/) {}
 
+    // Whether update/fixedUpdate/lateUpdate do anything. Pure state (widgets, meshes, colliders)
+    // answers false once, when added, and the frame loop never visits it.
+    virtual bool ticks() const { return true; }
+
     // State shown by the runner's dump (text, fill, value...).
     virtual void describe(nlohmann::json& /*out*/) const {}
 

@@ -15,6 +15,7 @@ void World::clear() {
     roots_.clear();
     byName_.clear();
     components_.clear();
+    ticking_.clear();
     pendingStart_.clear();
     building_ = false;
 }
@@ -167,10 +168,12 @@ void World::destroyNow(Object& obj) {
 }
 
 void World::unregisterComponent(const Component& c) {
-    auto it = std::find(components_.rbegin(), components_.rend(), &c);
-    if (it != components_.rend()) {
-        *it = nullptr;
-        needsCompact_ = true;
+    for (auto* list : {&components_, &ticking_}) {
+        auto it = std::find(list->rbegin(), list->rend(), &c);
+        if (it != list->rend()) {
+            *it = nullptr;
+            needsCompact_ = true;
+        }
     }
     std::replace(pendingStart_.begin(), pendingStart_.end(), const_cast<Component*>(&c),
                  static_cast<Component*>(nullptr));
@@ -179,6 +182,7 @@ void World::unregisterComponent(const Component& c) {
 void World::compact() {
     if (!needsCompact_) return;
     components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    ticking_.erase(std::remove(ticking_.begin(), ticking_.end(), nullptr), ticking_.end());
     needsCompact_ = false;
 }
 
@@ -197,9 +201,9 @@ void World::runStarts() {
 
 void World::forEachLive(void (Component::*hook)()) {
     // Components added during the pass wait for the next frame.
-    const std::size_t n = components_.size();
+    const std::size_t n = ticking_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = ticking_[i];
         if (c && c->live_ && c->started_) (c->*hook)();
     }
 }

@@ -48,7 +48,10 @@ public:
     void runStarts();
     void forEachLive(void (Component::*hook)());
     void broadcastFocus(bool foreground);
-    void registerComponent(Component& c) { components_.push_back(&c); }
+    void registerComponent(Component& c) {
+        components_.push_back(&c);
+        if (c.ticks()) ticking_.push_back(&c);
+    }
     void unregisterComponent(const Component& c);
     void nameChanged(Object& obj, const std::string& oldName);
     void indexName(Object& obj);
@@ -63,6 +66,7 @@ private:
     Engine& engine_;
     std::vector<std::unique_ptr<Object>> roots_;
     std::vector<Component*> components_;  // registration order; null once removed
+    std::vector<Component*> ticking_;     // the subset the frame loop visits
     std::vector<Component*> pendingStart_;
     std::vector<Ref<Object>> pendingDestroy_;
     std::vector<Object*> builtRoots_;

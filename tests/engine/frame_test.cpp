@@ -106,3 +106,23 @@ TEST(InputTest, KeysPressTheirButtonsAndEdgesLastOneFrame) {
 }
 
 }  // namespace cs::test
+
+namespace cs::test {
+
+TEST_F(FrameTest, PureStateIsNeverVisitedButStillGetsItsHooks) {
+    Journal j;
+    struct Passive : Probe {
+        using Probe::Probe;
+        bool ticks() const override { return false; }
+    };
+    loadScene([&](Engine& e) { e.world().create("p").add<Passive>(j, "p"); });
+    frames(3);
+    EXPECT_TRUE(j.has("p:create"));
+    EXPECT_TRUE(j.has("p:start"));
+    EXPECT_FALSE(j.has("p:update"));
+    EXPECT_FALSE(j.has("p:fixed"));
+    engine.world().findAny("p")->setActive(false);
+    EXPECT_TRUE(j.has("p:disable"));
+}
+
+}  // namespace cs::test
