@@ -194,8 +194,9 @@ void World::runStarts() {
         c->started_ = true;
         c->onStart();
     }
+    // Components hidden before their start leave the list; showing them adds them again.
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
-                                       [](Component* c) { return !c || c->started_; }),
+                                       [](Component* c) { return !c || c->started_ || !c->live_; }),
                         pendingStart_.end());
 }
 
