@@ -5,15 +5,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include "ads_wiring.h"
 #include "bot.h"
 #include "session.h"
 
 #ifdef CURBSIDE_HAS_RENDER
 #include "desktop.h"
-#endif
-#if __has_include("ads_wiring.h")
-#include "ads_wiring.h"
-#define CURBSIDE_HAS_ADS 1
 #endif
 
 namespace cs::app {
@@ -72,11 +69,7 @@ RunOptions toRunOptions(const RawOptions& raw) {
 
 int runSim(const RunOptions& opts) {
     Session session(opts);
-#ifdef CURBSIDE_HAS_ADS
     installAds(session, opts.ads);
-#else
-    if (opts.ads != "none") throw UsageError("--ads: this build has no ad network");
-#endif
     session.begin();
     session.run();
     if (opts.screen) std::cout << session.screenText();
@@ -88,11 +81,7 @@ int runSim(const RunOptions& opts) {
 int runBot(RunOptions opts, const BotOptions& bot) {
     addMenuChoices(opts, bot);
     Session session(opts);
-#ifdef CURBSIDE_HAS_ADS
     installAds(session, opts.ads);
-#else
-    if (opts.ads != "none") throw UsageError("--ads: this build has no ad network");
-#endif
     Bot player(session, bot);
     const BotOutcome out = player.play();
     if (opts.dump) std::cout << session.dump().dump() << "\n";
@@ -151,14 +140,7 @@ int runCli(int argc, char** argv) {
         RunOptions opts = toRunOptions(windowRaw);
         if (!screenshot.empty()) opts.screenshot = screenshot;
         desktop.timed = app.count("--run") > 0;
-        return runDesktop(opts, desktop, [&opts](Session& session) {
-#ifdef CURBSIDE_HAS_ADS
-            installAds(session, opts.ads);
-#else
-            (void)session;
-            if (opts.ads != "none") throw UsageError("--ads: this build has no ad network");
-#endif
-        });
+        return runDesktop(opts, desktop, [&opts](Session& session) { installAds(session, opts.ads); });
 #else
         std::fprintf(stderr, "curbside: this build has no window; try `curbside sim --help`\n");
         return 3;
