@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/engine.h"
+
 namespace cs {
 
 CanvasRect UiRect::canvasRect() const {
@@ -60,6 +62,14 @@ void Slider::setValueSilently(float v) { value_ = clampValue(v); }
 void Slider::describe(nlohmann::json& out) const {
     out["value"] = value_;
     out["interactable"] = interactable;
+}
+
+void SliderSweep::update() {
+    Slider* s = object().get<Slider>();
+    if (!s) return;
+    elapsed_ += engine().clock().deltaTime();
+    const float f = seconds > 0 ? std::min(elapsed_ / seconds, 1.f) : 1.f;
+    s->setValue(s->minValue + (s->maxValue - s->minValue) * f);
 }
 
 void setText(const Ref<Object>& o, std::string text) {

@@ -119,6 +119,18 @@ private:
     std::vector<std::function<void(float)>> onChanged_;
 };
 
+// Moves the slider on its object from its minimum to its maximum over `seconds` of game time,
+// from the start each time the object is shown: a loading bar.
+class SliderSweep : public Component {
+public:
+    float seconds = 10;
+    void onEnable() override { elapsed_ = 0; }
+    void update() override;
+
+private:
+    float elapsed_ = 0;
+};
+
 // Text of the label on an object; empty refs and objects without a label are skipped.
 void setText(const Ref<Object>& o, std::string text);
 

@@ -14,12 +14,14 @@
 #include "game/actors/animator_pose.h"
 #include "game/actors/cameras.h"
 #include "game/actors/walking.h"
+#include "game/ads/ad_panels.h"
 #include "game/career/game_manager.h"
 #include "game/career/garbage_pickup.h"
 #include "game/career/garbage_unloading.h"
 #include "game/career/gifts.h"
 #include "game/career/play_ui.h"
 #include "game/career/vehicle_control.h"
+#include "game/core/sound_services.h"
 #include "scenes/city_map.h"
 #include "scenes/scene_kit.h"
 #include "scenes/vehicle_kit.h"
@@ -739,13 +741,21 @@ void buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& handle
     Object& loading =
         kit::panel(e, "loading", &c, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}}, Color{0.03f, 0.04f, 0.06f, 1});
     loading.get<UiRect>()->layer = 10;
-    kit::label(e, "loading_text", &loading, {{0.5f, 0.5f}, {600, 80}}, "Loading...", 44);
+    // The cover shows the medium rectangle while its texts and bar run.
+    auto& mrec = loading.add<MrecControl>();
+    mrec.LoadingText = kit::label(e, "LoadingText", &loading, {{0.5f, 0.4f}, {700, 70}}, "", 40).get<Label>();
+    Object& bar = kit::slider(e, "loading_slider", &loading, {{0.5f, 0.55f}, {600, 28}}, 0, 100, nullptr);
+    bar.add<SliderSweep>().seconds = 10;
+    bar.get<Slider>()->interactable = false;
+    mrec.slider = bar.get<Slider>();
+    mrec.precntageText = kit::label(e, "precntageText", &loading, {{0.5f, 0.65f}, {200, 50}}, "0%", 32).get<Label>();
     ui.loading = &loading;
 }
 
 }  // namespace
 
 void buildGamePlay(Engine& e) {
+    addSoundServices(e);
     PhysicsWorld::install(e);
     const Palette palette;
     Object& root = kit::group(e, "GameManager");
@@ -796,6 +806,7 @@ void buildGamePlay(Engine& e) {
     handle.arrow = &arrow;
 
     buildPlayer(e, gm, palette);
+    root.add<InGameAdInit>().mainCamera = componentOf<Camera>(gm.player_camera);
     buildGifts(e, palette);
     buildHud(e, gm, ui, handle);
     cargoTruck(e, gm, palette);

@@ -1,7 +1,9 @@
 #include "scenes/vehicle_kit.h"
 
+#include "engine/audio_clips.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
+#include "game/actors/engine_sound.h"
 #include "scenes/scene_kit.h"
 #include "services/vehicle_controller.h"
 
@@ -27,6 +29,12 @@ void equipVehicle(Engine& e, Object& vehicle, const VehicleShape& shape, const M
         tuning.wheels[w].visual = &hub;
     }
     vehicle.add<VehicleController>(std::move(tuning));
+
+    auto& hum = vehicle.add<AudioSource>();
+    hum.clip = clips::kEngineHum;
+    hum.loop = true;
+    hum.volume = 0.35f;
+    vehicle.add<EngineSound>().source = &hum;
 }
 
 }  // namespace cs::scenes
