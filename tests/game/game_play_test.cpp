@@ -2,43 +2,14 @@
 #include <climits>
 #include <cmath>
 
-#include <gtest/gtest.h>
-
-#include "engine/engine.h"
-#include "engine/ui.h"
-#include "game/career/game_manager.h"
 #include "game/career/play_ui.h"
-#include "scenes/build_list.h"
-#include "services/recording_analytics.h"
-#include "services/vehicle_controller.h"
+#include "play_fixture.h"
 
 namespace cs::test {
 
-class GamePlayTest : public ::testing::Test {
+class GamePlayTest : public PlayTest {
 protected:
-    Engine engine;
-    RecordingAnalytics analytics;
-
-    void SetUp() override {
-        GameManager::resetShared();
-        engine.provide<AnalyticsService>(&analytics);
-        scenes::registerScenes(engine);
-    }
-    void start(int mode, int level, int truck = 0) {
-        engine.state().setInt("SelectMode", mode);
-        engine.state().setInt("SelectLevel", level);
-        engine.state().setInt("SelectIem", truck);
-        engine.loadSceneNow(*engine.scenePosition("Game_Play"));
-        frames(1);
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(1.0 / 60.0);
-    }
-    void seconds(double s) { frames(static_cast<int>(std::lround(s * 60))); }
-    Object* obj(const std::string& name) { return engine.world().findAny(name); }
-    bool isShown(const std::string& name) { return obj(name) && obj(name)->shown(); }
-    std::string text(const std::string& name) { return obj(name)->get<Label>()->text(); }
-    bool click(const std::string& name) { return obj(name)->get<Button>()->click(); }
+    std::string text(const std::string& name) { return need(name).get<Label>()->text(); }
     GameManager& gm() { return *GameManager::Instance.get(); }
     // Waits for the instruction to finish typing and presses OK.
     void pressOk() {
