@@ -167,6 +167,7 @@ void Object::setParent(Object* parent, bool keepWorldPose) {
         }
     if (!self) return;
     parent_ = parent;
+    touchPose();
     (parent ? parent->children_ : world.roots_).push_back(std::move(self));
     if (keepWorldPose) {
         setPosition(wp);
@@ -178,6 +179,7 @@ void Object::setParent(Object* parent, bool keepWorldPose) {
 void Object::setLocalEuler(glm::vec3 d) {
     const glm::vec3 r = glm::radians(d);
     localRotation_ = glm::quat_cast(glm::eulerAngleYXZ(r.y, r.x, r.z));
+    touchPose();
 }
 
 static glm::vec3 eulerOf(const glm::quat& q) {
@@ -207,10 +209,12 @@ glm::vec3 Object::euler() const { return eulerOf(rotation()); }
 
 void Object::setPosition(glm::vec3 world) {
     localPosition_ = parent_ ? glm::vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1)) : world;
+    touchPose();
 }
 
 void Object::setRotation(glm::quat world) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+    touchPose();
 }
 
 void Object::setEuler(glm::vec3 d) {

@@ -130,9 +130,21 @@ public:
     glm::vec3 localPosition() const { return localPosition_; }
     glm::quat localRotation() const { return localRotation_; }
     glm::vec3 localScale() const { return localScale_; }
-    void setLocalPosition(glm::vec3 p) { localPosition_ = p; }
-    void setLocalRotation(glm::quat q) { localRotation_ = glm::normalize(q); }
-    void setLocalScale(glm::vec3 s) { localScale_ = s; }
+    void setLocalPosition(glm::vec3 p) {
+        localPosition_ = p;
+        touchPose();
+    }
+    void setLocalRotation(glm::quat q) {
+        localRotation_ = glm::normalize(q);
+        touchPose();
+    }
+    void setLocalScale(glm::vec3 s) {
+        localScale_ = s;
+        touchPose();
+    }
+    // Changes whenever this object's local pose or parent changes; unique across objects, so
+    // a reader can tell "unchanged" from a number alone (the physics sync does).
+    uint64_t poseVersion() const { return poseVersion_; }
     void setLocalEuler(glm::vec3 degrees);
     glm::vec3 localEuler() const;
 
@@ -196,6 +208,10 @@ private:
     void activateComponent(Component& c);
     void deactivateComponent(Component& c);
 
+    void touchPose() { poseVersion_ = ++poseVersions_; }
+
+    static inline uint64_t poseVersions_ = 0;
+    uint64_t poseVersion_ = ++poseVersions_;
     Engine* engine_;
     std::string name_;
     std::string tag_ = "Untagged";

@@ -59,9 +59,7 @@ public:
 private:
     struct Level {
         const Object* object;
-        glm::vec3 position;
-        glm::quat rotation;
-        glm::vec3 scale;
+        uint64_t poseVersion;
     };
     std::vector<Level> levels_;
 };

@@ -317,9 +317,7 @@ bool PoseStamp::matches(const Object& obj) const {
     for (const Object* o = &obj; o; o = o->parent(), ++i) {
         if (i >= levels_.size()) return false;
         const Level& l = levels_[i];
-        if (l.object != o || l.position != o->localPosition() || l.rotation != o->localRotation() ||
-            l.scale != o->localScale())
-            return false;
+        if (l.object != o || l.poseVersion != o->poseVersion()) return false;
     }
     return i == levels_.size();
 }
@@ -327,7 +325,7 @@ bool PoseStamp::matches(const Object& obj) const {
 void PoseStamp::take(const Object& obj) {
     levels_.clear();
     for (const Object* o = &obj; o; o = o->parent())
-        levels_.push_back({o, o->localPosition(), o->localRotation(), o->localScale()});
+        levels_.push_back({o, o->poseVersion()});
 }
 
 glm::vec3 worldScale(const Object& o) {
