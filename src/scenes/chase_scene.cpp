@@ -114,11 +114,7 @@ Blueprint::Build coin(Ref<Object> effect) {
                                   makeMaterial("coin", kGold));
         mesh.setLocalEuler({90, 0, 0});
         auto& spin = mesh.add<SimpleAnimation>();
-        spin.addClip(
-            {"spin",
-             1.2f,
-             true,
-             {{0, {0, 1, 0}, {90, 0, 0}}, {0.6f, {0, 1.3f, 0}, {90, 180, 0}}, {1.2f, {0, 1, 0}, {90, 360, 0}}}});
+        spin.addClip(kit::spinClip(1.2f, 1.0f, 0.3f));
         spin.playOnCreate = true;
         auto& volume = o.add<SphereCollider>(1.3f);
         volume.center = {0, 1, 0};

@@ -81,6 +81,15 @@ Object& slider(Engine& e, const std::string& name, Object* parent, const Place& 
     return o;
 }
 
+AnimationClip spinClip(float period, float height, float rise) {
+    return {"spin",
+            period,
+            true,
+            {{0, {0, height, 0}, {90, 0, 0}},
+             {period / 2, {0, height + rise, 0}, {90, 180, 0}},
+             {period, {0, height, 0}, {90, 360, 0}}}};
+}
+
 Object& canvas(Engine& e, const std::string& name) {
     return uiNode(e, name, nullptr, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}});
 }

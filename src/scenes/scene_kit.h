@@ -6,6 +6,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/animation.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "engine/visual.h"
@@ -37,6 +38,10 @@ Object& image(Engine& e, const std::string& name, Object* parent, const Place& p
               const std::string& sprite = {});
 Object& slider(Engine& e, const std::string& name, Object* parent, const Place& place, float minValue,
                float maxValue, std::function<void(float)> onChanged);
+// A looping spin about the vertical axis, lying flat (turned 90 degrees about x), bobbing
+// from `height` up by `rise` and back once per `period`: coins and pickups.
+AnimationClip spinClip(float period, float height, float rise);
+
 // A full-screen canvas root for a scene's UI.
 Object& canvas(Engine& e, const std::string& name);
 

@@ -100,11 +100,7 @@ Blueprint::Build pickup(Color color, Shape shape, float value, Ref<Object> effec
         Object& mesh =
             kit::solid(e, "pickup_mesh", &o, shape, {0, 0.5f, 0}, {0.5f, 0.12f, 0.5f}, makeMaterial("pickup", color));
         auto& spin = mesh.add<SimpleAnimation>();
-        spin.addClip(
-            {"spin",
-             1.0f,
-             true,
-             {{0, {0, 0.5f, 0}, {90, 0, 0}}, {0.5f, {0, 0.62f, 0}, {90, 180, 0}}, {1.0f, {0, 0.5f, 0}, {90, 360, 0}}}});
+        spin.addClip(kit::spinClip(1.0f, 0.5f, 0.12f));
         spin.playOnCreate = true;
         auto& volume = o.add<SphereCollider>(0.45f);
         volume.center = {0, 0.5f, 0};

@@ -835,6 +835,22 @@ PhysicsWorld& PhysicsWorld::install(Engine& engine) {
 
 void PhysicsWorld::step(float dt) { state_->step(dt); }
 
+namespace {
+// What a ray or a sweep reports of the body it stopped at.
+RayHit hitOf(const btCollisionObject* body, Collider* collider, const btVector3& point, const btVector3& normal,
+             float distance) {
+    const physics::Proxy* p = physics::proxyOf(body);
+    RayHit hit;
+    hit.object = p->object;
+    hit.collider = collider;
+    hit.colliderObject = collider ? &collider->object() : p->object;
+    hit.point = toGlm(point);
+    hit.normal = glm::normalize(toGlm(normal));
+    hit.distance = distance;
+    return hit;
+}
+}  // namespace
+
 std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                             const QueryFilter& filter) const {
     const float len = glm::length(direction);
@@ -845,15 +861,8 @@ std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 directio
     state_->world.rayTest(from, to, cb);
     cb.finish();
     if (!cb.hasHit()) return std::nullopt;
-    const physics::Proxy* p = physics::proxyOf(cb.m_collisionObject);
-    RayHit hit;
-    hit.object = p->object;
-    hit.collider = cb.collider;
-    hit.colliderObject = cb.collider ? &cb.collider->object() : p->object;
-    hit.point = toGlm(cb.m_hitPointWorld);
-    hit.normal = glm::normalize(toGlm(cb.m_hitNormalWorld));
-    hit.distance = cb.m_closestHitFraction * maxDistance;
-    return hit;
+    return hitOf(cb.m_collisionObject, cb.collider, cb.m_hitPointWorld, cb.m_hitNormalWorld,
+                 cb.m_closestHitFraction * maxDistance);
 }
 
 std::optional<RayHit> PhysicsWorld::sphereCast(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance,
@@ -867,15 +876,8 @@ std::optional<RayHit> PhysicsWorld::sphereCast(glm::vec3 origin, float radius, g
     const btQuaternion q = btQuaternion::getIdentity();
     state_->world.convexSweepTest(&sphere, btTransform(q, from), btTransform(q, to), cb, 0);
     if (!cb.hasHit()) return std::nullopt;
-    const physics::Proxy* p = physics::proxyOf(cb.m_hitCollisionObject);
-    RayHit hit;
-    hit.object = p->object;
-    hit.collider = cb.collider;
-    hit.colliderObject = cb.collider ? &cb.collider->object() : p->object;
-    hit.point = toGlm(cb.m_hitPointWorld);
-    hit.normal = glm::normalize(toGlm(cb.m_hitNormalWorld));
-    hit.distance = cb.m_closestHitFraction * maxDistance;
-    return hit;
+    return hitOf(cb.m_hitCollisionObject, cb.collider, cb.m_hitPointWorld, cb.m_hitNormalWorld,
+                 cb.m_closestHitFraction * maxDistance);
 }
 
 glm::vec3 PhysicsWorld::gravity() const { return toGlm(state_->world.getGravity()); }
