@@ -48,7 +48,7 @@ const std::vector<ParkingLayout> kLayouts = {
 };
 
 constexpr float kBehindSpawn = 5;  // the lane's closed end behind the truck
-constexpr float kBlockPitch = 4;   // barrier blocks along a row: one bump, one heart
+constexpr float kBlockPitch = 4;   // barrier blocks along a row
 constexpr float kBlockGap = 0.25f;
 constexpr float kBlockWidth = 0.6f;
 constexpr float kBlockHeight = 0.9f;
@@ -102,16 +102,30 @@ struct LotBuilder {
         return b;
     }
 
-    // A run of barrier blocks; `whole` makes it one block (the ends of the lane and of the bay).
+    // A run of barrier blocks along a leg: one barrier however many blocks it shows, so a
+    // scrape along it costs one heart. `whole` makes it one block (the ends of the lane and of
+    // the bay).
     void row(glm::vec2 a, glm::vec2 b, bool whole = false) {
         const float length = glm::distance(a, b);
         if (length < 0.1f) return;
-        const int count = whole ? 1 : std::max(1, static_cast<int>(std::ceil(length / kBlockPitch)));
-        const float pitch = length / static_cast<float>(count);
         const glm::vec2 d = (b - a) / length;
-        for (int k = 0; k < count; ++k)
-            barrier(a + d * (pitch * (static_cast<float>(k) + 0.5f)),
-                    {kBlockWidth, kBlockHeight, std::max(0.3f, pitch - kBlockGap)}, yawOf(d), p.barrier);
+        if (whole) {
+            barrier((a + b) * 0.5f, {kBlockWidth, kBlockHeight, std::max(0.3f, length - kBlockGap)}, yawOf(d),
+                    p.barrier);
+            return;
+        }
+        const int count = std::max(1, static_cast<int>(std::ceil(length / kBlockPitch)));
+        const float pitch = length / static_cast<float>(count);
+        Object& run = kit::group(e, indexed("barrier", barriers++), &level, at(a));
+        run.setTag("Barrier");
+        run.add<RigidBody>(RigidBody::Type::Static);
+        const glm::vec3 size{kBlockWidth, kBlockHeight, std::max(0.3f, pitch - kBlockGap)};
+        for (int k = 0; k < count; ++k) {
+            Object& block = kit::box(e, indexed("block", k), &run,
+                                     at(d * (pitch * (static_cast<float>(k) + 0.5f)), size.y / 2), size, p.barrier);
+            block.setLocalEuler({0, yawOf(d), 0});
+            block.add<BoxCollider>(size);
+        }
     }
 
     void polyline(const std::vector<glm::vec2>& line) {
@@ -299,7 +313,7 @@ void wayOut(Engine& e, ParkingManager& pm, Object& parent, bool withNext) {
     }
 }
 
-void buildDrivingControls(Engine& e, Object& c) {
+void buildDrivingControls(Engine& e, Object& c, ParkingManager& pm) {
     struct Control {
         const char* name;
         const char* caption;
@@ -314,14 +328,24 @@ void buildDrivingControls(Engine& e, Object& c) {
     for (const Control& k : controls) {
         Object& b = kit::button(e, k.name, &c, {k.anchor, {112, 112}, k.offset, k.anchor}, k.caption, nullptr,
                                 Color::rgb(0x37474f, 0.8f));
-        if (k.axis == std::string("Horizontal")) b.get<Image>()->sprite = k.value < 0 ? "arrow_left" : "arrow_right";
         b.add<HoldButton>(k.axis, k.value);
+        if (k.axis == std::string("Horizontal")) {
+            b.get<Image>()->sprite = k.value < 0 ? "arrow_left" : "arrow_right";
+            pm.steeringButtons.add(&b);
+        }
     }
+    // In place of the arrows when the player steers with the wheel.
+    Object& wheel = kit::button(e, "steering_wheel", &c, {{0, 1}, {220, 220}, {24, -24}, {0, 1}}, "", nullptr,
+                                Color{1, 1, 1, 0.85f});
+    wheel.get<Image>()->sprite = "steering_wheel";
+    wheel.add<SteeringWheelControl>();
+    wheel.setActive(false);
+    pm.steeringWheel = &wheel;
 }
 
 void buildHud(Engine& e, ParkingManager& pm, ParkingLevel& rules) {
     Object& c = kit::canvas(e, "Canvas");
-    buildDrivingControls(e, c);
+    buildDrivingControls(e, c, pm);
 
     Object& coins = kit::panel(e, "coin_panel", &c, {{0, 0}, {220, 56}, {16, 16}, {0, 0}}, kDark);
     pm.coin_text = &coinLabel(e, coins, "coin_text", {{0.5f, 0.5f}, {210, 52}});

@@ -43,6 +43,9 @@ void buildParkingFixture(Engine& e) {
     pm.coin_text_two = &node(e, "coin_text_two").add<Label>();
     pm.coin_text_three = &node(e, "coin_text_three").add<Label>();
     pm.levelNumberText = &node(e, "levelNumberText").add<Label>();
+    pm.steeringButtons.add(&node(e, "steer_left_btn"));
+    pm.steeringButtons.add(&node(e, "steer_right_btn"));
+    pm.steeringWheel = &node(e, "steering_wheel", nullptr, false);
 
     Object& truck = node(e, "player");
     truck.add<RigidBody>();
@@ -138,19 +141,25 @@ TEST_F(ParkingTest, AnIndexOutsideTheLevelsMovesOnFromTheLevelPlayed) {
 }
 
 TEST_F(ParkingTest, ControlSchemeFollowsTheStoredSteeringSetting) {
+    // The choice sets the mode and, as at the career's wheel, which steering controls show; any
+    // other value keeps both as they were laid out.
     struct Case {
         int32_t control;
         MobileSteering before, after;
+        bool arrows, wheel;
     };
-    for (const Case c : {Case{0, MobileSteering::Gyro, MobileSteering::Gyro},
-                         Case{1, MobileSteering::Gyro, MobileSteering::TouchScreen},
-                         Case{2, MobileSteering::TouchScreen, MobileSteering::SteeringWheel},
-                         Case{3, MobileSteering::Joystick, MobileSteering::Joystick}}) {
+    for (const Case c : {Case{0, MobileSteering::Gyro, MobileSteering::Gyro, true, false},
+                         Case{1, MobileSteering::Gyro, MobileSteering::TouchScreen, true, false},
+                         Case{2, MobileSteering::TouchScreen, MobileSteering::SteeringWheel, false, true},
+                         Case{3, MobileSteering::Joystick, MobileSteering::Joystick, true, false}}) {
         SCOPED_TRACE(c.control);
         engine.state().setInt("ControlSelect", c.control);
         VehicleSettings::of(engine).mobileSteering = c.before;
         startParking(0);
         EXPECT_EQ(VehicleSettings::of(engine).mobileSteering, c.after);
+        EXPECT_EQ(isShown("steer_left_btn"), c.arrows);
+        EXPECT_EQ(isShown("steer_right_btn"), c.arrows);
+        EXPECT_EQ(isShown("steering_wheel"), c.wheel);
     }
 }
 
@@ -349,6 +358,54 @@ TEST_F(ParkingTest, StickAndNonStickFreezeAndReleaseTheTruck) {
     EXPECT_TRUE(kinematic());
     pm().non_stickPlayer();
     EXPECT_FALSE(kinematic());
+}
+
+TEST_F(ParkingTest, ALostLevelStaysLostThroughPauseResumeAndTheSpot) {
+    startParking(3);
+    for (const char* b : {"barrier[0]", "barrier[1]", "barrier[2]"}) hit(b);
+    ASSERT_TRUE(kinematic());
+    // The pause button freezes, resume releases: neither may free a lost truck.
+    pm().PauseBtn();
+    pm().stickPlayer();
+    pm().resume();
+    pm().non_stickPlayer();
+    EXPECT_TRUE(kinematic()) << "released by resume";
+    rules().onTriggerEnter(obj("parking_spot"));
+    EXPECT_TRUE(isShown("parking_spot")) << "a lost level cannot be parked";
+    EXPECT_TRUE(obj("player").get<VehicleController>()->enabled());
+    seconds(2.1);
+    EXPECT_TRUE(isShown("levelFailPanel"));
+    seconds(10);
+    EXPECT_FALSE(isShown("loadingPanel")) << "resume's cover is over";
+    EXPECT_TRUE(kinematic());
+    EXPECT_FALSE(isShown("levelCompletePanel"));
+    EXPECT_EQ(cash(), 0);
+}
+
+TEST_F(ParkingTest, AWonLevelKeepsItsTruckFrozenThroughPauseAndResume) {
+    startParking(3);
+    rules().onTriggerEnter(obj("parking_spot"));
+    pm().PauseBtn();
+    pm().stickPlayer();
+    pm().resume();
+    pm().non_stickPlayer();
+    EXPECT_TRUE(kinematic());
+}
+
+TEST_F(ParkingTest, NoDrivingUnderAPanelOrTheCover) {
+    startParking(0);
+    VehicleController& drive = *obj("player").get<VehicleController>();
+    frames(1);
+    EXPECT_TRUE(drive.canControl);
+    for (const char* cover : {"pausePanel", "loadingPanel", "levelCompletePanel", "FinalCompletePanel", "levelFailPanel"}) {
+        SCOPED_TRACE(cover);
+        obj(cover).setActive(true);
+        frames(2);
+        EXPECT_FALSE(drive.canControl);
+        obj(cover).setActive(false);
+        frames(2);
+        EXPECT_TRUE(drive.canControl);
+    }
 }
 
 }  // namespace cs::test

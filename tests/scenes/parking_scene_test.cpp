@@ -178,7 +178,7 @@ TEST_F(ParkingSceneTest, EveryLevelStartsWithTheTruckRestingClearOfItsBarriers) 
         EXPECT_LT(glm::distance(flat(obj("player").position()), flat(spawn)), 0.5f);
         EXPECT_TRUE(isShown("levels[" + std::to_string(level) + "]"));
         EXPECT_EQ(engine.world().findAllWithTag("Finish").size(), 1u) << "one spot in play";
-        EXPECT_GT(engine.world().findAllWithTag("Barrier").size(), 20u);
+        EXPECT_GE(engine.world().findAllWithTag("Barrier").size(), 8u) << "both sides, both ends, the bay";
         EXPECT_TRUE(isShown("parking_spot"));
         EXPECT_FALSE(isShown("levelCompletePanel"));
         EXPECT_FALSE(isShown("levelFailPanel"));
@@ -300,6 +300,42 @@ TEST_F(ParkingSceneTest, ThreeBumpsIntoTheBarriersFailTheLevel) {
     EXPECT_TRUE(isShown("levelFailPanel"));
     EXPECT_FALSE(isShown("levelCompletePanel"));
     EXPECT_EQ(engine.state().getInt("TotalCash"), 0);
+}
+
+TEST_F(ParkingSceneTest, AScrapeAlongARowCostsOneHeart) {
+    start(0);  // a straight lane along +z, 10 m wide
+    Input& in = engine.input();
+    Object& truck = obj("player");
+    // Close beside the row on the right, nosing into it a little, and on along it.
+    truck.setPosition({3.75f, 0.05f, -22});
+    truck.setEuler({0, 4, 0});
+    frames(2);
+    in.setAxis("Vertical", 0.8f);
+    in.setAxis("Horizontal", 0.15f);
+    const float z0 = truck.position().z;
+    for (int f = 0; f < 60 * 8 && truck.position().z - z0 < 16; ++f) frames(1);
+    EXPECT_GT(truck.position().z - z0, 8) << "scraped along the row, past its blocks";
+    EXPECT_EQ(rules().hitCount, 1);
+    EXPECT_EQ(engine.world().findAllWithTag("cube").size(), 1u);
+}
+
+TEST_F(ParkingSceneTest, HeldGasDoesNotDriveUnderTheResumeCover) {
+    start(0);
+    Input& in = engine.input();
+    Object& truck = obj("player");
+    in.setAxis("Vertical", 1);
+    seconds(1);
+    obj("pause_btn").get<Button>()->click();
+    seconds(1);
+    obj("resume_btn").get<Button>()->click();
+    ASSERT_TRUE(isShown("loadingPanel"));
+    const glm::vec3 before = truck.position();
+    seconds(9.8);
+    EXPECT_TRUE(isShown("loadingPanel"));
+    EXPECT_LT(glm::distance(truck.position(), before), 0.1f) << "driven blind under the cover";
+    seconds(2);
+    EXPECT_FALSE(isShown("pausePanel"));
+    EXPECT_GT(glm::distance(truck.position(), before), 1) << "play goes on once the cover lifts";
 }
 
 }  // namespace cs::test

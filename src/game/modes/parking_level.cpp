@@ -9,10 +9,14 @@
 
 namespace cs {
 
-void ParkingLevel::onStart() { hitCount = 0; }
+void ParkingLevel::onStart() {
+    hitCount = 0;
+    won_ = false;
+}
 
 void ParkingLevel::onTriggerEnter(Object& other) {
-    if (other.tag() != "Finish") return;
+    if (other.tag() != "Finish" || lost()) return;
+    won_ = true;
     other.setActive(false);
     if (auto* body = object().get<RigidBody>()) body->setKinematic(true);
     if (auto* controller = object().get<VehicleController>()) controller->setEnabled(false);
@@ -36,7 +40,10 @@ void ParkingLevel::showHeartsLeft() {
         if (Image* img = componentOf<Image>(hearts.at(i))) img->color = i < left ? kHeartHeld : kHeartLost;
 }
 
-void ParkingLevel::describe(nlohmann::json& out) const { out["hitCount"] = hitCount; }
+void ParkingLevel::describe(nlohmann::json& out) const {
+    out["hitCount"] = hitCount;
+    out["won"] = won_;
+}
 
 Sequence ParkingLevel::WaitforWin() {
     setActive(particles, true);

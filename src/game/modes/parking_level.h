@@ -27,12 +27,18 @@ public:
     void onCollisionEnter(const Collision& c) override;
     void describe(nlohmann::json& out) const override;
 
+    // Won or lost: the truck stays frozen whatever the buttons say, and a lost level cannot be
+    // parked any more.
+    bool lost() const { return hitCount >= kHearts; }
+    bool over() const { return won_ || lost(); }
+
     Sequence WaitforWin();
     Sequence WaitForFail();
     Sequence WaitForDanger();
 
 private:
     void showHeartsLeft();
+    bool won_ = false;
 };
 
 }  // namespace cs

@@ -9,6 +9,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/text.h"
 #include "game/ads/admob_ads_manager.h"
+#include "game/modes/parking_level.h"
 #include "services/vehicle_controller.h"
 
 namespace cs {
@@ -38,6 +39,12 @@ void ParkingManager::onStart() {
     auto& vehicles = VehicleSettings::of(engine());
     if (control == 2) vehicles.mobileSteering = MobileSteering::SteeringWheel;
     if (control == 1) vehicles.mobileSteering = MobileSteering::TouchScreen;
+    // The same choice picks the controls on screen, as at the career's wheel; an unset choice
+    // keeps the controls as the scene laid them out.
+    if (control == 1 || control == 2) {
+        for (const Ref<Object>& b : steeringButtons) setActive(b, control == 1);
+        setActive(steeringWheel, control == 2);
+    }
 
     if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) {
         if (ads->IsSmallBannerReady()) {
@@ -53,6 +60,18 @@ void ParkingManager::update() {
     const std::string coins = std::to_string(engine().state().getInt("TotalCash", 0));
     for (const Ref<Label>* l : {&coin_text, &coin_text_one, &coin_text_two, &coin_text_three})
         l->with([&](Label& label) { label.setText(coins); });
+}
+
+// Read before the vehicle's own step, so nothing drives under a panel or the cover, not even
+// a key held since before it came up.
+void ParkingManager::fixedUpdate() {
+    if (auto* drive = componentOf<VehicleController>(player)) drive->canControl = !coverUp();
+}
+
+bool ParkingManager::coverUp() const {
+    for (const Ref<Object>* cover : {&pausePanel, &loadingPanel, &levelCompletePanel, &FinalCompletePanel, &levelFailPanel})
+        if (const Object* o = cover->get(); o && o->shown()) return true;
+    return false;
 }
 
 void ParkingManager::describe(nlohmann::json& out) const {
@@ -133,7 +152,11 @@ void ParkingManager::close() {
 
 void ParkingManager::stickPlayer() { setKinematic(player, true); }
 
-void ParkingManager::non_stickPlayer() { setKinematic(player, false); }
+void ParkingManager::non_stickPlayer() {
+    // A level that is won or lost keeps its truck where it ended, through pause and resume.
+    if (const auto* rules = componentOf<ParkingLevel>(player); rules && rules->over()) return;
+    setKinematic(player, false);
+}
 
 void ParkingManager::NewBanner() {
     AdmobAdsManager::Instance.with([](AdmobAdsManager& a) { a.ShowSmallBanner(); });

@@ -36,10 +36,15 @@ public:
     Ref<Label> coin_text_three;
     // The HUD's level number (1-based, two digits).
     Ref<Label> levelNumberText;
+    // The driving controls that depend on the steering choice: the left and right buttons, and
+    // the steering wheel that stands in for them.
+    RefList<Object> steeringButtons;
+    Ref<Object> steeringWheel;
 
     void onCreate() override;
     void onStart() override;
     void update() override;
+    void fixedUpdate() override;
     void describe(nlohmann::json& out) const override;
 
     void PauseBtn();
@@ -56,6 +61,9 @@ public:
     void NewBanner();
     void NewInterstial();
     Sequence waitforLoading(int index);
+
+    // A panel or the loading cover stands over the lot.
+    bool coverUp() const;
 
 private:
     void leave(int index);
