@@ -165,7 +165,7 @@ void buildChase(Engine& e, const ChaseLook& look) {
     auto& gc = root.add<ECCGameController>();
     auto& spawner = root.add<ChaseSpawner>();
     root.add<AudioSource>();
-    gc.mainMenuLevelName = "Main_menu screen";
+    gc.mainMenuLevelName = "Loading";
     gc.soundGameOver = clips::kLoss;
     gc.cameraRotate = look.cameraRotate;
     gc.wrapAroundGameArea = look.wrap;

@@ -2,6 +2,7 @@
 
 #include "game/career/play_ui.h"
 #include "game/core/sound_services.h"
+#include "game/menus/loading_screen.h"
 #include "scenes/scene_kit.h"
 
 namespace cs::scenes {
@@ -13,6 +14,7 @@ void buildLoading(Engine& e) {
     auto& typing = kit::label(e, "loading_text", &c, {{0.5f, 0.5f}, {600, 80}}, "", 44).add<Instruction>();
     typing.textEntered = "Loading...";
     typing.charPrintDelay = 0.12f;
+    c.add<LoadingScreen>();
 }
 
 }  // namespace cs::scenes

@@ -3,7 +3,7 @@
 
 namespace cs::scenes {
 
-// A plain loading screen between the menus and the mini games.
+// The stop between a mini game and the main menu: the mini games' way home leads through it.
 void buildLoading(Engine& e);
 
 }  // namespace cs::scenes

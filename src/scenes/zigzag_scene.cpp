@@ -197,7 +197,7 @@ void buildZigzag(Engine& e, const ZigzagLook& look) {
     root.setTag("GameController");
     root.add<AudioSource>();
     auto& gc = root.add<ZIRGameController>();
-    gc.mainMenuLevelName = "Main_menu screen";
+    gc.mainMenuLevelName = "Loading";
     gc.scoreToWin = look.scoreToWin;
     gc.soundLevelUp = clips::kCheckpoint;
     gc.soundGameOver = clips::kLoss;
@@ -327,7 +327,7 @@ void buildZigzag(Engine& e, const ZigzagLook& look) {
     kit::button(
         e, "openShop_btn", &card, {{0.5f, 0.6f}, {320, 66}}, "VANS", [&shopPanel] { shopPanel.setActive(true); },
         Color::rgb(0x1565c0));
-    loaderButton(e, "loadMainMenu_btn", &card, {{0.5f, 0.75f}, {320, 66}}, "HOME", "Main_menu screen", false);
+    loaderButton(e, "loadMainMenu_btn", &card, {{0.5f, 0.75f}, {320, 66}}, "HOME", "Loading", false);
     switchButton(e, "toggleSound_btn", &card, {{0.5f, 1}, {200, 56}, {-110, -20}, {0.5f, 1}}, "SOUND", "SoundVolume")
         .get<AudioSwitch>()
         ->sourceTag = "GameController";

@@ -183,7 +183,9 @@ TEST_F(ChaseTest, AfterGameOverStartsConfirmRestartsAndPauseLeavesEvenBeforeTheS
     gc().ChangeHealth(-100);
     frames(10);
     ASSERT_FALSE(isShown("gameOverCanvas"));
-    tap("Cancel");  // leaves rather than pausing
+    tap("Cancel");  // leaves rather than pausing, by way of the loading screen
+    EXPECT_EQ(engine.activeScene(), "Loading");
+    frames(91);
     EXPECT_EQ(engine.activeScene(), "Main_menu screen");
 
     startQuiet();

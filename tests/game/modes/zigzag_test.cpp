@@ -329,8 +329,12 @@ TEST_F(ZigzagTest, AfterTheRunConfirmRestartsAtTheRunsSpeedAndTheLoadersResetIt)
     gc().GameOver(0);
     frames(1);
     tap("Cancel");
-    EXPECT_EQ(engine.activeScene(), "Main_menu screen");
+    EXPECT_EQ(engine.activeScene(), "Loading") << "home by way of the loading screen";
     EXPECT_EQ(analytics.names().back(), "ZigzagGame_Home");
+    frames(89);
+    EXPECT_EQ(engine.activeScene(), "Loading");
+    frames(2);
+    EXPECT_EQ(engine.activeScene(), "Main_menu screen");
 
     // The pause menu's loaders: normal speed first, the load a second later.
     saved().setInt("gameplay_intro", 0);
@@ -343,6 +347,10 @@ TEST_F(ZigzagTest, AfterTheRunConfirmRestartsAtTheRunsSpeedAndTheLoadersResetIt)
     frames(59);
     EXPECT_EQ(engine.activeScene(), "CS_Game");
     frames(1);
+    EXPECT_EQ(engine.activeScene(), "Loading");
+    // The loading screen counts real time: a frozen clock does not keep the player there.
+    engine.clock().setTimeScale(0);
+    frames(91);
     EXPECT_EQ(engine.activeScene(), "Main_menu screen");
 
     saved().setInt("gameplay_intro", 0);
