@@ -32,7 +32,12 @@ const Color kGrey = Color::rgb(0x455a64);
 
 // Copies of road, pickups and decorations go once the vehicle is long past them.
 constexpr float kPieceLifetime = 60;
-constexpr glm::vec3 kStart{0, 0, -8};
+// The van starts far back on a straight strip that leads onto the start piece at the origin, so
+// a new player has some eight seconds to read how to turn before the first corner.
+constexpr int kStartStrip = 20;
+constexpr glm::vec3 kStart{0, 0, -2.f * kStartStrip + 2};
+// The big prompt stays up while the van is on the strip.
+constexpr float kPromptSeconds = 8;
 
 struct SunLook {
     Color color;
@@ -251,7 +256,7 @@ void buildZigzag(Engine& e, const ZigzagLook& look) {
 
     // The start strip leads onto the start piece, where the generated road begins.
     const auto startMat = makeMaterial("road_start", look.road);
-    for (int i = 1; i <= 5; ++i) {
+    for (int i = 1; i <= kStartStrip; ++i) {
         Object& s = kit::box(e, indexed("startRoad", i - 1), nullptr, {0, -0.2f, -2.f * i}, {2, 0.4f, 2}, startMat);
         s.add<BoxCollider>(glm::vec3(2, 0.4f, 2));
     }
@@ -266,6 +271,19 @@ void buildZigzag(Engine& e, const ZigzagLook& look) {
     // ---- UI ----
     Object& canvas = kit::canvas(e, "Canvas");
     Object& hud = kit::uiNode(e, "gameCanvas", &canvas, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}});
+    auto setTurnTexts = [](ZIRTextByPlatform& t) {
+        t.computerText = "CLICK OR PRESS ENTER TO TURN";
+        t.mobileText = "TAP TO TURN";
+        t.consoleText = "PRESS 'A' TO TURN";
+    };
+    // The first seconds: what the van does by itself and how to turn it, big in the middle and
+    // under the tap area, so a tap on it turns too.
+    Object& startPrompt = kit::panel(e, "startPrompt", &hud, {{0.5f, 0.36f}, {760, 150}}, kDark);
+    kit::label(e, "startPrompt_title", &startPrompt, {{0.5f, 0}, {720, 60}, {0, 14}, {0.5f, 0}},
+               "THE VAN DRIVES ITSELF: TURN AT EVERY CORNER", 30, kGold);
+    Object& how = kit::label(e, "startPrompt_text", &startPrompt, {{0.5f, 1}, {720, 64}, {0, -14}, {0.5f, 1}}, "", 44);
+    setTurnTexts(how.add<ZIRTextByPlatform>());
+    startPrompt.add<ZIRRemoveAfterTime>().removeAfter = kPromptSeconds;
     // A tap anywhere turns; the buttons drawn after it take their own taps.
     kit::button(
         e, "TurnPlayer_btn", &hud, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}}, "", [&gc] { gc.TurnPlayer(); },
@@ -283,10 +301,7 @@ void buildZigzag(Engine& e, const ZigzagLook& look) {
     gc.messageObject = &msg;
     Object& hint =
         kit::label(e, "hintText", &hud, {{0.5f, 1}, {900, 50}, {0, -24}, {0.5f, 1}}, "", 28, Color{1, 1, 1, 0.85f});
-    auto& prompt = hint.add<ZIRTextByPlatform>();
-    prompt.computerText = "CLICK OR PRESS ENTER TO TURN";
-    prompt.mobileText = "TAP TO TURN";
-    prompt.consoleText = "PRESS 'A' TO TURN";
+    setTurnTexts(hint.add<ZIRTextByPlatform>());
     kit::button(
         e, "Pause_btn", &hud, {{1, 0}, {90, 70}, {-20, 16}, {1, 0}}, "II", [&gc] { gc.Pause(); }, kGrey);
     gc.gameCanvas = &hud;

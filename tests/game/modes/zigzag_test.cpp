@@ -115,6 +115,21 @@ TEST_F(ZigzagTest, TheRoadAlternatesStraightRunsAndTurnsAlongPlusZAndPlusX) {
     }
 }
 
+TEST_F(ZigzagTest, ANewPlayerHasALongStraightStartAndAPromptThatSaysHowToTurn) {
+    for (const char* scene : {"CS_Game", "CS_Game2"}) {
+        SCOPED_TRACE(scene);
+        load(scene);
+        ASSERT_TRUE(isShown("startPrompt"));
+        EXPECT_EQ(text("startPrompt_text"), "CLICK OR PRESS ENTER TO TURN");
+        // Nobody touches anything: the van keeps to the start straight for eight seconds.
+        seconds(8);
+        ASSERT_NE(vehicle(), nullptr);
+        EXPECT_TRUE(runner()->grounded());
+        EXPECT_FALSE(gc().isGameOver);
+        EXPECT_EQ(obj("startPrompt"), nullptr) << "the prompt goes once the strip is behind";
+    }
+}
+
 TEST_F(ZigzagTest, ARunSharesOneSidewaysOffsetAndOnlyInnerPiecesGetDecorations) {
     loadWithCoins();
     const std::vector<Piece> pieces = road();
