@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/log.h"
+#include "game/core/audio_clips.h"
 #include "render/audio_output.h"
 #include "render/desktop_input.h"
 #include "render/frame_renderer.h"
@@ -74,7 +75,10 @@ int runDesktop(const RunOptions& opts, const DesktopOptions& window, const Sessi
         std::fprintf(stderr, "curbside: cannot draw: %s\n", ex.what());
         return 1;
     }
-    render::AudioOutput audio;
+    std::vector<render::Mixer::ClipSpec> clipSpecs;
+    for (const auto& c : clips::kAll)
+        clipSpecs.push_back({std::string(c.name), std::string(c.voice), c.seconds, c.loops});
+    render::AudioOutput audio(clipSpecs);
     render::DesktopInput input(engine);
     session.begin();
 

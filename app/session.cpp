@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/audio_clips.h"
+#include "game/core/audio_clips.h"
 #include "engine/log.h"
 #include "engine/ui.h"
-#include "game/core/statics.h"
+#include "game/statics.h"
 #include "scenes/build_list.h"
 
 namespace cs::app {

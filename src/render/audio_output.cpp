@@ -4,7 +4,7 @@
 
 namespace cs::render {
 
-AudioOutput::AudioOutput() {
+AudioOutput::AudioOutput(const std::vector<Mixer::ClipSpec>& clips) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log().warn("no audio: {}", SDL_GetError());
         mixer_ = std::make_unique<Mixer>(48000);
@@ -23,7 +23,7 @@ AudioOutput::AudioOutput() {
         log().warn("no audio device: {}", SDL_GetError());
         return;
     }
-    mixer_->loadGameClips();
+    mixer_->loadClips(clips);
     log().info("audio: {} Hz on '{}'", have.freq, SDL_GetCurrentAudioDriver());
     SDL_PauseAudioDevice(device_, 0);
 }

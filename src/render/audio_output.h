@@ -11,7 +11,7 @@ namespace cs::render {
 
 class AudioOutput {
 public:
-    AudioOutput();
+    explicit AudioOutput(const std::vector<Mixer::ClipSpec>& clips);
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;

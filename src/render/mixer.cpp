@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/audio_clips.h"
 #include "render/walk.h"
 
 namespace cs::render {
@@ -32,15 +31,15 @@ void Mixer::addClip(const std::string& name, SynthClip clip) {
     clips_[name] = std::move(c);
 }
 
-void Mixer::loadGameClips() {
-    for (const auto& c : clips::kAll) addClip(std::string(c.name), synthesize(c.name, rate_));
-    addClip(kBlipName, synthesize(kBlipName, rate_));
+void Mixer::loadClips(const std::vector<ClipSpec>& clips) {
+    for (const ClipSpec& c : clips) addClip(c.name, synthesize(c.voice, c.seconds, c.loops, rate_));
+    addClip(kBlipName, synthesizeBlip(rate_));
 }
 
 const Mixer::Clip& Mixer::clipFor(const std::string& name) {
     if (auto it = clips_.find(name); it != clips_.end()) return *it->second;
     if (auto it = clips_.find(kBlipName); it != clips_.end()) return *it->second;
-    addClip(kBlipName, synthesize(kBlipName, rate_));
+    addClip(kBlipName, synthesizeBlip(rate_));
     return *clips_.at(kBlipName);
 }
 

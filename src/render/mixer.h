@@ -19,8 +19,14 @@ public:
     explicit Mixer(int sampleRate);
 
     int sampleRate() const { return rate_; }
-    // Synthesises every clip the game names.
-    void loadGameClips();
+    // A clip to synthesise at start: its name, the synthesiser voice and length, looping or not.
+    struct ClipSpec {
+        std::string name;
+        std::string voice;
+        float seconds = 0;
+        bool loops = false;
+    };
+    void loadClips(const std::vector<ClipSpec>& clips);
     void addClip(const std::string& name, SynthClip clip);
 
     void follow(Engine& e);

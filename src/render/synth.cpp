@@ -6,7 +6,6 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/audio_clips.h"
 
 namespace cs::render {
 
@@ -178,7 +177,7 @@ void hat(Track& tr, double start, double gain) {
 
 // ---- the clips ----
 
-void engineHum(Track& tr) {
+void motorHum(Track& tr) {
     // Whole-number frequencies repeat exactly once a second: the loop has no seam.
     const double f0 = 48;
     tr.add(0, tr.seconds(), [=](double t) {
@@ -207,7 +206,7 @@ void engineHum(Track& tr) {
     tr.normalize(0.35f);
 }
 
-void horn(Track& tr) {
+void twoToneHorn(Track& tr) {
     // A major third, like a two-tone truck horn; whole-number rates loop seamlessly.
     for (double f : {349.0, 440.0})
         tr.add(0, tr.seconds(), [=](double t) {
@@ -219,7 +218,7 @@ void horn(Track& tr) {
     tr.normalize(0.42f);
 }
 
-void click(Track& tr) {
+void tick(Track& tr) {
     tr.add(0, tr.seconds(), [](double t) {
         return attack(t, 0.001) * (0.6 * std::sin(kTau * 1500 * t) * std::exp(-t / 0.010) +
                                    0.4 * std::sin(kTau * 750 * t) * std::exp(-t / 0.02));
@@ -227,13 +226,13 @@ void click(Track& tr) {
     tr.normalize(0.5f);
 }
 
-void levelClick(Track& tr) {
+void doubleChime(Track& tr) {
     bell(tr, 0, noteHz(84), 1, 0.03);
     bell(tr, 0.04, noteHz(91), 0.8, 0.03);
     tr.normalize(0.45f);
 }
 
-void nextBack(Track& tr) {
+void upGlide(Track& tr) {
     const double d = tr.seconds();
     // A quick upward glide from 600 to 1000 Hz.
     tr.add(0, d, [=](double t) {
@@ -243,19 +242,19 @@ void nextBack(Track& tr) {
     tr.normalize(0.4f);
 }
 
-void gift(Track& tr) {
+void sparkle(Track& tr) {
     const int notes[] = {84, 88, 91, 96};
     for (int i = 0; i < 4; ++i) bell(tr, 0.08 * i, noteHz(notes[i]), 1 - 0.12 * i, 0.12);
     tr.normalize(0.45f);
 }
 
-void checkpoint(Track& tr) {
+void ding(Track& tr) {
     bell(tr, 0, noteHz(79), 1, 0.12);
     bell(tr, 0.12, noteHz(84), 1, 0.16);
     tr.normalize(0.5f);
 }
 
-void doorOpen(Track& tr) {
+void hatchOpen(Track& tr) {
     tr.add(0, 0.3, [](double t) { return std::sin(kTau * 90 * t) * std::exp(-t / 0.07) * attack(t, 0.002); });
     rumble(tr, 0, 0.2, 900, 0.8, [](double t) { return std::exp(-t / 0.03); });
     rumble(tr, 0.08, 0.6, 2500, 0.35, [](double t) { return std::sin(3.14159265 * t / 0.6); });
@@ -264,14 +263,14 @@ void doorOpen(Track& tr) {
     tr.normalize(0.55f);
 }
 
-void doorClose(Track& tr) {
+void hatchClose(Track& tr) {
     rumble(tr, 0, 0.3, 2500, 0.35, [](double t) { return std::sin(3.14159265 * t / 0.3); });
     tr.add(0.28, 0.22, [](double t) { return std::sin(kTau * 70 * t) * std::exp(-t / 0.06) * attack(t, 0.002); });
     rumble(tr, 0.28, 0.2, 700, 0.9, [](double t) { return std::exp(-t / 0.035); });
     tr.normalize(0.55f);
 }
 
-void hook(Track& tr) {
+void winch(Track& tr) {
     tr.add(0, 0.62, [](double t) {
         const double env = attack(t, 0.06) * std::min(1.0, (0.62 - t) / 0.05);
         return env * 0.5 * (1 + 0.35 * std::sin(kTau * 30 * t)) *
@@ -285,7 +284,7 @@ void hook(Track& tr) {
     tr.normalize(0.5f);
 }
 
-void garbageFall(Track& tr) {
+void rubble(Track& tr) {
     const double times[] = {0, 0.11, 0.27, 0.4, 0.58, 0.83};
     for (int i = 0; i < 6; ++i) {
         const double g = 1 - 0.13 * i;
@@ -297,7 +296,7 @@ void garbageFall(Track& tr) {
     tr.normalize(0.5f);
 }
 
-void win(Track& tr) {
+void fanfare(Track& tr) {
     const int arp[] = {72, 76, 79};
     for (int i = 0; i < 3; ++i) bell(tr, 0.14 * i, noteHz(arp[i]), 0.8, 0.18);
     for (int n : {72, 76, 79, 84}) {
@@ -307,7 +306,7 @@ void win(Track& tr) {
     tr.normalize(0.5f);
 }
 
-void loss(Track& tr) {
+void lament(Track& tr) {
     const int notes[] = {67, 66, 65};
     for (int i = 0; i < 3; ++i)
         tr.add(0.34 * i, 0.4, [f = noteHz(notes[i])](double t) {
@@ -329,7 +328,7 @@ struct Chord {
     int fifth;
 };
 
-void menuMusic(Track& tr) {
+void calmTune(Track& tr) {
     // C - Am - F - G, four seconds each: pads, a gentle bass and a slow bell arpeggio.
     const Chord chords[] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
     const double bar = tr.seconds() / 4;
@@ -346,7 +345,7 @@ void menuMusic(Track& tr) {
     tr.normalize(0.3f);
 }
 
-void gameplayMusic(Track& tr) {
+void drivingTune(Track& tr) {
     // Am - F - C - G at 160 beats a minute: plucked bass in eighths, soft kick and hats, bells.
     const Chord chords[] = {{57, 60, 64}, {53, 57, 60}, {60, 64, 67}, {55, 59, 62}};
     const double bar = tr.seconds() / 4;
@@ -376,43 +375,38 @@ void blip(Track& tr) {
 
 struct Recipe {
     void (*build)(Track&);
-    bool loop;
 };
 
+// The voices by name; what each game clip sounds like is the game's choice (its clip table).
 const std::unordered_map<std::string_view, Recipe>& recipes() {
     static const std::unordered_map<std::string_view, Recipe> r = {
-        {clips::kEngineHum, {engineHum, true}},
-        {clips::kHorn, {horn, true}},
-        {clips::kClick, {click, false}},
-        {clips::kLevelClick, {levelClick, false}},
-        {clips::kNextBack, {nextBack, false}},
-        {clips::kGift, {gift, false}},
-        {clips::kCheckpoint, {checkpoint, false}},
-        {clips::kDoorOpen, {doorOpen, false}},
-        {clips::kDoorClose, {doorClose, false}},
-        {clips::kHook, {hook, false}},
-        {clips::kGarbageFall, {garbageFall, false}},
-        {clips::kWin, {win, false}},
-        {clips::kLoss, {loss, false}},
-        {clips::kMenuMusic, {menuMusic, true}},
-        {clips::kGameplayMusic, {gameplayMusic, true}},
+        {"motor_hum", {motorHum}},   {"two_tone_horn", {twoToneHorn}}, {"tick", {tick}},
+        {"double_chime", {doubleChime}}, {"up_glide", {upGlide}},     {"sparkle", {sparkle}},
+        {"ding", {ding}},             {"hatch_open", {hatchOpen}},    {"hatch_close", {hatchClose}},
+        {"winch", {winch}},           {"rubble", {rubble}},           {"fanfare", {fanfare}},
+        {"lament", {lament}},         {"calm_tune", {calmTune}},      {"driving_tune", {drivingTune}},
     };
     return r;
 }
 
 }  // namespace
 
-SynthClip synthesize(std::string_view name, int sampleRate) {
-    float seconds = kBlipSeconds;
-    for (const auto& c : clips::kAll)
-        if (c.name == name) seconds = c.seconds;
+bool knowsVoice(std::string_view voice) { return recipes().count(voice) > 0; }
+
+SynthClip synthesize(std::string_view voice, float seconds, bool loop, int sampleRate) {
     const auto& r = recipes();
-    const auto it = r.find(name);
-    Track tr(seconds, sampleRate, it != r.end() && it->second.loop);
+    const auto it = r.find(voice);
+    Track tr(seconds, sampleRate, loop && it != r.end());
     if (it != r.end())
         it->second.build(tr);
     else
         blip(tr);
+    return {std::move(tr.samples()), sampleRate};
+}
+
+SynthClip synthesizeBlip(int sampleRate) {
+    Track tr(kBlipSeconds, sampleRate, false);
+    blip(tr);
     return {std::move(tr.samples()), sampleRate};
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The game's sounds, synthesised at start: no audio files ship with the game. Every clip of
-// engine/audio_clips.h comes out exactly as long as its table says; looping clips (engine hum,
-// horn, music) join end to start without a click. Mono float samples in -1..1.
+// Sounds synthesised at start, so no audio files ship. A voice is a named recipe (a motor hum,
+// a horn, a chime, a tune...); a clip is a voice at the length its user asks for, and a looping
+// clip joins end to start without a click. Mono float samples in -1..1.
 #include <string_view>
 #include <vector>
 
@@ -12,9 +12,12 @@ struct SynthClip {
     int sampleRate = 48000;
 };
 
-// The clip of that name; an unknown name gets a soft generic blip.
-SynthClip synthesize(std::string_view name, int sampleRate);
+// The voice at that length; an unknown voice gets a soft generic blip of that length.
+SynthClip synthesize(std::string_view voice, float seconds, bool loop, int sampleRate);
+bool knowsVoice(std::string_view voice);
 
+// What a clip nobody synthesised plays.
 inline constexpr float kBlipSeconds = 0.15f;
+SynthClip synthesizeBlip(int sampleRate);
 
 }  // namespace cs::render

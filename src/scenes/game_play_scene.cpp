@@ -5,7 +5,7 @@
 
 #include "engine/animation.h"
 #include "engine/audio.h"
-#include "engine/audio_clips.h"
+#include "game/core/audio_clips.h"
 #include "engine/physics/character_body.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"

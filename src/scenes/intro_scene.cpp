@@ -1,7 +1,7 @@
 #include "scenes/intro_scene.h"
 
 #include "engine/audio.h"
-#include "engine/audio_clips.h"
+#include "game/core/audio_clips.h"
 #include "game/core/sound_services.h"
 #include "game/story/cut_scene.h"
 #include "game/story/rotator.h"

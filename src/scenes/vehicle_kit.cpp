@@ -1,6 +1,6 @@
 #include "scenes/vehicle_kit.h"
 
-#include "engine/audio_clips.h"
+#include "game/core/audio_clips.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "game/actors/engine_sound.h"

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/physics/physics_internal.h"
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/physics/bullet_math.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
 
 // Bullet's raycast vehicle gives the wheels' rays and suspension. Tyre forces are our own: each
 // wheel spins with its own inertia, driven by the engine and held by its brake, and the contact
@@ -215,10 +219,7 @@ std::vector<WheelSpec> VehicleTuning::fourWheels(float halfTrack, float frontZ, 
 // ---- building -----------------------------------------------------------------------------
 
 std::vector<WheelSpec> VehicleController::Impl::cornerWheels() const {
-    btVector3 lo, hi;
-    body->state()->compound->getAabb(btTransform::getIdentity(), lo, hi);
-    const glm::vec3 com = body->centerOfMass();
-    const glm::vec3 mn = toGlm(lo) + com, mx = toGlm(hi) + com;
+    const auto [mn, mx] = body->localBounds();
     const float r = self.tuning.wheelRadius;
     const float inset = std::max(1.1f * r, 0.18f * (mx.z - mn.z));
     auto w = VehicleTuning::fourWheels((mx.x - mn.x) / 2 - 0.05f, mx.z - inset, mn.z + inset, r);

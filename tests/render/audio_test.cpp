@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "engine/audio_clips.h"
+#include "game/core/audio_clips.h"
 #include "engine/engine.h"
 #include "render/mixer.h"
 #include "render/synth.h"
@@ -25,15 +25,13 @@ float rms(const float* s, std::size_t n, std::size_t stride = 1) {
     return n ? static_cast<float>(std::sqrt(sum / static_cast<double>(n))) : 0.f;
 }
 
-bool loops(std::string_view name) {
-    return name == clips::kEngineHum || name == clips::kHorn || name == clips::kMenuMusic ||
-           name == clips::kGameplayMusic;
-}
+SynthClip synthesize(const clips::ClipInfo& c) { return render::synthesize(c.voice, c.seconds, c.loops, kRate); }
 
-TEST(Synth, EveryGameClipHasItsLengthAndASoftPeak) {
+TEST(Synth, EveryGameClipHasAVoiceItsLengthAndASoftPeak) {
     for (const auto& c : clips::kAll) {
         SCOPED_TRACE(std::string(c.name));
-        const SynthClip clip = synthesize(c.name, kRate);
+        EXPECT_TRUE(knowsVoice(c.voice)) << c.voice;
+        const SynthClip clip = synthesize(c);
         EXPECT_EQ(clip.samples.size(), static_cast<std::size_t>(std::lround(c.seconds * kRate)));
         const float p = peak(clip.samples);
         EXPECT_GT(p, 0.2f);  // it is heard
@@ -44,9 +42,9 @@ TEST(Synth, EveryGameClipHasItsLengthAndASoftPeak) {
 
 TEST(Synth, LoopingClipsJoinEndToStartWithoutAJump) {
     for (const auto& c : clips::kAll) {
-        if (!loops(c.name)) continue;
+        if (!c.loops) continue;
         SCOPED_TRACE(std::string(c.name));
-        const auto s = synthesize(c.name, kRate).samples;
+        const auto s = synthesize(c).samples;
         // The step across the seam is no bigger than the steps inside the clip.
         float biggest = 0;
         for (std::size_t i = 1; i < s.size(); ++i) biggest = std::max(biggest, std::fabs(s[i] - s[i - 1]));
@@ -56,17 +54,18 @@ TEST(Synth, LoopingClipsJoinEndToStartWithoutAJump) {
 
 TEST(Synth, OneShotsEndInSilence) {
     for (const auto& c : clips::kAll) {
-        if (loops(c.name)) continue;
+        if (c.loops) continue;
         SCOPED_TRACE(std::string(c.name));
-        const auto s = synthesize(c.name, kRate).samples;
+        const auto s = synthesize(c).samples;
         const std::size_t tail = kRate / 100;
         EXPECT_LT(rms(s.data() + s.size() - tail, tail), 0.03f);
     }
 }
 
-TEST(Synth, UnknownNamesGetASoftBlip) {
-    const auto s = synthesize("no such clip", kRate).samples;
-    EXPECT_EQ(s.size(), static_cast<std::size_t>(std::lround(kBlipSeconds * kRate)));
+TEST(Synth, UnknownVoicesGetASoftBlip) {
+    const auto s = render::synthesize("no such voice", 0.3f, false, kRate).samples;
+    EXPECT_EQ(s.size(), static_cast<std::size_t>(std::lround(0.3f * kRate)));
+    EXPECT_EQ(synthesizeBlip(kRate).samples.size(), static_cast<std::size_t>(std::lround(kBlipSeconds * kRate)));
     EXPECT_GT(peak(s), 0.1f);
     EXPECT_LE(peak(s), 0.5f);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Bullet-side state of the physics components. Engine-private: include only from .cpp files
-// that already depend on Bullet (the physics layer, the vehicle controller).
+// Bullet-side state of the physics components. Private to the physics folder: services built on
+// Bullet use the public headers (bullet_math.h, bulletBody(), bulletWorld()).
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -10,17 +10,13 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/physics/bullet_math.h"
 #include "engine/physics/character_body.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 
 namespace cs::physics {
-
-inline btVector3 toBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
-inline glm::vec3 toGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion toBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
-inline glm::quat toGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
 
 // Broadphase groups. A pair is tested only when each side's group is in the other's mask.
 enum Group : int {

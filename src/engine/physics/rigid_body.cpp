@@ -129,4 +129,12 @@ bool RigidBody::sleeping() const { return inWorld() && !state_->rb->isActive(); 
 
 btRigidBody* RigidBody::bulletBody() const { return state_->rb.get(); }
 
+std::pair<glm::vec3, glm::vec3> RigidBody::localBounds() const {
+    if (!state_ || !state_->compound || state_->compound->getNumChildShapes() == 0) return {};
+    btVector3 lo, hi;
+    state_->compound->getAabb(btTransform::getIdentity(), lo, hi);
+    // The compound sits at the centre of mass.
+    return {physics::toGlm(lo) + centerOfMass_, physics::toGlm(hi) + centerOfMass_};
+}
+
 }  // namespace cs

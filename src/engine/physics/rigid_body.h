@@ -11,6 +11,7 @@
 // enabled solid collider is not in the world (it still keeps its settings).
 #include <glm/glm.hpp>
 #include <memory>
+#include <utility>
 
 #include "engine/object.h"
 
@@ -81,6 +82,9 @@ public:
 
     void onEnable() override;
     void onDisable() override;
+
+    // The box round the body's colliders in its object's frame; a zero box before it has any.
+    std::pair<glm::vec3, glm::vec3> localBounds() const;
 
     // Engine and services built on Bullet only.
     btRigidBody* bulletBody() const;

@@ -6,7 +6,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "game/ads/reward_targets.h"
-#include "game/career/game_manager.h"
+#include "game/core/gameplay_ads.h"
 #include "services/attribution.h"
 #include "services/deploy_config.h"
 
@@ -201,7 +201,7 @@ void AdmobAdsManager::OnInterstitialDismissedEvent(const std::string&, const AdI
     engine().clock().setTimeScale(1);
     if (SpecialInterstitial) {
         SpecialInterstitial = false;
-        GameManager::gameAds = true;
+        GameplayAds::requested = true;
     }
     LoadInterstitial();
     OppenApp_Not_Shown = true;

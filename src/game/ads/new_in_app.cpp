@@ -3,7 +3,7 @@
 #include "engine/engine.h"
 #include "game/ads/admob_ads_manager.h"
 #include "game/core/analytics_events.h"
-#include "game/menus/menu_calls.h"
+#include "game/core/screen_calls.h"
 #include "services/deploy_config.h"
 
 namespace cs {

@@ -1,7 +1,7 @@
 #include "game/ads/rewarded_video.h"
 
 #include "engine/engine.h"
-#include "game/menus/menu_calls.h"
+#include "game/core/screen_calls.h"
 
 namespace cs {
 

@@ -15,7 +15,6 @@
 namespace cs {
 
 Ref<GameManager> GameManager::Instance;
-bool GameManager::gameAds = false;
 bool GameManager::is_complete = false;
 bool GameManager::is_time = false;
 float GameManager::i_time = 0;

@@ -11,6 +11,7 @@
 #include "engine/ui.h"
 #include "engine/visual.h"
 #include "game/career/level_table.h"
+#include "game/core/gameplay_ads.h"
 
 namespace cs {
 
@@ -19,7 +20,7 @@ public:
     static Ref<GameManager> Instance;
 
     // Shared level values: they outlive the scene (the level-end screen reads them).
-    static bool gameAds;
+    static inline bool& gameAds = GameplayAds::requested;
     static bool is_complete;
     static bool is_time;
     static float i_time;

@@ -1,7 +1,7 @@
 #include "game/core/sound_services.h"
 
 #include "engine/audio.h"
-#include "engine/audio_clips.h"
+#include "game/core/audio_clips.h"
 #include "engine/engine.h"
 #include "game/core/ads_manager.h"
 #include "game/core/sound_manager.h"

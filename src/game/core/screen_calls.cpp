@@ -1,4 +1,4 @@
-#include "game/menus/menu_calls.h"
+#include "game/core/screen_calls.h"
 
 #include <algorithm>
 #include <limits>

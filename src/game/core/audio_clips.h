@@ -1,7 +1,8 @@
 #pragma once
-// The clips the game plays, by name, with their lengths. The desktop synthesises each of them at
-// start with exactly this length; registering the lengths in headless runs too keeps a
-// non-looping source playing for the same time with or without a window.
+// The clips the game plays, by name, with their lengths and the synthesiser voice each is made
+// of. The desktop synthesises each of them at start with exactly this length; registering the
+// lengths in headless runs too keeps a non-looping source playing for the same time with or
+// without a window.
 #include <string_view>
 
 #include "engine/audio.h"
@@ -27,12 +28,26 @@ inline constexpr char kGameplayMusic[] = "gameplay_music";  // loops
 struct ClipInfo {
     std::string_view name;
     float seconds;
+    std::string_view voice;
+    bool loops = false;
 };
 
 inline constexpr ClipInfo kAll[] = {
-    {kEngineHum, 1.0f},   {kHorn, 1.0f},       {kClick, 0.08f},   {kLevelClick, 0.12f}, {kNextBack, 0.16f},
-    {kGift, 0.6f},        {kCheckpoint, 0.7f}, {kDoorOpen, 0.7f}, {kDoorClose, 0.5f},   {kHook, 0.9f},
-    {kGarbageFall, 1.4f}, {kWin, 2.0f},        {kLoss, 2.0f},     {kMenuMusic, 16.0f},  {kGameplayMusic, 12.0f},
+    {kEngineHum, 1.0f, "motor_hum", true},
+    {kHorn, 1.0f, "two_tone_horn", true},
+    {kClick, 0.08f, "tick"},
+    {kLevelClick, 0.12f, "double_chime"},
+    {kNextBack, 0.16f, "up_glide"},
+    {kGift, 0.6f, "sparkle"},
+    {kCheckpoint, 0.7f, "ding"},
+    {kDoorOpen, 0.7f, "hatch_open"},
+    {kDoorClose, 0.5f, "hatch_close"},
+    {kHook, 0.9f, "winch"},
+    {kGarbageFall, 1.4f, "rubble"},
+    {kWin, 2.0f, "fanfare"},
+    {kLoss, 2.0f, "lament"},
+    {kMenuMusic, 16.0f, "calm_tune", true},
+    {kGameplayMusic, 12.0f, "driving_tune", true},
 };
 
 inline void registerClipLengths(AudioState& audio) {

@@ -1,4 +1,4 @@
-#include "game/core/statics.h"
+#include "game/statics.h"
 
 #include "game/ads/admob_ads_manager.h"
 #include "game/career/game_manager.h"
