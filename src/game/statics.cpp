@@ -1,5 +1,6 @@
 #include "game/statics.h"
 
+#include "game/ads/ad_panels.h"
 #include "game/ads/admob_ads_manager.h"
 #include "game/career/game_manager.h"
 #include "game/menus/item_selection.h"
@@ -22,6 +23,16 @@ nlohmann::json gameStatics() {
         {"main_UI.isFromNext", main_UI::isFromNext},
         {"item_selection.item_counter", item_selection::item_counter},
     };
+}
+
+void resetGameStatics() {
+    GameManager::resetShared();
+    AdmobAdsManager::SpecialInterstitial = false;
+    AdmobAdsManager::OppenApp_Not_Shown = false;
+    main_UI::isFromNext = false;
+    item_selection::item_counter = 0;
+    CrossPromotion::imageCounter = 0;
+    CrossPromotionTwo::imageCounter = 0;
 }
 
 }  // namespace cs

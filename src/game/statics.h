@@ -6,5 +6,7 @@
 namespace cs {
 
 nlohmann::json gameStatics();
+// Puts every one of them back to its value at app start.
+void resetGameStatics();
 
 }  // namespace cs

@@ -2,7 +2,7 @@
 // scripted drive through `curbside sim` picks up a box and unloads it at the yard.
 #include <gtest/gtest.h>
 
-#include "sim_fixture.h"
+#include "support/sim_fixture.h"
 
 namespace cs::test {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "sim_fixture.h"
+#include "support/sim_fixture.h"
 
 namespace cs::test {
 

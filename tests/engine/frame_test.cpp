@@ -1,4 +1,4 @@
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 
 namespace cs::test {
 
@@ -14,6 +14,57 @@ TEST_F(FrameTest, SceneLoadRunsEveryCreateBeforeAnyStartThenFrameOrder) {
     j.lines.clear();
     frames(1);  // 1/60 s: no physics step yet
     EXPECT_EQ(j.lines, (std::vector<std::string>{"a:start", "b:start", "a:update", "b:update", "a:late", "b:late"}));
+}
+
+namespace {
+// Journals each of the frame's stages, with a delayed call and a sequence due in the same frame.
+struct Stages : Component {
+    Journal& j;
+    explicit Stages(Journal& journal) : j(journal) {}
+    void onStart() override {
+        invokeFn([this] { j.add("due call"); }, 0.05);
+        start(waitThenMark());
+        invokeFn([this] {
+            engine().world().destroy(*other);
+            engine().loadScene("next");
+        }, 0.05);
+    }
+    Sequence waitThenMark() {
+        co_await seconds(0.05);
+        j.add("sequence");
+    }
+    void fixedUpdate() override { j.add("fixed"); }
+    void update() override { j.add("update"); }
+    void lateUpdate() override { j.add("late"); }
+    Object* other = nullptr;
+};
+}  // namespace
+
+// The fixed order every frame keeps: physics steps, update, due calls and sequences, late update,
+// then destroys and the scene load.
+TEST_F(FrameTest, StagesRunInTheirFixedOrder) {
+    Journal j;
+    Stages* st = nullptr;
+    loadScene([&](Engine& e) {
+        st = &e.world().create("stages").add<Stages>(j);
+        Object& o = e.world().create("other");
+        o.add<Probe>(j, "other");
+        st->other = &o;
+    });
+    engine.addScene("next", [&](Engine& e) { e.world().create("new").add<Probe>(j, "new"); });
+    frames(1);  // starts: the calls and the sequence are due 0.05 s later
+    for (int i = 0; i < 10 && !j.has("due call"); ++i) {
+        j.lines.clear();
+        frames(1);
+    }
+    const std::vector<std::string> stages = {"fixed", "update", "due call", "sequence", "late", "other:destroy",
+                                             "new:create"};
+    std::vector<std::string> seen;
+    for (const std::string& l : j.lines)
+        if (std::find(stages.begin(), stages.end(), l) != stages.end() &&
+            std::find(seen.begin(), seen.end(), l) == seen.end())
+            seen.push_back(l);
+    EXPECT_EQ(seen, stages) << ::testing::PrintToString(j.lines);
 }
 
 TEST_F(FrameTest, PhysicsStepsFollowGameTime) {

@@ -1,7 +1,7 @@
 // Animation and audio state, which the renderer and mixer only read.
 #include "engine/animation.h"
 #include "engine/audio.h"
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 
 namespace cs::test {
 

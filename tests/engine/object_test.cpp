@@ -1,6 +1,6 @@
 #include <climits>
 
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 #include "engine/ui.h"
 
 namespace cs::test {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/ui.h"
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 
 namespace cs::test {
 namespace {

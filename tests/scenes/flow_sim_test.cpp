@@ -1,7 +1,7 @@
 // The scenes around a level seen from outside, through the `curbside sim` runner.
 #include <gtest/gtest.h>
 
-#include "app/sim_fixture.h"
+#include "support/sim_fixture.h"
 
 namespace cs::test {
 

@@ -12,7 +12,8 @@
 #include "engine/visual.h"
 #include "game/ads/admob_ads_manager.h"
 #include "game/ads/new_in_app.h"
-#include "game/ads_fixture.h"
+#include "support/ads_fixture.h"
+#include "support/game_harness.h"
 #include "game/career/game_manager.h"
 #include "game/core/sound_manager.h"
 #include "game/menus/item_selection.h"
@@ -26,17 +27,13 @@
 
 namespace cs::test {
 
-class MainMenuTest : public ::testing::Test {
+class MainMenuTest : public GameHarness {
 protected:
-    Engine engine;
     RecordingAnalytics analytics;
     DeployConfig cfg = testDeployConfig();
     FakeAdNetwork net;
 
     void SetUp() override {
-        GameManager::resetShared();
-        main_UI::isFromNext = false;
-        item_selection::item_counter = 0;
         engine.provide<AnalyticsService>(&analytics);
         engine.provide<DeployConfig>(&cfg);
         scenes::registerScenes(engine);
@@ -58,18 +55,6 @@ protected:
     void openOnModes() {
         engine.state().setInt("gameplay_intro", 1);
         openMenu();
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(1.0 / 60.0);
-    }
-    void seconds(double s) { frames(static_cast<int>(std::lround(s * 60))); }
-    Object* obj(const std::string& name) { return engine.world().findAny(name); }
-    bool isShown(const std::string& name) { return obj(name) && obj(name)->shown(); }
-    std::string text(const std::string& name) { return obj(name)->get<Label>()->text(); }
-    bool click(const std::string& name) {
-        Object* o = obj(name);
-        EXPECT_TRUE(o) << name;
-        return o && o->get<Button>()->click();
     }
     bool interactable(const std::string& name) { return obj(name)->get<Button>()->interactable; }
     int32_t saved(const std::string& key) { return engine.state().getInt(key, 0); }

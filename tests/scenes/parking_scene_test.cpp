@@ -15,12 +15,12 @@
 #include "game/modes/parking_manager.h"
 #include "scenes/build_list.h"
 #include "services/vehicle_controller.h"
+#include "support/game_harness.h"
 
 namespace cs::test {
 
-class ParkingSceneTest : public ::testing::Test {
+class ParkingSceneTest : public GameHarness {
 protected:
-    Engine engine;
 
     void SetUp() override { scenes::registerScenes(engine); }
     void start(int32_t level) {
@@ -28,18 +28,7 @@ protected:
         engine.loadSceneNow(*engine.scenePosition("ParkingMode"));
         frames(1);
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(1.0 / 60.0);
-    }
-    void seconds(double s) { frames(static_cast<int>(std::lround(s * 60))); }
-    Object& obj(const std::string& name) {
-        Object* o = engine.world().find(name);
-        if (!o) o = engine.world().findAny(name);
-        EXPECT_NE(o, nullptr) << name;
-        return *o;
-    }
-    bool isShown(const std::string& name) { return obj(name).shown(); }
-    ParkingLevel& rules() { return *obj("player").get<ParkingLevel>(); }
+    ParkingLevel& rules() { return *need("player").get<ParkingLevel>(); }
     static glm::vec2 flat(glm::vec3 p) { return {p.x, p.z}; }
     ::testing::AssertionResult park();
 };
@@ -172,25 +161,25 @@ TEST_F(ParkingSceneTest, EveryLevelStartsWithTheTruckRestingClearOfItsBarriers) 
     for (int level = 0; level < kParkingLevels; ++level) {
         SCOPED_TRACE(level);
         start(level);
-        const glm::vec3 spawn = obj("spawnPoints[" + std::to_string(level) + "]").position();
+        const glm::vec3 spawn = need("spawnPoints[" + std::to_string(level) + "]").position();
         seconds(2);
         EXPECT_EQ(rules().hitCount, 0);
-        EXPECT_LT(glm::distance(flat(obj("player").position()), flat(spawn)), 0.5f);
+        EXPECT_LT(glm::distance(flat(need("player").position()), flat(spawn)), 0.5f);
         EXPECT_TRUE(isShown("levels[" + std::to_string(level) + "]"));
         EXPECT_EQ(engine.world().findAllWithTag("Finish").size(), 1u) << "one spot in play";
         EXPECT_GE(engine.world().findAllWithTag("Barrier").size(), 8u) << "both sides, both ends, the bay";
         EXPECT_TRUE(isShown("parking_spot"));
         EXPECT_FALSE(isShown("levelCompletePanel"));
         EXPECT_FALSE(isShown("levelFailPanel"));
-        EXPECT_EQ(obj("levelNumberText").get<Label>()->text(), text::twoDigits(level + 1));
+        EXPECT_EQ(text("levelNumberText"), text::twoDigits(level + 1));
     }
 }
 
 // Drives the level in play into its bay; says where the truck got stuck and what it hit if not.
 ::testing::AssertionResult ParkingSceneTest::park() {
     const int32_t level = ParkingManager::instance.get()->currentLevel;
-    Object& truck = obj("player");
-    Object* spot = obj("levels[" + std::to_string(level) + "]").findDescendant("parking_spot");
+    Object& truck = need("player");
+    Object* spot = need("levels[" + std::to_string(level) + "]").findDescendant("parking_spot");
     if (!spot) return ::testing::AssertionFailure() << "no parking spot";
     Autopilot pilot(routeFor(scenes::parkingLayouts()[static_cast<std::size_t>(level)]));
     for (int f = 0; f < 60 * 120 && spot->activeSelf(); ++f) {
@@ -215,8 +204,8 @@ TEST_F(ParkingSceneTest, EveryLevelCanBeParkedWithoutTouchingABarrier) {
         SCOPED_TRACE(level);
         start(level);
         ASSERT_TRUE(park());
-        EXPECT_TRUE(obj("player").get<RigidBody>()->isKinematic());
-        EXPECT_FALSE(obj("player").get<VehicleController>()->enabled());
+        EXPECT_TRUE(need("player").get<RigidBody>()->isKinematic());
+        EXPECT_FALSE(need("player").get<VehicleController>()->enabled());
         EXPECT_TRUE(isShown("endingCam"));
         seconds(4.1);
         const bool last = level == kLastParkingLevel;
@@ -233,9 +222,9 @@ TEST_F(ParkingSceneTest, NextLevelReloadsTheSceneOnTheFollowingLevelUpToTheFinal
     seconds(4.1);
     ASSERT_TRUE(isShown("reward_page"));
     EXPECT_FALSE(isShown("rewardAdBtn")) << "no ad manager, no video";
-    ASSERT_TRUE(obj("close_btn").get<Button>()->click());
+    ASSERT_TRUE(click("close_btn"));
     ASSERT_TRUE(isShown("next_page"));
-    ASSERT_TRUE(obj("next_btn").get<Button>()->click());
+    ASSERT_TRUE(click("next_btn"));
     EXPECT_EQ(engine.state().getInt("parkingLevel"), 19);
     EXPECT_TRUE(isShown("loadingPanel"));
     seconds(9.9);
@@ -256,23 +245,23 @@ TEST_F(ParkingSceneTest, NextLevelReloadsTheSceneOnTheFollowingLevelUpToTheFinal
 
 TEST_F(ParkingSceneTest, OnScreenPedalsAndSteeringDriveTheTruck) {
     start(0);
-    const float startZ = obj("player").position().z;
-    Button& gas = *obj("accelerate_btn").get<Button>();
+    const float startZ = need("player").position().z;
+    Button& gas = *need("accelerate_btn").get<Button>();
     gas.setPressed(true);
     EXPECT_EQ(engine.input().axis("Vertical"), 1);
     seconds(3);
-    EXPECT_GT(obj("player").position().z - startZ, 2) << "forward along the lane";
+    EXPECT_GT(need("player").position().z - startZ, 2) << "forward along the lane";
     gas.setPressed(false);
     EXPECT_EQ(engine.input().axis("Vertical"), 0);
-    Button& right = *obj("steer_right_btn").get<Button>();
+    Button& right = *need("steer_right_btn").get<Button>();
     right.setPressed(true);
     EXPECT_EQ(engine.input().axis("Horizontal"), 1);
     right.setPressed(false);
-    obj("brake_btn").get<Button>()->setPressed(true);
+    need("brake_btn").get<Button>()->setPressed(true);
     EXPECT_EQ(engine.input().axis("Vertical"), -1);
-    obj("pause_btn").get<Button>()->click();
+    click("pause_btn");
     EXPECT_TRUE(isShown("pausePanel"));
-    EXPECT_TRUE(obj("player").get<RigidBody>()->isKinematic()) << "the pause button freezes the truck";
+    EXPECT_TRUE(need("player").get<RigidBody>()->isKinematic()) << "the pause button freezes the truck";
 }
 
 TEST_F(ParkingSceneTest, ThreeBumpsIntoTheBarriersFailTheLevel) {
@@ -281,8 +270,8 @@ TEST_F(ParkingSceneTest, ThreeBumpsIntoTheBarriersFailTheLevel) {
     in.setAxis("Vertical", -1);  // back into the lane's closed end, one whole block
     seconds(5);
     EXPECT_EQ(rules().hitCount, 1) << "one bump, one heart";
-    EXPECT_EQ(obj("hearts[2]").get<Image>()->color, ParkingLevel::kHeartLost);
-    EXPECT_EQ(obj("hearts[1]").get<Image>()->color, ParkingLevel::kHeartHeld);
+    EXPECT_EQ(need("hearts[2]").get<Image>()->color, ParkingLevel::kHeartLost);
+    EXPECT_EQ(need("hearts[1]").get<Image>()->color, ParkingLevel::kHeartHeld);
     // Then into the side and back again until the hearts are gone.
     for (int bump = 0; bump < 6 && rules().hitCount < 3; ++bump) {
         in.setAxis("Vertical", bump % 2 ? -1.f : 1.f);
@@ -290,9 +279,9 @@ TEST_F(ParkingSceneTest, ThreeBumpsIntoTheBarriersFailTheLevel) {
         for (int f = 0; f < 60 * 8 && rules().hitCount < 3; ++f) frames(1);
     }
     ASSERT_GE(rules().hitCount, 3);
-    EXPECT_TRUE(obj("player").get<RigidBody>()->isKinematic()) << "frozen at the third hit";
+    EXPECT_TRUE(need("player").get<RigidBody>()->isKinematic()) << "frozen at the third hit";
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(obj("hearts[" + std::to_string(i) + "]").get<Image>()->color, ParkingLevel::kHeartLost);
+        EXPECT_EQ(need("hearts[" + std::to_string(i) + "]").get<Image>()->color, ParkingLevel::kHeartLost);
     EXPECT_EQ(static_cast<int>(engine.world().findAllWithTag("cube").size()), rules().hitCount)
         << "each block hit is retagged";
     EXPECT_TRUE(isShown("heartsAnim"));
@@ -305,7 +294,7 @@ TEST_F(ParkingSceneTest, ThreeBumpsIntoTheBarriersFailTheLevel) {
 TEST_F(ParkingSceneTest, AScrapeAlongARowCostsOneHeart) {
     start(0);  // a straight lane along +z, 10 m wide
     Input& in = engine.input();
-    Object& truck = obj("player");
+    Object& truck = need("player");
     // Close beside the row on the right, nosing into it a little, and on along it.
     truck.setPosition({3.75f, 0.05f, -22});
     truck.setEuler({0, 4, 0});
@@ -322,12 +311,12 @@ TEST_F(ParkingSceneTest, AScrapeAlongARowCostsOneHeart) {
 TEST_F(ParkingSceneTest, HeldGasDoesNotDriveUnderTheResumeCover) {
     start(0);
     Input& in = engine.input();
-    Object& truck = obj("player");
+    Object& truck = need("player");
     in.setAxis("Vertical", 1);
     seconds(1);
-    obj("pause_btn").get<Button>()->click();
+    click("pause_btn");
     seconds(1);
-    obj("resume_btn").get<Button>()->click();
+    click("resume_btn");
     ASSERT_TRUE(isShown("loadingPanel"));
     const glm::vec3 before = truck.position();
     seconds(9.8);

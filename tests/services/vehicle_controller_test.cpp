@@ -4,7 +4,7 @@
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/physics_fixture.h"
+#include "support/physics_fixture.h"
 #include "engine/touch_controls.h"
 #include "engine/ui.h"
 

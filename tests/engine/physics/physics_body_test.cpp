@@ -1,7 +1,7 @@
 // Rigid bodies and colliders: types, switching, following objects, hiding and destroying.
 #include <glm/gtc/quaternion.hpp>
 
-#include "physics_fixture.h"
+#include "support/physics_fixture.h"
 
 namespace cs::test {
 namespace {

@@ -1,7 +1,7 @@
 // The character body: ground, walls, steps, slopes, ledges, and volumes.
 #include <glm/gtc/quaternion.hpp>
 
-#include "physics_fixture.h"
+#include "support/physics_fixture.h"
 
 namespace cs::test {
 namespace {

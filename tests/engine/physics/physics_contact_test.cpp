@@ -1,7 +1,7 @@
 // Trigger volumes and collisions reaching the components' hooks.
 #include <algorithm>
 
-#include "physics_fixture.h"
+#include "support/physics_fixture.h"
 
 namespace cs::test {
 namespace {

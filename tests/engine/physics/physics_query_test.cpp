@@ -1,5 +1,5 @@
 // Ray casts and sphere casts.
-#include "physics_fixture.h"
+#include "support/physics_fixture.h"
 
 namespace cs::test {
 namespace {

@@ -10,12 +10,12 @@
 #include "engine/physics/physics_world.h"
 #include "game/actors/cameras.h"
 #include "game/actors/walking.h"
+#include "support/game_harness.h"
 
 namespace cs::test {
 
-class ActorsTest : public ::testing::Test {
+class ActorsTest : public GameHarness {
 protected:
-    Engine engine;
     Object* walker = nullptr;
     Object* pivot = nullptr;
 
@@ -39,9 +39,6 @@ protected:
         });
         engine.loadSceneNow(0);
         frames(30);  // settle on the ground
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(1.0 / 60.0);
     }
     void hold(const char* axis, float v) { engine.input().setAxis(axis, v); }
     // Runs frames up to and including the next one with a physics step in it.

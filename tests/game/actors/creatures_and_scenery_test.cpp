@@ -4,12 +4,12 @@
 #include "engine/nav_agent.h"
 #include "game/actors/creatures.h"
 #include "game/actors/scenery_motion.h"
+#include "support/game_harness.h"
 
 namespace cs::test {
 
-class SceneryTest : public ::testing::Test {
+class SceneryTest : public GameHarness {
 protected:
-    Engine engine;
     void SetUp() override {
         engine.addScene("t", nullptr);
         engine.loadSceneNow(0);
@@ -18,9 +18,6 @@ protected:
         Object& o = engine.world().create(n);
         o.setPosition(p);
         return o;
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(1.0 / 60.0);
     }
 };
 

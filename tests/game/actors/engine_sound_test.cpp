@@ -1,7 +1,7 @@
 // The truck's engine hum and the pause cover's loading panel, in the real gameplay scene.
 #include "engine/audio.h"
 #include "game/actors/engine_sound.h"
-#include "play_fixture.h"
+#include "support/play_fixture.h"
 
 namespace cs::test {
 

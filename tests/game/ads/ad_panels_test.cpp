@@ -3,19 +3,16 @@
 #include "engine/engine.h"
 #include "game/ads/ad_panels.h"
 #include "services/in_game_ads.h"
+#include "support/ads_fixture.h"
+#include "support/game_harness.h"
 
 namespace cs::test {
 
-class AdPanelsTest : public ::testing::Test {
+class AdPanelsTest : public GameHarness {
 protected:
-    Engine engine;
     void SetUp() override {
         engine.addScene("t", nullptr);
         engine.loadSceneNow(0);
-        CrossPromotion::imageCounter = 0;
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(1.0 / 60.0);
     }
 };
 
@@ -96,12 +93,6 @@ TEST_F(AdPanelsTest, InGameAdsGetTheCameraAndStart) {
     EXPECT_TRUE(placements.started());
     EXPECT_EQ(placements.mainCamera(), &camera);
 }
-
-}  // namespace cs::test
-
-#include "ads_fixture.h"
-
-namespace cs::test {
 
 using AdPanelsWithManagerTest = AdsTest;
 

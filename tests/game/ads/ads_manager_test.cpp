@@ -1,6 +1,6 @@
 // The ad manager against a scripted network: start-up, set-up order, retries, hidden handlers,
 // the reward table and the return to the foreground.
-#include "ads_fixture.h"
+#include "support/ads_fixture.h"
 #include "game/ads/reward_targets.h"
 
 namespace cs::test {

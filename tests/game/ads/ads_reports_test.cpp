@@ -1,6 +1,6 @@
 // Paid impressions and clicks: attribution records with their ad kind codes, "ad_impression"
 // with its six parameters, the per-format counters and their log lines.
-#include "ads_fixture.h"
+#include "support/ads_fixture.h"
 
 namespace cs::test {
 

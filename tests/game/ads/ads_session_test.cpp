@@ -7,6 +7,7 @@
 #include "engine/ui.h"
 #include "game/ads/admob_ads_manager.h"
 #include "game/career/game_manager.h"
+#include "game/statics.h"
 #include "session.h"
 
 namespace cs::test {
@@ -16,7 +17,7 @@ protected:
     std::unique_ptr<app::Session> session;
 
     void startCareer(const std::string& ads, int level = 3) {
-        GameManager::resetShared();
+        resetGameStatics();
         app::RunOptions o;
         o.scene = "Game_Play";
         o.ads = ads;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/career/play_ui.h"
-#include "play_fixture.h"
+#include "support/play_fixture.h"
 
 namespace cs::test {
 

@@ -1,6 +1,6 @@
 // Picking up trash boxes: the front sensor, the 7 s cycle, the capacity.
 #include "engine/animation.h"
-#include "play_fixture.h"
+#include "support/play_fixture.h"
 
 namespace cs::test {
 
@@ -110,7 +110,7 @@ TEST_F(PickupTest, LoadIsCappedAtCapacityAndAFullTruckIsSentToTheYard) {
             EXPECT_FALSE(isShown(c.notice));
         }
         engine.state().deleteAll();
-        GameManager::resetShared();
+        resetGameStatics();
     }
 }
 

@@ -1,6 +1,6 @@
 // Unloading at the dumping yard: the back sensor, the hand-over after 6 s, the gates.
 #include "engine/animation.h"
-#include "play_fixture.h"
+#include "support/play_fixture.h"
 
 namespace cs::test {
 
@@ -34,7 +34,7 @@ TEST_F(UnloadingTest, ADropPointHandsTheLoadOverAfterSixSeconds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GameManager::resetShared();
+        resetGameStatics();
         start(c.mode, c.level);
         takeTheWheel();
         Object& v = truck();

@@ -1,7 +1,7 @@
 // Gift boxes on the map, with the ad manager on a scripted network.
 #include "game/career/gifts.h"
 
-#include "ads_fixture.h"
+#include "support/ads_fixture.h"
 #include "engine/audio.h"
 #include "scenes/build_list.h"
 

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "flow_fixture.h"
+#include "support/flow_fixture.h"
 
 namespace cs::test {
 

@@ -1,6 +1,6 @@
 // Handing control from the walking player to a vehicle, career level 1's five stops, and the
 // driving view's recovery buttons.
-#include "play_fixture.h"
+#include "support/play_fixture.h"
 
 namespace cs::test {
 

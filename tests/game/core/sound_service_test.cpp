@@ -11,12 +11,12 @@
 #include "game/core/sound_services.h"
 #include "services/deploy_config.h"
 #include "services/vehicle_controller.h"
+#include "support/game_harness.h"
 
 namespace cs::test {
 
-class SoundServiceTest : public ::testing::Test {
+class SoundServiceTest : public GameHarness {
 protected:
-    Engine engine;
 
     void SetUp() override {
         engine.addScene("one", [](Engine& e) { addSoundServices(e); });

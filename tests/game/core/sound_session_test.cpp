@@ -5,6 +5,7 @@
 #include "engine/ui.h"
 #include "game/career/game_manager.h"
 #include "game/core/sound_manager.h"
+#include "game/statics.h"
 #include "session.h"
 
 namespace cs::test {
@@ -23,7 +24,7 @@ nlohmann::json objectIn(const nlohmann::json& dump, const std::string& name) {
 TEST(SoundSessionTest, GameplayMusicFollowsTheSoundSetting) {
     for (int sound : {0, 1}) {
         SCOPED_TRACE(sound);
-        GameManager::resetShared();
+        resetGameStatics();
         app::RunOptions o;
         o.scene = "GDPR";
         o.sets = {{"SelectMode", int32_t{2}}, {"SelectLevel", int32_t{3}}, {"SelectIem", int32_t{0}}};

@@ -1,5 +1,5 @@
 // The consent screen and the splash, from app start to the main menu, on the real scenes.
-#include "flow_fixture.h"
+#include "support/flow_fixture.h"
 
 namespace cs::test {
 

@@ -5,15 +5,15 @@
 
 #include "engine/engine.h"
 #include "engine/ui.h"
+#include "support/game_harness.h"
 
 namespace cs::test {
 
-class DailyRewardsTest : public ::testing::Test {
+class DailyRewardsTest : public GameHarness {
 protected:
     static constexpr int64_t kStart = 1'700'000'000;
     static constexpr int64_t kDay = DailyRewards::kDay;
 
-    Engine engine;
     int64_t now = kStart;
     DailyRewards* calendar = nullptr;
     IntegrationDailyRewards* prize = nullptr;
@@ -42,9 +42,8 @@ protected:
             calendar->integration = prize;
         });
         engine.loadSceneNow(static_cast<int>(engine.buildList().size() - 1));
-        engine.frame(1.0 / 60.0);
+        frames(1);
     }
-    Object* obj(const std::string& n) { return engine.world().findAny(n); }
     bool press(int day) { return obj("day" + std::to_string(day))->get<Button>()->click(); }
     bool open(int day) { return obj("day" + std::to_string(day))->get<Button>()->interactable; }
     bool marked(int day) { return obj("mark" + std::to_string(day))->activeSelf(); }

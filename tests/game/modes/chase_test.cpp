@@ -2,7 +2,7 @@
 // kit's contacts through the physics layer.
 #include <set>
 
-#include "flow_fixture.h"
+#include "support/flow_fixture.h"
 #include "game/modes/chase_game_controller.h"
 #include "services/chase_kit.h"
 #include "services/kit_support.h"

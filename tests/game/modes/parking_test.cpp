@@ -2,7 +2,7 @@
 // index, the panels and their ways out, coins, ads, hearts and the win and fail endings.
 #include <climits>
 
-#include "ads_fixture.h"
+#include "support/ads_fixture.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/text.h"
 #include "engine/ui.h"

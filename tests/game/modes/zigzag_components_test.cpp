@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/audio.h"
-#include "engine/engine_fixture.h"
+#include "support/engine_fixture.h"
 #include "engine/ui.h"
 #include "services/kit_support.h"
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <set>
 
-#include "flow_fixture.h"
+#include "support/flow_fixture.h"
 #include "game/modes/zigzag_game_controller.h"
 #include "services/kit_support.h"
 #include "services/zigzag_kit.h"

@@ -1,6 +1,6 @@
 // The intro story on its real scene: the timed lines and staging, the skip countdown, the skip
 // panel and both endings.
-#include "flow_fixture.h"
+#include "support/flow_fixture.h"
 #include "game/story/cut_scene.h"
 #include "game/story/rotator.h"
 #include "game/story/typing.h"

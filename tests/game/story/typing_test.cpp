@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "engine/engine_fixture.h"
+#include "support/engine_fixture.h"
 #include "engine/ui.h"
 
 namespace cs::test {

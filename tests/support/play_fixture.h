@@ -16,16 +16,15 @@
 #include "scenes/build_list.h"
 #include "services/recording_analytics.h"
 #include "services/vehicle_controller.h"
+#include "support/game_harness.h"
 
 namespace cs::test {
 
-class PlayTest : public ::testing::Test {
+class PlayTest : public GameHarness {
 protected:
-    Engine engine;
     RecordingAnalytics analytics;
 
     void SetUp() override {
-        GameManager::resetShared();
         engine.provide<AnalyticsService>(&analytics);
         scenes::registerScenes(engine);
     }
@@ -36,20 +35,7 @@ protected:
         engine.loadSceneNow(*engine.scenePosition("Game_Play"));
         frames(1);
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(1.0 / 60.0);
-    }
-    void seconds(double s) { frames(static_cast<int>(std::lround(s * 60))); }
 
-    Object* obj(const std::string& name) { return engine.world().findAny(name); }
-    Object& need(const std::string& name) {
-        Object* o = obj(name);
-        if (!o) throw std::runtime_error("no object " + name);
-        return *o;
-    }
-    bool isShown(const std::string& name) { return obj(name) && obj(name)->shown(); }
-    std::string text(const std::string& name) { return need(name).get<Label>()->text(); }
-    bool click(const std::string& name) { return need(name).get<Button>()->click(); }
     GameManager& gm() { return *GameManager::Instance.get(); }
     Object& truck(int i = 0) { return need("vehicle[" + std::to_string(i) + "]"); }
     bool frozen(Object& v) { return v.get<RigidBody>()->isKinematic(); }

@@ -15,6 +15,7 @@
 #include "services/attribution.h"
 #include "services/deploy_config.h"
 #include "services/recording_analytics.h"
+#include "support/game_harness.h"
 
 namespace cs::test {
 
@@ -36,16 +37,14 @@ inline DeployConfig testDeployConfig() {
     return c;
 }
 
-class AdsTest : public ::testing::Test {
+class AdsTest : public GameHarness {
 protected:
-    Engine engine;
     FakeAdNetwork net;
     FakeAttribution attribution;
     RecordingAnalytics analytics;
     DeployConfig cfg = testDeployConfig();
 
     void SetUp() override {
-        GameManager::resetShared();
         AdmobAdsManager::SpecialInterstitial = true;  // start-up must clear both
         AdmobAdsManager::OppenApp_Not_Shown = true;
         Log::clearCaptured();
@@ -69,10 +68,6 @@ protected:
         net.calls.clear();
         return m;
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(1.0 / 60.0);
-    }
-    void seconds(double s) { frames(static_cast<int>(std::lround(s * 60))); }
     bool logged(const std::string& line) const {
         auto lines = Log::captured();
         return std::find(lines.begin(), lines.end(), line) != lines.end();

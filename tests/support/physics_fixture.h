@@ -9,7 +9,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 
 namespace cs::test {
 
@@ -47,7 +47,6 @@ protected:
     PhysicsWorld& physics = PhysicsWorld::install(engine);
 
     void build(const std::function<void(Engine&)>& fn) { loadScene(fn); }
-    void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
 };
 
 // Records contacts as "receiver>hook:other".

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "ads_fixture.h"
+#include "support/ads_fixture.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
@@ -15,20 +15,18 @@
 #include "game/core/sound_manager.h"
 #include "game/menus/main_ui.h"
 #include "scenes/build_list.h"
+#include "support/game_harness.h"
 
 namespace cs::test {
 
-class FlowTest : public ::testing::Test {
+class FlowTest : public GameHarness {
 protected:
-    Engine engine;
     RecordingAnalytics analytics;
     FakeAdNetwork net;
     FakeAttribution attribution;
     DeployConfig cfg = testDeployConfig();
 
     void SetUp() override {
-        GameManager::resetShared();
-        main_UI::isFromNext = false;
         engine.provide<AnalyticsService>(&analytics);
         engine.provide<DeployConfig>(&cfg);
         scenes::registerScenes(engine);
@@ -47,19 +45,7 @@ protected:
         frames(1);
         if (engine.service<AdNetwork>() && !net.initialized) net.finishInit();
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(1.0 / 60.0);
-    }
-    void seconds(double s) { frames(static_cast<int>(std::lround(s * 60))); }
-    // Runs frames until the game clock reaches t seconds (counted from the engine's start).
-    void until(double t) {
-        while (engine.clock().unscaledTime() + 1e-9 < t) frames(1);
-    }
 
-    Object* obj(const std::string& name) { return engine.world().findAny(name); }
-    bool isShown(const std::string& name) { return obj(name) && obj(name)->shown(); }
-    std::string text(const std::string& name) { return obj(name)->get<Label>()->text(); }
-    bool click(const std::string& name) { return obj(name)->get<Button>()->click(); }
     SavedState& saved() { return engine.state(); }
     int showCalls(AdFormat f) { return net.count("show", f); }
     int loadCalls(AdFormat f) { return net.count("load", f); }

@@ -7,20 +7,16 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
+#include "support/harness.h"
 
 namespace cs::test {
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public Harness {
 protected:
-    Engine engine;
-
     // Registers a scene built by fn and loads it now.
     void loadScene(std::function<void(Engine&)> fn, const std::string& name = "test") {
         engine.addScene(name, std::move(fn));
         engine.loadSceneNow(static_cast<int>(engine.buildList().size() - 1));
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(1.0 / 60.0);
     }
     Object& create(const std::string& name, Object* parent = nullptr) { return engine.world().create(name, parent); }
 };
