@@ -254,6 +254,14 @@ void ding(Track& tr) {
     tr.normalize(0.5f);
 }
 
+void airBrakeChime(Track& tr) {
+    // An air-brake hiss under a falling two-note chime.
+    rumble(tr, 0, 0.55, 2500, 0.5, [](double t) { return attack(t, 0.02) * std::exp(-t / 0.18); });
+    bell(tr, 0.02, noteHz(81), 0.8, 0.14);
+    bell(tr, 0.2, noteHz(76), 0.8, 0.2);
+    tr.normalize(0.45f);
+}
+
 void hatchOpen(Track& tr) {
     tr.add(0, 0.3, [](double t) { return std::sin(kTau * 90 * t) * std::exp(-t / 0.07) * attack(t, 0.002); });
     rumble(tr, 0, 0.2, 900, 0.8, [](double t) { return std::exp(-t / 0.03); });
@@ -385,6 +393,7 @@ const std::unordered_map<std::string_view, Recipe>& recipes() {
         {"ding", {ding}},             {"hatch_open", {hatchOpen}},    {"hatch_close", {hatchClose}},
         {"winch", {winch}},           {"rubble", {rubble}},           {"fanfare", {fanfare}},
         {"lament", {lament}},         {"calm_tune", {calmTune}},      {"driving_tune", {drivingTune}},
+        {"air_brake_chime", {airBrakeChime}},
     };
     return r;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "render/ad_overlay_drawer.h"
+#include "render/map_drawer.h"
 
 namespace cs::render {
 
@@ -69,6 +70,8 @@ void UiRenderer::drawNode(const UiNode& n, const CanvasTransform& t, const Butto
         if (p->color.a >= 0.95f) batch_.shadow(r.moved(0, 4 * s), Color{0, 0, 0, 0.28f}, radius, 14 * s);
         batch_.rect(r, p->color, radius);
     }
+
+    if (const MapView* map = o.get<MapView>(); map && map->enabled()) drawMap(batch_, o, *map, r, s);
 
     const Button* button = o.get<Button>();
     if (const Image* img = o.get<Image>(); img && img->enabled() && img->color.a > 0) {

@@ -5,6 +5,7 @@
 
 #include "engine/animation.h"
 #include "engine/audio.h"
+#include "engine/map_view.h"
 #include "game/core/audio_clips.h"
 #include "engine/physics/character_body.h"
 #include "engine/physics/collider.h"
@@ -19,7 +20,9 @@
 #include "game/career/garbage_pickup.h"
 #include "game/career/garbage_unloading.h"
 #include "game/career/gifts.h"
+#include "game/career/mini_map.h"
 #include "game/career/play_ui.h"
+#include "game/career/vehicle_body.h"
 #include "game/career/vehicle_control.h"
 #include "game/core/sound_services.h"
 #include "scenes/city_map.h"
@@ -340,6 +343,15 @@ void buildLevels(Engine& e, GameManager& gm, const Palette& p) {
 
 // ---- Trucks -------------------------------------------------------------------------------------
 
+// The brake-and-take-over of a stop, with its sound; the notice is wired with the HUD.
+void handOverStop(Object& vehicle) {
+    auto& stop = vehicle.add<HandOverStop>();
+    auto& cue = vehicle.add<AudioSource>();
+    cue.clip = clips::kHandOver;
+    cue.volume = 0.8f;
+    stop.sound = &cue;
+}
+
 Object& garbageTruck(Engine& e, GameManager& gm, GarbageTruckHandle& handle, int i, Object* parent,
                      const YardParts& yard, const Palette& p) {
     Object& v = kit::group(e, indexed("vehicle", i), parent);
@@ -449,6 +461,8 @@ Object& garbageTruck(Engine& e, GameManager& gm, GarbageTruckHandle& handle, int
     unloadSound.clip = clips::kGarbageFall;
     thrower.Sound = &unloadSound;
 
+    handOverStop(v);
+
     auto& gates = v.add<GarbageTruckControler>();
     gates.door_open = yard.gates[0];
     gates.door_open2 = yard.gates[1];
@@ -482,6 +496,7 @@ Object& cargoTruck(Engine& e, GameManager& gm, const Palette& p) {
         gm.garbageTrashOnTruck.add(&onTruck);
     }
     cargo.add<TruckController>().triggerButton = gm.pressBtn;
+    handOverStop(cargo);
     cargo.setActive(false);
     return cargo;
 }
@@ -608,9 +623,31 @@ void buildTouchControls(Engine& e, Object& c, GameManager& gm) {
 
 // ---- The HUD ------------------------------------------------------------------------------------
 
-void buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& handle) {
+// The corner map under the banner's corner: the streets from the city's plan, the yard's walls.
+void buildMiniMap(Engine& e, Object& canvas, GameManager& gm, const YardParts& yard) {
+    auto& mini = gm.object().add<MiniMap>();
+    Object& m = kit::uiNode(e, "minimap", &canvas, {{1, 0}, {196, 196}, {-16, 66}, {1, 0}});
+    auto& view = m.add<MapView>();
+    view.radius = 70;
+    const auto& nodes = city::nodes();
+    for (const city::Road& r : city::roads())
+        view.lines.push_back(
+            {nodes[static_cast<std::size_t>(r.a)], nodes[static_cast<std::size_t>(r.b)], city::kRoadWidth});
+    const city::Yard& y = city::yard();
+    const glm::vec2 corners[] = {y.min, {y.max.x, y.min.y}, y.max, {y.min.x, y.max.y}};
+    for (int i = 0; i < 4; ++i) view.lines.push_back({corners[i], corners[(i + 1) % 4], 2});
+    m.add<Button>().addListener([&mini] { mini.toggleHeadingUp(); });
+    mini.map = &m;
+    mini.walker = gm.player;
+    mini.yard = yard.unloadingPose;
+    mini.stops = gm.l1_checkPoint;
+}
+
+void buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& handle, const YardParts& yard) {
     Object& c = kit::canvas(e, "Canvas");
     const Color dark{0.05f, 0.07f, 0.1f, 0.72f};
+    addDashboard(e, c, gm.object()).onFoot = gm.player;
+    buildMiniMap(e, c, gm, yard);
 
     Object& coins = kit::panel(e, "coin_panel", &c, {{0, 0}, {220, 56}, {16, 16}, {0, 0}}, dark);
     gm.CoinText =
@@ -635,8 +672,9 @@ void buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& handle
     adload.setActive(false);
     gm.Adload = &adload;
 
-    Object& tutorial = kit::panel(e, "tautorial_bar", &c, {{0.5f, 1}, {760, 60}, {0, -120}, {0.5f, 1}}, dark);
-    gm.t_tautorail = &kit::label(e, "t_tautorail", &tutorial, {{0.5f, 0.5f}, {740, 56}}, "", 26);
+    // Under the countdown, clear of the truck in the middle of the view.
+    Object& tutorial = kit::panel(e, "tautorial_bar", &c, {{0.5f, 0}, {760, 52}, {0, 86}, {0.5f, 0}}, dark);
+    gm.t_tautorail = &kit::label(e, "t_tautorail", &tutorial, {{0.5f, 0.5f}, {740, 50}}, "", 26);
     tutorial.setActive(false);
     gm.tautorial_bar = &tutorial;
 
@@ -646,6 +684,7 @@ void buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& handle
         return n;
     };
     gm.slowDownText = &notice("slowDownText", "Slow down!", 0.22f, Color::rgb(0xff5252));
+    notice("handOverText", "Auto stop: the game takes the wheel", 0.45f, Color::rgb(0x80d8ff));
     handle.dropText =
         &notice("dropText", "Target weight loaded: take it to the dumping yard", 0.3f, Color::rgb(0xffd54f));
     handle.dropText01 = &notice("dropText01", "Truck is full: take it to the dumping yard", 0.3f, Color::rgb(0xffd54f));
@@ -663,27 +702,27 @@ void buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& handle
     rewardNot.setActive(false);
     gm.Reward_Not = &rewardNot;
 
-    // The truck's work buttons and sliders.
+    // The truck's work buttons and sliders, on the right below the corner map and above the pedals.
     auto workButton = [&](const char* name, const char* caption, float y, std::function<void()> fn) -> Object& {
-        Object& b = kit::button(e, name, &c, {{1, 0.5f}, {200, 64}, {-24, y}, {1, 0.5f}}, caption, std::move(fn));
+        Object& b = kit::button(e, name, &c, {{1, 0.5f}, {200, 56}, {-24, y}, {1, 0.5f}}, caption, std::move(fn));
         b.setActive(false);
         return b;
     };
-    gm.DumberAttactButton = &workButton("DumberAttactButton", "Attach", -120, [&handle] { handle.AttachDumper(); });
-    gm.DumberDoorOpenButton = &workButton("DumberDoorOpenButton", "Open", -40, [&handle] {
+    gm.DumberAttactButton = &workButton("DumberAttactButton", "Attach", -20, [&handle] { handle.AttachDumper(); });
+    gm.DumberDoorOpenButton = &workButton("DumberDoorOpenButton", "Open", 48, [&handle] {
         handle.DumperDoorOpen();
         handle.start(handle.ShowDoorCloseBtn());
     });
-    gm.DumberDoorCloseButton = &workButton("DumberDoorCloseButton", "Close", 40, [&handle] {
+    gm.DumberDoorCloseButton = &workButton("DumberDoorCloseButton", "Close", 116, [&handle] {
         handle.DumperDoorClose();
         handle.start(handle.ShowHookSlider());
     });
-    gm.DumberDeAttactButton = &workButton("DumberDeAttactButton", "De-Attach", 120, [&handle] { handle.DeAttach(); });
-    Object& hookSlider = kit::slider(e, "hookSlider", &c, {{1, 0.5f}, {48, 300}, {-250, 0}, {1, 0.5f}}, 0, 100,
+    gm.DumberDeAttactButton = &workButton("DumberDeAttactButton", "De-Attach", 184, [&handle] { handle.DeAttach(); });
+    Object& hookSlider = kit::slider(e, "hookSlider", &c, {{1, 0.5f}, {48, 280}, {-250, 70}, {1, 0.5f}}, 0, 100,
                                      [&gm](float) { gm.SliderFunctionHook(); });
     hookSlider.setActive(false);
     gm.hookSlider = &hookSlider;
-    Object& dropSlider = kit::slider(e, "slider", &c, {{1, 0.5f}, {48, 300}, {-330, 0}, {1, 0.5f}}, 0, 1,
+    Object& dropSlider = kit::slider(e, "slider", &c, {{1, 0.5f}, {48, 280}, {-330, 70}, {1, 0.5f}}, 0, 1,
                                      [&gm](float) { gm.SliderFunctionTruck(); });
     dropSlider.setActive(false);
     gm.slider = &dropSlider;
@@ -703,7 +742,7 @@ void buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& handle
 
     for (int i = 0; i < 3; ++i) {
         auto reward = [&](RefList<Object>& list, const std::string& field) {
-            Object& r = kit::image(e, indexed(field, i), &c, {{0.9f, 0.2f + 0.1f * i}, {64, 64}}, Color::rgb(0xffca28));
+            Object& r = kit::image(e, indexed(field, i), &c, {{0.8f, 0.2f + 0.1f * i}, {64, 64}}, Color::rgb(0xffca28));
             r.setActive(false);
             list.add(&r);
         };
@@ -750,6 +789,12 @@ void buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& handle
     mrec.slider = bar.get<Slider>();
     mrec.precntageText = kit::label(e, "precntageText", &loading, {{0.5f, 0.65f}, {200, 50}}, "0%", 32).get<Label>();
     ui.loading = &loading;
+
+    // Nothing of the driver's view shows through the panels that cover the screen.
+    for (Object* cover : {&instr, &pause, &loading}) {
+        gm.object().get<Dashboard>()->covers.add(cover);
+        gm.object().get<MiniMap>()->covers.add(cover);
+    }
 }
 
 }  // namespace
@@ -808,8 +853,11 @@ void buildGamePlay(Engine& e) {
     buildPlayer(e, gm, palette);
     root.add<InGameAdInit>().mainCamera = componentOf<Camera>(gm.player_camera);
     buildGifts(e, palette);
-    buildHud(e, gm, ui, handle);
+    buildHud(e, gm, ui, handle, yard);
     cargoTruck(e, gm, palette);
+    Object* notice = e.world().findAny("handOverText");
+    for (Object* v : {gm.vehicle.at(0).get(), gm.vehicle.at(1).get(), gm.cargoTruck.get()})
+        if (auto* stop = v ? v->get<HandOverStop>() : nullptr) stop->notice = notice;
 }
 
 }  // namespace cs::scenes

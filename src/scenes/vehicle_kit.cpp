@@ -37,4 +37,38 @@ void equipVehicle(Engine& e, Object& vehicle, const VehicleShape& shape, const M
     vehicle.add<EngineSound>().source = &hum;
 }
 
+Dashboard& addDashboard(Engine& e, Object& canvas, Object& owner) {
+    auto& dash = owner.add<Dashboard>();
+    Object& gauges =
+        kit::panel(e, "dashboard", &canvas, {{0.5f, 1}, {260, 84}, {0, -12}, {0.5f, 1}}, Color{0.05f, 0.07f, 0.1f, 0.78f});
+    gauges.get<Panel>()->cornerRadius = 14;
+    Object& speed = kit::label(e, "speedText", &gauges, {{0, 0.5f}, {104, 70}, {10, -4}, {0, 0.5f}}, "0", 54);
+    speed.get<Label>()->align = Label::Align::Right;
+    kit::label(e, "unitText", &gauges, {{0, 0.5f}, {76, 30}, {120, 14}, {0, 0.5f}}, "km/h", 22,
+               Color::rgb(0xb0bec5))
+        .get<Label>()
+        ->align = Label::Align::Left;
+    Object& gearBox = kit::panel(e, "gear_box", &gauges, {{1, 0.5f}, {46, 56}, {-12, 0}, {1, 0.5f}},
+                                 Color{1, 1, 1, 0.12f});
+    dash.gearText = kit::label(e, "gearText", &gearBox, {{0.5f, 0.5f}, {46, 56}}, "N", 36, Color::rgb(0xffca28))
+                        .get<Label>();
+    dash.gauges = &gauges;
+    dash.speedText = speed.get<Label>();
+    dash.unitText = gauges.child("unitText")->get<Label>();
+    // Amber warning lamps in a row over the gauges, lit only while their assist works.
+    const char* names[] = {"abs_lamp", "tcs_lamp", "esp_lamp"};
+    const char* texts[] = {"ABS", "TCS", "ESP"};
+    Ref<Object>* lamps[] = {&dash.absLamp, &dash.tcsLamp, &dash.espLamp};
+    for (int i = 0; i < 3; ++i) {
+        Object& lamp = kit::panel(e, names[i], &gauges, {{0.5f, 0}, {56, 24}, {-62.f + 62.f * i, -6}, {0.5f, 1}},
+                                  Color::rgb(0xffa000));
+        lamp.get<Panel>()->cornerRadius = 6;
+        kit::label(e, std::string(names[i]) + "_text", &lamp, {{0.5f, 0.5f}, {56, 24}}, texts[i], 17,
+                   Color::rgb(0x1a1a1a));
+        lamp.setActive(false);
+        *lamps[i] = &lamp;
+    }
+    return dash;
+}
+
 }  // namespace cs::scenes

@@ -4,6 +4,7 @@
 // until the game releases them.
 #include "engine/engine.h"
 #include "engine/visual.h"
+#include "game/actors/dashboard.h"
 
 namespace cs::scenes {
 
@@ -21,5 +22,10 @@ struct VehicleShape {
 };
 
 void equipVehicle(Engine& e, Object& vehicle, const VehicleShape& shape, const MaterialPtr& wheelMaterial);
+
+// The driver's gauges at the bottom middle of a driving scene's canvas (between the steering
+// controls and the pedals): speed with its unit, the gear, and the assist lamps above them.
+// The Dashboard that runs them sits on `owner`, an object always shown while the scene plays.
+Dashboard& addDashboard(Engine& e, Object& canvas, Object& owner);
 
 }  // namespace cs::scenes

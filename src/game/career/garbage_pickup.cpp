@@ -4,6 +4,7 @@
 
 #include "engine/animation.h"
 #include "engine/engine.h"
+#include "engine/physics/collider.h"
 #include "engine/text.h"
 #include "engine/ui.h"
 #include "game/career/game_manager.h"
@@ -52,7 +53,12 @@ void GarbageAttach::update() {
             return;
         }
         const Ref<Object> truck = gm->vehicle.at(engine().state().getInt("SelectIem", 0));
-        freeze(truck);
+        // Room to brake: up to a hand's width short of the box's near side.
+        float room = 0;
+        if (const auto* c = hit->get<BoxCollider>())
+            room = glm::dot(hit->position() - object().position(), object().forward()) -
+                   std::min(c->size.x, c->size.z) / 2 - 0.15f;
+        brakeToStop(truck, room);
         setControllable(truck, false);
         if (auto* box = hit->get<GarbageHide>()) {
             gm->current_garbageWeight = box->garbageWeight;

@@ -1,5 +1,7 @@
 #include "game/career/vehicle_body.h"
 
+#include <algorithm>
+
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
@@ -10,6 +12,41 @@ namespace cs {
 void freeze(const Ref<Object>& vehicle) { setKinematic(vehicle, true); }
 
 void release(const Ref<Object>& vehicle) { setKinematic(vehicle, false); }
+
+void brakeToStop(const Ref<Object>& vehicle, float room) {
+    Object* v = vehicle.get();
+    if (!v) return;
+    const RigidBody* body = v->get<RigidBody>();
+    const glm::vec3 velocity = body && !body->isKinematic() ? body->velocity() : glm::vec3(0);
+    freeze(vehicle);
+    if (auto* stop = v->get<HandOverStop>()) stop->begin(glm::vec3(velocity.x, 0, velocity.z), room);
+}
+
+void HandOverStop::begin(glm::vec3 velocity, float room) {
+    const float speed = glm::length(velocity);
+    start_ = object().position();
+    velocity_ = velocity;
+    // Slowing evenly covers half the starting speed times the time.
+    duration_ = speed > 0.05f ? std::min(kSeconds, 2 * std::max(room, 0.f) / speed) : 0.f;
+    elapsed_ = 0;
+    sound.with([](AudioSource& s) { s.play(); });
+    setActive(notice, true);
+    cancelInvokes();
+    invoke(&HandOverStop::hideNotice, noticeSeconds);
+}
+
+void HandOverStop::update() {
+    if (!stopping()) return;
+    const RigidBody* body = object().get<RigidBody>();
+    // Released (or never frozen): the physics has it again.
+    if (!body || !body->isKinematic()) {
+        duration_ = elapsed_ = 0;
+        return;
+    }
+    elapsed_ = std::min(elapsed_ + engine().clock().deltaTime(), duration_);
+    const float t = elapsed_;
+    object().setPosition(start_ + velocity_ * (t - t * t / (2 * duration_)));
+}
 
 void setControllable(const Ref<Object>& vehicle, bool on) {
     if (auto* c = componentOf<VehicleController>(vehicle)) c->canControl = on;

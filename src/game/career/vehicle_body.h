@@ -4,6 +4,7 @@
 // sensors' rays, which look past the vehicle they are mounted on.
 #include <glm/glm.hpp>
 
+#include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/object.h"
 
@@ -11,6 +12,10 @@ namespace cs {
 
 void freeze(const Ref<Object>& vehicle);
 void release(const Ref<Object>& vehicle);
+// Freezes a vehicle where the game takes the wheel from the player: a moving one brakes to a
+// stop over about a second (sooner if it must stop within `room` metres) instead of stopping
+// dead, and its HandOverStop, when it has one, gives the cue.
+void brakeToStop(const Ref<Object>& vehicle, float room);
 // Off: the vehicle's controller takes no driving input.
 void setControllable(const Ref<Object>& vehicle, bool on);
 // Puts a vehicle at a pose; a moving body stops there.
@@ -29,5 +34,24 @@ void repairPlayerVehicle(Engine& engine);
 
 // Disables the box collider of an object (a ray passes through it afterwards).
 void disableBoxCollider(Object& o);
+
+// Carries a frozen vehicle on along its way, slowing evenly to a standstill, and says the game
+// has taken over: a short sound and a notice.
+class HandOverStop : public Component {
+public:
+    static constexpr float kSeconds = 1.0f;
+    Ref<Object> notice;       // shown for noticeSeconds
+    Ref<AudioSource> sound;   // played once
+    float noticeSeconds = 2.0f;
+
+    void begin(glm::vec3 velocity, float room);
+    bool stopping() const { return elapsed_ < duration_; }
+    void update() override;
+
+private:
+    void hideNotice() { setActive(notice, false); }
+    glm::vec3 start_{0}, velocity_{0};
+    float duration_ = 0, elapsed_ = 0;
+};
 
 }  // namespace cs

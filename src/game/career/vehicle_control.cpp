@@ -21,7 +21,8 @@ void TruckController::onStart() { setActive(triggerButton, false); }
 void TruckController::onTriggerEnter(Object& other) {
     if (other.tag() != "check_point") return;
     setActive(triggerButton, true);
-    freeze(&object());
+    // The stop's volume is longer than the truck: room to brake inside it.
+    brakeToStop(&object(), 5);
     setControllable(&object(), false);
 }
 

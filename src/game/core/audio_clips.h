@@ -20,6 +20,7 @@ inline constexpr char kDoorOpen[] = "door_open";
 inline constexpr char kDoorClose[] = "door_close";
 inline constexpr char kHook[] = "hook";
 inline constexpr char kGarbageFall[] = "garbage_fall";
+inline constexpr char kHandOver[] = "hand_over";  // the game stops the truck and takes the wheel
 inline constexpr char kWin[] = "win";
 inline constexpr char kLoss[] = "loss";
 inline constexpr char kMenuMusic[] = "menu_music";          // loops
@@ -44,6 +45,7 @@ inline constexpr ClipInfo kAll[] = {
     {kDoorClose, 0.5f, "hatch_close"},
     {kHook, 0.9f, "winch"},
     {kGarbageFall, 1.4f, "rubble"},
+    {kHandOver, 0.7f, "air_brake_chime"},
     {kWin, 2.0f, "fanfare"},
     {kLoss, 2.0f, "lament"},
     {kMenuMusic, 16.0f, "calm_tune", true},

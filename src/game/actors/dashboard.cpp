@@ -1,0 +1,55 @@
+#include "game/actors/dashboard.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/physics/rigid_body.h"
+#include "services/vehicle_controller.h"
+
+namespace cs {
+
+std::string gearName(int gear, bool frozen) {
+    if (frozen) return "N";
+    if (gear < 0) return "R";
+    return std::to_string(gear < 1 ? 1 : gear);
+}
+
+void Dashboard::onStart() {
+    // The unit the player chose, even when no menu ran in this session to apply it.
+    const int32_t unit = engine().state().getInt("SetUnits", 0);
+    if (unit == 0 || unit == 1)
+        VehicleSettings::of(engine()).speedUnit = unit == 1 ? SpeedUnit::Mph : SpeedUnit::Kmh;
+}
+
+void Dashboard::lateUpdate() {
+    bool covered = false;
+    for (const auto& c : covers)
+        if (const Object* o = c.get(); o && o->shown()) covered = true;
+    const VehicleController* v = VehicleController::active(engine());
+    const Object* walker = onFoot.get();
+    const bool show = v && !covered && !(walker && walker->shown());
+    setActive(gauges, show);
+    if (!show) return;
+
+    const auto* body = v->object().get<RigidBody>();
+    const bool frozen = body && body->isKinematic();
+    const float speed = frozen ? 0.f : v->speed();
+    const std::string number = std::to_string(static_cast<int>(std::lround(speed)));
+    if (Label* l = speedText.get(); l && l->text() != number) l->setText(number);
+    if (Label* l = unitText.get(); l && l->text() != VehicleSettings::of(engine()).unitName())
+        l->setText(VehicleSettings::of(engine()).unitName());
+    const std::string gear = gearName(v->gear(), frozen);
+    if (Label* l = gearText.get(); l && l->text() != gear) l->setText(gear);
+
+    const float dt = engine().clock().deltaTime();
+    auto lamp = [&](const Ref<Object>& o, float& lit, bool on, bool acting) {
+        lit = on && acting ? lampHold : std::max(0.f, lit - dt);
+        setActive(o, lit > 0);
+    };
+    lamp(absLamp, absLit_, v->antiLockBraking, v->absActing());
+    lamp(tcsLamp, tcsLit_, v->tractionControl, v->tcsActing());
+    lamp(espLamp, espLit_, v->stabilityControl, v->espActing());
+}
+
+}  // namespace cs

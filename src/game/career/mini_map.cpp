@@ -1,0 +1,90 @@
+#include "game/career/mini_map.h"
+
+#include "engine/engine.h"
+#include "game/actors/look.h"
+#include "services/vehicle_controller.h"
+
+namespace cs {
+
+namespace {
+
+glm::vec2 ground(const Object& o) { return {o.position().x, o.position().z}; }
+float yawOf(const Object& o) { return headingOf(o.forward()); }
+
+}  // namespace
+
+void MiniMap::onStart() {
+    // The boxes and gifts of every level stand in the scene from the start; which of them count
+    // is read each frame (shown, still tagged to be emptied or taken).
+    engine().world().forEachObject([this](Object& o) {
+        if (o.tag() == "attach") boxes_.emplace_back(&o);
+        if (o.tag() == "Gift") gifts_.emplace_back(&o);
+    });
+    if (auto* view = componentOf<MapView>(map)) view->headingUp = engine().state().getInt(kHeadingUpKey, 0) == 1;
+}
+
+void MiniMap::toggleHeadingUp() {
+    auto* view = componentOf<MapView>(map);
+    if (!view) return;
+    view->headingUp = !view->headingUp;
+    engine().state().setInt(kHeadingUpKey, view->headingUp ? 1 : 0);
+}
+
+Object& MiniMap::make(const std::string& name, MapMarker::Kind kind) {
+    Object& o = engine().world().create(name, map.get());
+    o.add<MapMarker>().kind = kind;
+    return o;
+}
+
+void MiniMap::place(Pool& pool, glm::vec2 at, float heading, bool pinToEdge) {
+    if (pool.used == pool.objects.size()) {
+        const bool single = pool.kind != MapMarker::Kind::Target && pool.kind != MapMarker::Kind::Gift;
+        const std::string name =
+            single ? pool.field : pool.field + "[" + std::to_string(pool.objects.size()) + "]";
+        pool.objects.emplace_back(&make(name, pool.kind));
+    }
+    Object* o = pool.objects[pool.used++].get();
+    if (!o) return;
+    o->setActive(true);
+    if (auto* m = o->get<MapMarker>()) {
+        m->at = at;
+        m->heading = heading;
+        m->pinToEdge = pinToEdge;
+    }
+}
+
+void MiniMap::lateUpdate() {
+    Object* m = map.get();
+    auto* view = componentOf<MapView>(map);
+    if (!m || !view) return;
+    bool covered = false;
+    for (const auto& c : covers)
+        if (const Object* o = c.get(); o && o->shown()) covered = true;
+    m->setActive(!covered);
+    if (covered) return;
+
+    for (Pool* p : {&vehicle_, &walkerMark_, &targets_, &yardMark_, &giftMarks_}) p->used = 0;
+    const VehicleController* driven = VehicleController::active(engine());
+    const Object* onFoot = walker.get();
+    const bool walking = onFoot && onFoot->shown();
+    if (driven) place(vehicle_, ground(driven->object()), yawOf(driven->object()), false);
+    if (walking) place(walkerMark_, ground(*onFoot), yawOf(*onFoot), false);
+    // The map follows the player: on foot the walker, at the wheel the truck.
+    const Object* follow = walking ? onFoot : (driven ? &driven->object() : nullptr);
+    if (follow) {
+        view->centre = ground(*follow);
+        view->heading = yawOf(*follow);
+    }
+    for (const auto& r : boxes_)
+        if (const Object* b = r.get(); b && b->shown() && b->tag() == "attach") place(targets_, ground(*b), 0, false);
+    for (const auto& r : stops)
+        if (const Object* s = r.get(); s && s->shown()) place(targets_, ground(*s), 0, true);
+    if (const Object* y = yard.get()) place(yardMark_, ground(*y), 0, true);
+    for (const auto& r : gifts_)
+        if (const Object* g = r.get(); g && g->shown()) place(giftMarks_, ground(*g), 0, false);
+
+    for (Pool* p : {&vehicle_, &walkerMark_, &targets_, &yardMark_, &giftMarks_})
+        for (std::size_t i = p->used; i < p->objects.size(); ++i) setActive(p->objects[i], false);
+}
+
+}  // namespace cs

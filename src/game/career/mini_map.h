@@ -1,0 +1,45 @@
+#pragma once
+// What the corner map shows: the streets around the player, the truck, the trash boxes still
+// to empty, the dumping yard and the gifts still on the map. North-up or turned with the
+// truck, as the player last chose (saved under "MinimapHeadingUp"; a tap on the map flips it).
+#include <string>
+#include <vector>
+
+#include "engine/map_view.h"
+#include "engine/object.h"
+
+namespace cs {
+
+class MiniMap : public Component {
+public:
+    static constexpr char kHeadingUpKey[] = "MinimapHeadingUp";
+
+    Ref<Object> map;         // the object with the MapView; markers are made as its children
+    Ref<Object> walker;      // the player on foot
+    Ref<Object> yard;        // the dumping yard's marker point
+    RefList<Object> stops;   // road-side stops (career level 1), shown while still to reach
+    RefList<Object> covers;  // panels over the screen: no map while one is shown
+
+    void onStart() override;
+    void lateUpdate() override;
+    void toggleHeadingUp();
+
+private:
+    struct Pool {
+        std::string field;
+        MapMarker::Kind kind;
+        std::vector<Ref<Object>> objects;
+        std::size_t used = 0;
+    };
+    void place(Pool& pool, glm::vec2 at, float heading, bool pinToEdge);
+    Object& make(const std::string& name, MapMarker::Kind kind);
+
+    std::vector<Ref<Object>> boxes_, gifts_;
+    Pool vehicle_{"minimap_vehicle", MapMarker::Kind::Vehicle, {}, 0};
+    Pool walkerMark_{"minimap_walker", MapMarker::Kind::Walker, {}, 0};
+    Pool targets_{"minimap_target", MapMarker::Kind::Target, {}, 0};
+    Pool yardMark_{"minimap_yard", MapMarker::Kind::Yard, {}, 0};
+    Pool giftMarks_{"minimap_gift", MapMarker::Kind::Gift, {}, 0};
+};
+
+}  // namespace cs
