@@ -14,6 +14,7 @@
 #include "game/modes/parking_level.h"
 #include "game/modes/parking_manager.h"
 #include "scenes/scene_kit.h"
+#include "scenes/vehicle_kit.h"
 #include "services/vehicle_controller.h"
 
 namespace cs::scenes {
@@ -426,6 +427,9 @@ void buildHud(Engine& e, ParkingManager& pm, ParkingLevel& rules) {
     loading.get<UiRect>()->layer = 10;
     kit::label(e, "loading_text", &loading, {{0.5f, 0.5f}, {600, 80}}, "Loading...", 44);
     pm.loadingPanel = &loading;
+
+    Dashboard& dash = addDashboard(e, c, pm.object());
+    for (Object* cover : {&pause, &complete, &finalPanel, &fail, &loading}) dash.covers.add(cover);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "engine/touch_controls.h"
 #include "render/desktop_input.h"
 #include "render/font.h"
+#include "render/map_drawer.h"
 #include "render/ui_layout.h"
 #include "scenes/scene_kit.h"
 
@@ -11,6 +12,30 @@ namespace cs::render {
 namespace {
 
 using kit::Place;
+
+// ---- map lines ----
+
+TEST(MapDrawing, LinesAreClippedToTheMapsRect) {
+    struct Case {
+        glm::vec2 a, b;
+        bool visible;
+        glm::vec2 ca, cb;
+    };
+    const Case cases[] = {
+        {{0.2f, 0.2f}, {0.8f, 0.8f}, true, {0.2f, 0.2f}, {0.8f, 0.8f}},  // inside: unchanged
+        {{-1, 0.5f}, {2, 0.5f}, true, {0, 0.5f}, {1, 0.5f}},            // across: cut at both edges
+        {{0.5f, 0.5f}, {0.5f, 3}, true, {0.5f, 0.5f}, {0.5f, 1}},       // out through the bottom
+        {{1.2f, -1}, {1.2f, 2}, false, {}, {}},                         // beside the map
+        {{-1, 1.5f}, {1.5f, 4}, false, {}, {}},                         // past a corner
+    };
+    for (const Case& c : cases) {
+        glm::vec2 a = c.a, b = c.b;
+        ASSERT_EQ(clipToUnit(a, b), c.visible) << c.a.x << "," << c.a.y;
+        if (!c.visible) continue;
+        EXPECT_NEAR(glm::distance(a, c.ca), 0, 1e-5f);
+        EXPECT_NEAR(glm::distance(b, c.cb), 0, 1e-5f);
+    }
+}
 
 // ---- text ----
 

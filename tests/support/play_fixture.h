@@ -37,6 +37,12 @@ protected:
     }
 
     GameManager& gm() { return *GameManager::Instance.get(); }
+    // The OK button is offered once the instruction is typed; pressing it starts the level.
+    void pressOk() {
+        for (int i = 0; i < 60 * 10 && !isShown("ok_btn"); ++i) frames(1);
+        ASSERT_TRUE(click("ok_btn"));
+        frames(1);
+    }
     Object& truck(int i = 0) { return need("vehicle[" + std::to_string(i) + "]"); }
     bool frozen(Object& v) { return v.get<RigidBody>()->isKinematic(); }
     bool controllable(Object& v) { return v.get<VehicleController>()->canControl; }

@@ -1,5 +1,6 @@
 // Handing control from the walking player to a vehicle, career level 1's five stops, and the
 // driving view's recovery buttons.
+#include "game/career/vehicle_body.h"
 #include "support/play_fixture.h"
 
 namespace cs::test {
@@ -141,6 +142,53 @@ TEST_F(ControlTest, OnScreenControlsWalkToTheTruckAndDriveIt) {
     EXPECT_LT(braking, 180) << "the brake stops the truck within 3 s";
     seconds(2);
     EXPECT_LT(drive.speedKmh(), -1.f) << "held on, it backs up";
+}
+
+TEST_F(ControlTest, AtATrashBoxTheGameBrakesTheTruckToAStopAndSaysSo) {
+    start(1, 1);
+    pressOk();
+    takeTheWheel();
+    Object& v = truck();
+    Object& box = need("freeMode_trash[0]");
+    const Object& sensor = *v.findDescendant("GarbageAttach[0]");
+    EXPECT_FALSE(isShown("handOverText"));
+    engine.input().setAxis("Vertical", 1);
+    int frame = 0;
+    while (!frozen(v) && frame++ < 60 * 20) frames(1);
+    engine.input().setAxis("Vertical", 0);
+    ASSERT_TRUE(frozen(v)) << "the sensor stops the truck at the box straight ahead";
+    EXPECT_TRUE(isShown("handOverText"));
+    EXPECT_TRUE(v.get<HandOverStop>()->sound.get()->isPlaying());
+    const glm::vec3 caught = v.position();
+    frames(3);
+    EXPECT_GT(glm::distance(v.position(), caught), 0.01f) << "it brakes, it does not stop dead";
+    seconds(HandOverStop::kSeconds);
+    const glm::vec3 stopped = v.position();
+    frames(10);
+    EXPECT_LT(glm::distance(v.position(), stopped), 1e-4f) << "standing within a second";
+    const float gap = glm::dot(box.position() - sensor.position(), v.forward()) - 1.1f;
+    EXPECT_GT(gap, 0) << "short of the box";
+    EXPECT_LT(gap, 1.5f);
+    EXPECT_TRUE(isShown("DumberAttactButton"));
+    seconds(2);
+    EXPECT_FALSE(isShown("handOverText")) << "the notice is short";
+}
+
+TEST_F(ControlTest, AtACargoStopTheTruckBrakesInsideTheStop) {
+    start(2, 1);
+    pressOk();
+    takeTheWheel();
+    Object& cargo = need("cargoTruck");
+    engine.input().setAxis("Vertical", 1);
+    int frame = 0;
+    while (!frozen(cargo) && frame++ < 60 * 20) frames(1);
+    engine.input().setAxis("Vertical", 0);
+    ASSERT_TRUE(frozen(cargo));
+    const glm::vec3 caught = cargo.position();
+    seconds(1.2);
+    EXPECT_GT(glm::distance(cargo.position(), caught), 0.05f);
+    EXPECT_TRUE(isShown("pressBtn")) << "still inside the stop, its button offered";
+    EXPECT_TRUE(isShown("handOverText"));
 }
 
 }  // namespace cs::test
