@@ -48,6 +48,8 @@ void Engine::loadSceneNow(int position) {
 
 void Engine::performSceneLoad(int position) {
     pendingScene_.reset();
+    // A scene load is a pause the player expects: the moment to fold the saved game's log in.
+    state_->checkpoint();
     world_->unloadNonPersistent();
     world_->flushDestroys();
     const SceneDef& def = buildList_[static_cast<std::size_t>(position)];
@@ -61,6 +63,7 @@ void Engine::performSceneLoad(int position) {
 
 void Engine::frame(double realDt) {
     if (!foreground_) return;
+    state_->retryIfDue();
     clock_.beginFrame(realDt);
     world_->runStarts();
 

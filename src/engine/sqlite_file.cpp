@@ -1,9 +1,13 @@
 #include "engine/sqlite_file.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <optional>
+#include <cstdlib>
+#include <cstring>
 
 #include "engine/log.h"
 
@@ -11,19 +15,59 @@ namespace fs = std::filesystem;
 
 namespace cs::sqlite {
 
-std::string lastError(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+std::string lastError(sqlite3* db) {
+    std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
+    std::replace(msg.begin(), msg.end(), '\n', ' ');
+    return msg;
+}
+
+std::string describe(int rc, sqlite3* db) {
+    switch (db ? sqlite3_system_errno(db) : 0) {
+        case ENOSPC: return "the disk is full";
+        case EDQUOT: return "the disk quota is used up";
+        case EFBIG: return "the file size limit is reached";
+        case EROFS: return "the disk is read-only";
+        case EACCES:
+        case EPERM: return "no permission to write it";
+        case EMFILE:
+        case ENFILE: return "too many files are open";
+        default: break;
+    }
+    switch (rc & 0xff) {
+        case SQLITE_FULL: return "the disk is full";
+        case SQLITE_READONLY: return "it is read-only";
+        case SQLITE_PERM: return "no permission to write it";
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return "another program holds it locked";
+        case SQLITE_NOMEM: return "out of memory";
+        case SQLITE_IOERR: return "the disk refused a write (" + lastError(db) + ")";
+        default: return lastError(db);
+    }
+}
+
+namespace {
+long crashTarget = -1;  // -1: not read yet
+long crashCount = 0;
+}  // namespace
+
+void armCrashPoint(long n) {
+    crashTarget = n;
+    crashCount = 0;
+}
+
+void crashPoint() {
+    if (crashTarget < 0) {
+        const char* v = std::getenv("CURBSIDE_CRASH_AT_WRITE");
+        crashTarget = v ? std::max(0L, std::strtol(v, nullptr, 10)) : 0;
+    }
+    if (crashTarget > 0 && ++crashCount == crashTarget) _exit(86);
+}
 
 namespace {
 
-struct Failure {
-    std::string why;
-    // The file itself is unusable (as opposed to the directory, or another process holding it).
-    bool fileAtFault;
-};
-
-bool transient(int rc) {
+bool damaged(int rc) {
     const int primary = rc & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM || primary == SQLITE_INTERRUPT;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
 // Runs a statement that yields at most one row and reads its first column as an integer.
@@ -43,117 +87,257 @@ int queryInt(sqlite3* db, const char* sql, int64_t& out) {
     return rc;
 }
 
-// "" when the quick check passes, else its first complaint.
-std::string quickCheck(sqlite3* db) {
+// A complaint of the quick check about one row's value: the row is skipped when read, the
+// file's pages are sound.
+bool rowComplaint(const std::string& line) {
+    return line.rfind("CHECK constraint failed", 0) == 0 || line.rfind("NULL value in", 0) == 0 ||
+           line.rfind("NOT NULL constraint failed", 0) == 0 || line.rfind("non-", 0) == 0;
+}
+
+// The first complaint of the quick check about the file's pages, or "" when they are sound;
+// rc is the check's own error, if it could not run.
+std::string pageDamage(sqlite3* db, int& rc) {
     sqlite3_stmt* st = nullptr;
     std::string result;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW) {
+    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(100)", -1, &st, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
         const auto* text = sqlite3_column_text(st, 0);
-        result = text ? reinterpret_cast<const char*>(text) : "no result";
-        if (result == "ok") result.clear();
-    } else {
-        result = lastError(db);
+        std::string line = text ? reinterpret_cast<const char*>(text) : "no result";
+        if (line != "ok" && !rowComplaint(line) && result.empty()) {
+            std::replace(line.begin(), line.end(), '\n', ' ');
+            result = line;
+        }
+        rc = SQLITE_OK;
     }
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
     sqlite3_finalize(st);
     return result;
 }
 
-std::optional<Failure> tryOpen(const fs::path& file, const Format& format, const Loader& load, sqlite3*& db) {
-    std::error_code ec;
-    const auto status = fs::status(file, ec);
-    const bool existed = fs::exists(status);
-    if (existed && !fs::is_regular_file(status)) return Failure{"not a regular file", true};
-    // Whatever fails on a file that was there is the file's fault; on a new one, the directory's.
-    auto fail = [&](int rc, std::string why) { return Failure{std::move(why), existed && !transient(rc)}; };
-
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) return fail(rc, lastError(db));
-    sqlite3_extended_result_codes(db, 1);
-    // Another copy of the game checkpointing must not read as a broken file.
-    sqlite3_busy_timeout(db, 1000);
-
-    int64_t tables = 0, appId = 0, version = 0;
-    if ((rc = queryInt(db, "SELECT count(*) FROM sqlite_master", tables)) != SQLITE_OK ||
-        (rc = queryInt(db, "PRAGMA application_id", appId)) != SQLITE_OK ||
-        (rc = queryInt(db, "PRAGMA user_version", version)) != SQLITE_OK)
-        return fail(rc, lastError(db));
-    const bool fresh = tables == 0 && appId == 0;
-    if (!fresh && appId != format.appId) return Failure{"not a Curbside " + std::string(format.what) + " file", true};
-    if (!fresh && version != format.version) return Failure{"unknown format version " + std::to_string(version), true};
-
-    if ((rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) !=
-        SQLITE_OK)
-        return fail(rc, lastError(db));
-    if (fresh) {
-        const std::string setUp = std::string("BEGIN; ") + format.schema +
-                                  "; PRAGMA application_id=" + std::to_string(format.appId) +
-                                  "; PRAGMA user_version=" + std::to_string(format.version) + "; COMMIT";
-        if ((rc = sqlite3_exec(db, setUp.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK)
-            return fail(rc, lastError(db));
-    } else if (auto why = quickCheck(db); !why.empty()) {
-        return Failure{why, true};
-    }
-    if (load) {
-        if (auto why = load(db); !why.empty()) return Failure{why, true};
-    }
-    return std::nullopt;
-}
-
-// Renames file (and its -wal and -shm) to <file>.corrupt-<unix time>; returns the new name, or
-// "" and why not. A stale -wal left behind would be replayed into the new file, so it must go too.
-std::string moveAside(const fs::path& file, std::string& error) {
-    const auto now =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    std::error_code ec;
-    fs::path aside = file.string() + ".corrupt-" + std::to_string(now);
-    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n)
-        aside = file.string() + ".corrupt-" + std::to_string(now) + "-" + std::to_string(n);
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-        const fs::path from = file.string() + suffix;
-        if (*suffix && !fs::exists(fs::symlink_status(from, ec))) continue;
-        fs::rename(from, aside.string() + suffix, ec);
-        if (ec) {
-            error = ec.message();
-            return {};
-        }
-    }
-    return aside.string();
-}
-
-// Closes a file that failed to open without checkpointing: the move aside keeps it as it was.
+// Closes without checkpointing: a file that failed to open stays as it was.
 void discard(sqlite3*& db) {
     if (db) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close_v2(db);
     db = nullptr;
 }
 
+enum class Verdict { Fine, Damaged, Surroundings, Foreign, OtherVersion };
+
+struct Attempt {
+    Verdict verdict = Verdict::Fine;
+    int rc = SQLITE_OK;
+    std::string why;
+};
+
+// Checks the header of an opened file: ours, theirs, or fresh.
+Attempt probe(sqlite3* db, const Format& format, bool& fresh) {
+    int64_t tables = 0, appId = 0, version = 0;
+    int rc;
+    if ((rc = queryInt(db, "SELECT count(*) FROM sqlite_master", tables)) != SQLITE_OK ||
+        (rc = queryInt(db, "PRAGMA application_id", appId)) != SQLITE_OK ||
+        (rc = queryInt(db, "PRAGMA user_version", version)) != SQLITE_OK)
+        return {damaged(rc) ? Verdict::Damaged : Verdict::Surroundings, rc, lastError(db)};
+    fresh = tables == 0 && appId == 0;
+    if (!fresh && appId != format.appId)
+        return {Verdict::Foreign, SQLITE_OK, "it is not a Curbside " + std::string(format.what) + " file"};
+    if (!fresh && version > format.version)
+        return {Verdict::OtherVersion, SQLITE_OK,
+                "it was saved by a newer version of the game (format " + std::to_string(version) + ")"};
+    if (!fresh && version != format.version)
+        return {Verdict::OtherVersion, SQLITE_OK, "unknown format version " + std::to_string(version)};
+    return {};
+}
+
+Attempt tryOpen(const fs::path& file, const Format& format, const Loader& load, sqlite3*& db) {
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return {damaged(rc) ? Verdict::Damaged : Verdict::Surroundings, rc, lastError(db)};
+    sqlite3_extended_result_codes(db, 1);
+    // A short wait for a lock held elsewhere: the game thread must not stall for long.
+    sqlite3_busy_timeout(db, 1000);
+
+    bool fresh = false;
+    if (auto a = probe(db, format, fresh); a.verdict != Verdict::Fine) return a;
+    if (fresh) {
+        // A new file is set up in one transaction, unsynced: it holds nothing yet that a power
+        // cut could lose, and a kill at any point leaves a file that reads as fresh again.
+        const std::string setUp = std::string("PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL; BEGIN; ") +
+                                  format.schema + "; PRAGMA application_id=" + std::to_string(format.appId) +
+                                  "; PRAGMA user_version=" + std::to_string(format.version) + "; COMMIT";
+        if ((rc = sqlite3_exec(db, setUp.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK)
+            return {damaged(rc) ? Verdict::Damaged : Verdict::Surroundings, rc, lastError(db)};
+    } else {
+        int checkRc = SQLITE_OK;
+        auto why = pageDamage(db, checkRc);
+        if (!why.empty()) return {Verdict::Damaged, SQLITE_CORRUPT, why};
+        if (checkRc != SQLITE_OK)
+            return {damaged(checkRc) ? Verdict::Damaged : Verdict::Surroundings, checkRc, lastError(db)};
+        if ((rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+            return {damaged(rc) ? Verdict::Damaged : Verdict::Surroundings, rc, lastError(db)};
+    }
+    // Checkpoints are the owner's to run, at moments of its choosing (scene loads).
+    if ((rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0", nullptr, nullptr,
+                           nullptr)) != SQLITE_OK)
+        return {Verdict::Surroundings, rc, lastError(db)};
+    if (load) {
+        if (auto why = load(db); !why.empty()) {
+            rc = sqlite3_extended_errcode(db);
+            return {damaged(rc) ? Verdict::Damaged : Verdict::Surroundings, rc, why};
+        }
+    }
+    return {};
+}
+
+// Reads a file without writing anything to it or beside it; false when it cannot be read.
+bool readOnly(const fs::path& file, const Format& format, const Loader& load, bool tolerateOtherVersion) {
+    for (const char* uri : {"file:%s?mode=ro", "file:%s?immutable=1"}) {
+        std::string name(uri);
+        name.replace(name.find("%s"), 2, file.string());
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+            sqlite3_extended_result_codes(db, 1);
+            bool fresh = false;
+            const auto a = probe(db, format, fresh);
+            const bool ours = a.verdict == Verdict::Fine || (tolerateOtherVersion && a.verdict == Verdict::OtherVersion);
+            if (ours && !fresh) {
+                if (load) load(db);
+                discard(db);
+                return true;
+            }
+        }
+        discard(db);
+    }
+    return false;
+}
+
+// Copies file and its -wal to <file>.corrupt-<unix time>; returns the copy's name, or "" and why.
+std::string copyAside(const fs::path& file, std::string& error) {
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::error_code ec;
+    fs::path aside = file.string() + ".corrupt-" + std::to_string(now);
+    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n)
+        aside = file.string() + ".corrupt-" + std::to_string(now) + "-" + std::to_string(n);
+    for (const char* suffix : {"", "-wal"}) {
+        const fs::path from = file.string() + suffix;
+        if (*suffix && !fs::exists(fs::symlink_status(from, ec))) continue;
+        fs::copy_file(from, aside.string() + suffix, ec);
+        if (ec) {
+            error = ec.message();
+            for (const char* s : {"", "-wal"}) fs::remove(aside.string() + s, ec);
+            return {};
+        }
+    }
+    return aside.string();
+}
+
+// Builds <file>.new holding what carry writes, in one transaction; returns the rows written or -1.
+int buildReplacement(const fs::path& next, const Format& format, const Carrier& carry, std::string& error) {
+    std::error_code ec;
+    fs::remove(next, ec);
+    fs::remove(next.string() + "-journal", ec);
+    sqlite3* db = nullptr;
+    int rows = 0;
+    int rc = sqlite3_open_v2(next.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const std::string setUp = std::string("BEGIN; ") + format.schema +
+                              "; PRAGMA application_id=" + std::to_string(format.appId) +
+                              "; PRAGMA user_version=" + std::to_string(format.version);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, setUp.c_str(), nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && carry && (rows = carry(db)) < 0) rc = SQLITE_ERROR;
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) error = describe(rc, db);
+    sqlite3_close_v2(db);
+    if (rc != SQLITE_OK) {
+        fs::remove(next, ec);
+        fs::remove(next.string() + "-journal", ec);
+        return -1;
+    }
+    return rows;
+}
+
+Opened surroundings(const fs::path& file, const Format& format, const Loader& load, const std::string& problem,
+                    bool retryable) {
+    Opened out;
+    out.problem = problem;
+    std::error_code ec;
+    const bool exists = fs::exists(fs::symlink_status(file, ec));
+    if (exists && readOnly(file, format, load, !retryable)) {
+        out.access = Access::ReadOnly;
+        out.retryable = retryable;
+        log().error("the {} {} cannot be written ({}); playing on from what it holds, progress is not being saved",
+                    format.what, file.string(), problem);
+    } else {
+        if (load) load(nullptr);
+        out.access = Access::None;
+        // Nothing was read: writing later could put a session's values over a file never seen.
+        out.retryable = retryable && !exists;
+        log().error("the {} {} cannot be used ({}); playing from memory, progress is not being saved", format.what,
+                    file.string(), problem);
+    }
+    return out;
+}
+
 }  // namespace
 
-sqlite3* open(const fs::path& file, const Format& format, const Loader& load) {
+Opened openFile(const fs::path& file, const Format& format, const Loader& load, const Carrier& carry) {
+    std::error_code ec;
+    const auto status = fs::symlink_status(file, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        if (load) load(nullptr);
+        const char* what = fs::is_directory(status) ? "a folder is in its place" : "it is not a regular file";
+        log().error("the {} {} cannot be used ({}); playing from memory, progress is not being saved", format.what,
+                    file.string(), what);
+        return {nullptr, Access::None, what, false};
+    }
+
     sqlite3* db = nullptr;
-    auto failure = tryOpen(file, format, load, db);
-    if (!failure) return db;
+    Attempt a = tryOpen(file, format, load, db);
+    if (a.verdict == Verdict::Fine) return {db, Access::ReadWrite, {}, false};
+    const std::string why = a.verdict == Verdict::Surroundings ? describe(a.rc, db) : a.why;
     discard(db);
-    if (!failure->fileAtFault) {
-        log().error("cannot open the {} {} ({}); going on without saving it", format.what, file.string(), failure->why);
-        return nullptr;
+    if (a.verdict == Verdict::Surroundings) return surroundings(file, format, load, why, true);
+    if (a.verdict == Verdict::Foreign || a.verdict == Verdict::OtherVersion)
+        return surroundings(file, format, load, why, false);
+
+    // Damaged: keep a copy exactly as it was, carry over what still reads, then replace it.
+    std::string copyError;
+    const auto aside = copyAside(file, copyError);
+    if (aside.empty()) return surroundings(file, format, load, "it is damaged and cannot be copied aside: " + copyError, false);
+    {
+        sqlite3* old = nullptr;
+        if (sqlite3_open_v2(file.c_str(), &old, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK && load) load(old);
+        else if (load) load(nullptr);
+        discard(old);
     }
-    std::string moveError;
-    const auto aside = moveAside(file, moveError);
-    if (aside.empty()) {
-        log().error("the {} {} is unusable ({}) and cannot be moved aside ({}); going on without saving it",
-                    format.what, file.string(), failure->why, moveError);
-        return nullptr;
+    const fs::path next = file.string() + ".new";
+    std::string buildError;
+    const int rows = buildReplacement(next, format, carry, buildError);
+    if (rows < 0) {
+        log().error("the {} {} is damaged ({}); copied it to {} but cannot write a new one ({}); playing from what "
+                    "it held, progress is not being saved",
+                    format.what, file.string(), a.why, aside, buildError);
+        return {nullptr, Access::ReadOnly, buildError, false};
     }
-    log().error("the {} {} is unusable ({}); moved it to {} and started a new one", format.what, file.string(),
-                failure->why, aside);
-    failure = tryOpen(file, format, load, db);
-    if (!failure) return db;
+    // The -wal and -shm belong to the damaged file (their copy is aside): a stale log left
+    // behind would be replayed into the new one.
+    for (const char* suffix : {"-wal", "-shm"}) fs::remove(file.string() + suffix, ec);
+    fs::rename(next, file, ec);
+    if (ec) {
+        log().error("the {} {} is damaged ({}); copied it to {} but cannot replace it ({})", format.what,
+                    file.string(), a.why, aside, ec.message());
+        return {nullptr, Access::ReadOnly, ec.message(), false};
+    }
+    log().error("the {} {} is damaged ({}); copied it to {} and carried {} readable rows into a new one", format.what,
+                file.string(), a.why, aside, rows);
+    a = tryOpen(file, format, load, db);
+    if (a.verdict == Verdict::Fine) return {db, Access::ReadWrite, {}, false};
+    const std::string again = describe(a.rc, db);
     discard(db);
-    log().error("cannot create the {} {} ({}); going on without saving it", format.what, file.string(), failure->why);
-    return nullptr;
+    return surroundings(file, format, load, again, false);
+}
+
+sqlite3* open(const fs::path& file, const Format& format, const Loader& load) {
+    Opened o = openFile(file, format, load);
+    return o.access == Access::ReadWrite ? o.db : nullptr;
 }
 
 }  // namespace cs::sqlite

@@ -1,8 +1,13 @@
 #pragma once
 // The game's own SQLite files (the saved game, the analytics outbox). They run in WAL mode with
-// synchronous=NORMAL: a committed write survives the process being killed. A file that is not one
-// of ours, or cannot be opened or read, is moved aside (never deleted) and a new one takes its
-// place; when no file can be used at all the caller goes on in memory.
+// synchronous=NORMAL: a committed write survives the process being killed.
+//
+// Only a file SQLite itself reports as damaged (not a database, malformed, a failed integrity
+// check) is replaced: it is copied aside (never deleted), what still reads of it is carried into
+// the new file, and the new one takes its place. Any other failure (permissions, a full or
+// read-only disk, no file handles, a lock held elsewhere, a file of another program or of a newer
+// game) leaves the file where it is: it is opened read-only if it can be, else not at all, and
+// the caller plays on from memory.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -19,15 +24,46 @@ struct Format {
     const char* schema;  // statements that set up a new file
 };
 
-// Reads the contents of a freshly opened file; returns why they are unusable, or "" when fine.
-// Called again on the new file after a move aside, so it must start from a clean slate.
+// Reads the rows of an opened file as far as they read, skipping what does not; returns the
+// SQLite error that stopped the reading (a damaged file), or "" when every page read. Called
+// again on the new file after a salvage, so it must start from a clean slate.
 using Loader = std::function<std::string(sqlite3*)>;
+// Writes what was read of a damaged file into its replacement (inside the transaction that
+// creates it); returns the number of rows written, or -1 with the connection's error.
+using Carrier = std::function<int(sqlite3*)>;
 
-// Opens or creates `file`, moving an unusable one aside. Null when no file can be used; every
-// failure has been logged by then.
+enum class Access {
+    ReadWrite,  // writes reach the file
+    ReadOnly,   // the rows were read; writes cannot be made
+    None,       // nothing could be read
+};
+
+struct Opened {
+    sqlite3* db = nullptr;  // open for Access::ReadWrite and ReadOnly
+    Access access = Access::None;
+    // Why writes cannot reach the file, in a few words for a player ("the disk is full"); empty
+    // for ReadWrite.
+    std::string problem;
+    // Whether opening it writable later may succeed and keep what was read (not for a file of
+    // another program or of a newer game).
+    bool retryable = false;
+};
+
+// Opens or creates `file`. Every outcome but a clean ReadWrite open has been logged in one line.
+Opened openFile(const std::filesystem::path& file, const Format& format, const Loader& load = {},
+                const Carrier& carry = {});
+// The same for a caller that only writes: null unless the file opened for writing.
 sqlite3* open(const std::filesystem::path& file, const Format& format, const Loader& load = {});
 
-// The message of the last failed call on db.
+// The message of the last failed call on db, on one line.
 std::string lastError(sqlite3* db);
+// A player's words for a failed write's result code ("the disk is full").
+std::string describe(int rc, sqlite3* db);
+
+// Test-only crash points: with CURBSIDE_CRASH_AT_WRITE=N in the environment, the process
+// ends (_exit 86) just before the N-th statement that writes to a saved file, counting from 1.
+// Off unless that variable is set; armCrashPoint does the same from inside a (forked) test.
+void crashPoint();
+void armCrashPoint(long n);
 
 }  // namespace cs::sqlite

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,9 +13,11 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <random>
 #include <sstream>
 
 #include "engine/log.h"
+#include "engine/sqlite_file.h"
 
 namespace fs = std::filesystem;
 
@@ -223,51 +226,103 @@ TEST(SavedStateDurability, KillNineLosesNoWriteThatReturned) {
     }
 }
 
-// The file size limit stands in for a full disk: the write that fails stays readable, the game
-// goes on in memory, and the file keeps every write before it.
-TEST(SavedStateDurability, FailedWriteKeepsTheValueInMemory) {
-    TempDir dir;
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
+// Runs body in a forked child (for limits and identities the test process must keep); the
+// child's failures are printed there and fail the test here.
+void inChild(const std::function<void()>& body) {
+    std::fflush(stdout);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        close(fds[0]);
-        SavedState s(dir.path);
-        s.setInt("before", 1);
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{256 * 1024, 256 * 1024};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
-        Log::clearCaptured();
-        const std::string big(8 * 1024, 'x');
-        int32_t i = 0;
-        for (; i < 200 && s.durable(); ++i) {
-            s.setString("big" + std::to_string(i), big + std::to_string(i));
-            if (s.durable() && write(fds[1], &i, sizeof i) != sizeof i) _exit(3);
-        }
-        if (s.durable()) _exit(4);
-        if (s.getString("big" + std::to_string(i - 1)) != big + std::to_string(i - 1)) _exit(5);
-        if (!logMentions("failed writing key 'big" + std::to_string(i - 1) + "'", "going on without saving")) _exit(6);
-        s.setInt("after", 2);
-        if (s.getInt("after") != 2) _exit(7);
-        _exit(0);
+        body();
+        std::fflush(stdout);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
     }
-    close(fds[1]);
-    int32_t got = 0, last = -1;
-    while (read(fds[0], &got, sizeof got) == sizeof got) last = got;
-    close(fds[0]);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    ASSERT_EQ(WEXITSTATUS(status), 0);
-    ASSERT_GE(last, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "child ended with " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
 
+// Drops root in a child, so that permissions apply as they do to a player.
+void dropRoot() {
+    if (getuid() == 0) {
+        ASSERT_EQ(setresuid(65534, 65534, 65534), 0);
+    }
+}
+
+void waitForRetry() { usleep(2'100'000); }
+
+// A full disk, seen through the file size limit: the writes that fail stand in memory and the
+// player is told; once there is room, the next try carries every pending change, grouped ones
+// whole.
+TEST(SavedStateDurability, FailedWritesStandInMemoryAndAreSavedOnceThereIsRoom) {
+    TempDir dir;
+    inChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        SavedState s(dir.path);
+        s.setInt("TotalCash", 1000);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        const rlim_t was = limit.rlim_cur;
+        limit.rlim_cur = 256 * 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        Log::clearCaptured();
+        const std::string big(8 * 1024, 'x');
+        int i = 0;
+        for (; i < 200 && s.problem().empty(); ++i) s.setString("big" + std::to_string(i), big);
+        ASSERT_FALSE(s.problem().empty()) << "the limit never hit";
+        EXPECT_FALSE(s.durable());
+        EXPECT_EQ(s.problem().rfind("Progress is not being saved: ", 0), 0u) << s.problem();
+        EXPECT_TRUE(logMentions("failed a write", "retried"));
+        // Coins paid for a truck while the disk is full: both stand in memory.
+        s.together([&] {
+            s.addInt("TotalCash", -250);
+            s.setInt("BuyItem2", 1);
+        });
+        EXPECT_EQ(s.getInt("TotalCash"), 750);
+        {
+            // Reading the file as it stands: neither part of the purchase is there.
+            SavedState other(dir.path);
+            EXPECT_EQ(other.getInt("TotalCash"), 1000);
+            EXPECT_FALSE(other.hasKey("BuyItem2"));
+        }
+        limit.rlim_cur = was;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        waitForRetry();
+        s.retryIfDue();
+        EXPECT_TRUE(s.durable());
+        EXPECT_TRUE(s.problem().empty());
+        EXPECT_TRUE(logMentions("takes writes again", "pending"));
+        SavedState reread(dir.path);
+        EXPECT_EQ(reread.getInt("TotalCash"), 750);
+        EXPECT_EQ(reread.getInt("BuyItem2"), 1);
+        for (int k = 0; k < i; ++k) EXPECT_EQ(reread.getString("big" + std::to_string(k)), big) << k;
+    });
+}
+
+// A lock held by another program: writes wait a moment, then stand in memory and are retried.
+TEST(SavedStateDurability, WritesBlockedByAForeignLockAreSavedOnceItIsReleased) {
+    TempDir dir;
+    const auto file = dir.path / "savegame.db";
+    { SavedState s(dir.path); s.setInt("TotalCash", 1000); }
     SavedState s(dir.path);
     ASSERT_TRUE(s.durable());
-    EXPECT_EQ(s.getInt("before"), 1);
-    for (int32_t i = 0; i <= last; ++i) EXPECT_TRUE(s.hasKey("big" + std::to_string(i))) << i;
-    EXPECT_FALSE(s.hasKey("big" + std::to_string(last + 1)));
-    EXPECT_FALSE(s.hasKey("after"));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    s.setInt("TotalCash", 1250);
+    EXPECT_EQ(s.getInt("TotalCash"), 1250);
+    EXPECT_NE(s.problem().find("locked"), std::string::npos) << s.problem();
+    s.setInt("HighestLevel", 3);  // while failing: pending, not tried at once
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    waitForRetry();
+    s.retryIfDue();
+    EXPECT_TRUE(s.durable());
+    EXPECT_TRUE(s.problem().empty());
+    SavedState reread(dir.path);
+    EXPECT_EQ(reread.getInt("TotalCash"), 1250);
+    EXPECT_EQ(reread.getInt("HighestLevel"), 3);
 }
 
 // A saved game written by this code, as bytes.
@@ -275,107 +330,173 @@ std::string validSaveBytes() {
     TempDir dir;
     {
         SavedState s(dir.path);
-        s.setInt("TotalCash", 900);
+        s.setInt("TotalCash", 1000);
+        s.setInt("HighestLevel", 9);
+        for (int i = 0; i < 300; ++i) s.setString("filler" + std::to_string(i), std::string(100, 'f'));
         s.setString("LastRewardTime", "now");
     }
     return readBytes(dir.path / "savegame.db");
 }
 
-TEST(SavedStateRecovery, UnusableFileIsMovedAsideAndPlayStartsFresh) {
+// Only damage SQLite itself reports replaces the file: a copy exactly as it was goes aside and
+// whatever rows still read are carried into the new one.
+TEST(SavedStateRecovery, DamagedFileIsCopiedAsideAndItsReadableRowsCarriedOver) {
     const auto valid = validSaveBytes();
-    ASSERT_GE(valid.size(), 8192u);
+    ASSERT_GE(valid.size(), 16384u);
     struct Case {
         const char* name;
-        std::function<void(const fs::path&)> make;
+        std::function<std::string()> bytes;
         const char* reason;  // part of the log line
+        bool progressKept;   // the four progress rows still read
     };
     const std::vector<Case> cases = {
-        {"garbage bytes", [](const fs::path& f) { writeBytes(f, std::string(5000, '\x5a')); },
-         "file is not a database"},
-        {"header cut short", [&](const fs::path& f) { writeBytes(f, valid.substr(0, 40)); }, "malformed"},
-        {"pages missing", [&](const fs::path& f) { writeBytes(f, valid.substr(0, 4096)); }, "malformed"},
-        {"another program's database",
-         [](const fs::path& f) {
-             sql(f, "CREATE TABLE scores(name TEXT, points INT); INSERT INTO scores VALUES('a', 1)");
+        {"garbage bytes", [] { return std::string(5000, '\x5a'); }, "file is not a database", false},
+        {"header cut short", [&] { return valid.substr(0, 40); }, "", false},
+        {"random bytes over the last page",
+         [&] {
+             std::string b = valid;
+             std::mt19937 rng(7);
+             for (std::size_t i = b.size() - 4096; i < b.size(); ++i) b[i] = static_cast<char>(rng());
+             return b;
          },
-         "not a Curbside saved game file"},
-        {"a newer format",
-         [&](const fs::path& f) {
-             writeBytes(f, valid);
-             sql(f, "PRAGMA user_version = 2");
-         },
-         "unknown format version 2"},
-        {"a value of the wrong kind",
-         [&](const fs::path& f) {
-             writeBytes(f, valid);
-             sql(f, "PRAGMA ignore_check_constraints = 1; UPDATE kv SET value = 'x' WHERE key = 'TotalCash'");
-         },
-         "CHECK constraint failed"},
-        {"a directory", [](const fs::path& f) { fs::create_directories(f / "inside"); }, "not a regular file"},
+         "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const auto file = dir.path / "savegame.db";
-        c.make(file);
-        const bool wasDir = fs::is_directory(file);
-        const auto before = wasDir ? std::string() : readBytes(file);
-        // A stray log of the broken file must go with it, or it would be replayed into the new one.
-        writeBytes(dir.path / "savegame.db-wal", "stale");
-
+        const auto before = c.bytes();
+        writeBytes(file, before);
         Log::clearCaptured();
         {
             SavedState s(dir.path);
             EXPECT_TRUE(s.durable());
-            EXPECT_TRUE(s.values().empty());
+            EXPECT_TRUE(s.problem().empty());
             EXPECT_EQ(s.file(), file);
-            s.setInt("TotalCash", 10);
+            if (c.progressKept) {
+                EXPECT_EQ(s.getInt("TotalCash"), 1000);
+                EXPECT_EQ(s.getInt("HighestLevel"), 9);
+                EXPECT_EQ(s.getString("LastRewardTime"), "now");
+            }
+            s.setInt("Sound", 1);
         }
-        // The file, its -wal, and the -shm that the failed open may have made.
+        // The file, and its -wal when it had one.
         const auto aside = filesStartingWith(dir.path, "savegame.db.corrupt-");
-        ASSERT_GE(aside.size(), 2u);
-        ASSERT_LE(aside.size(), 3u);
-        EXPECT_EQ(aside.back(), aside[0] + "-wal");
-        EXPECT_EQ(readBytes(dir.path / aside.back()), "stale");
-        if (wasDir)
-            EXPECT_TRUE(fs::is_directory(dir.path / aside[0] / "inside"));
-        else
-            EXPECT_EQ(readBytes(dir.path / aside[0]), before);
+        ASSERT_GE(aside.size(), 1u);
+        ASSERT_LE(aside.size(), 2u);
+        EXPECT_EQ(readBytes(dir.path / aside[0]), before);
         EXPECT_TRUE(logMentions(file.string(), c.reason));
-        EXPECT_TRUE(logMentions("moved it to " + (dir.path / aside[0]).string(), "started a new one"));
+        EXPECT_TRUE(logMentions("copied it to " + (dir.path / aside[0]).string(), "readable rows into a new one"));
 
         SavedState reopened(dir.path);
-        EXPECT_EQ(reopened.getInt("TotalCash"), 10);
-        EXPECT_EQ(reopened.values().size(), 1u);
+        EXPECT_EQ(reopened.getInt("Sound"), 1);
+        if (c.progressKept) {
+            EXPECT_EQ(reopened.getInt("TotalCash"), 1000);
+        }
+        EXPECT_EQ(filesStartingWith(dir.path, "savegame.db.corrupt-"), aside);
     }
 }
 
-TEST(SavedStateRecovery, FileHeldByAnotherProgramIsLeftAlone) {
+// A row SQLite reads but our table's rules refuse costs that row alone.
+TEST(SavedStateRecovery, BadRowIsSkippedWithOneLogLine) {
     TempDir dir;
     const auto file = dir.path / "savegame.db";
     writeBytes(file, validSaveBytes());
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
-              SQLITE_OK);
-
+    sql(file, "PRAGMA ignore_check_constraints = 1; UPDATE kv SET value = 'x' WHERE key = 'TotalCash'");
     Log::clearCaptured();
-    {
-        SavedState s(dir.path);
-        EXPECT_FALSE(s.durable());
-        s.setInt("TotalCash", 1);
-        EXPECT_EQ(s.getInt("TotalCash"), 1);
-    }
-    EXPECT_TRUE(logMentions(file.string(), "going on without saving"));
-    EXPECT_TRUE(filesStartingWith(dir.path, "savegame.db.corrupt").empty());
-    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-
     SavedState s(dir.path);
-    EXPECT_EQ(s.getInt("TotalCash"), 900);
+    EXPECT_TRUE(s.durable());
+    EXPECT_FALSE(s.hasKey("TotalCash"));
+    EXPECT_EQ(s.getInt("HighestLevel"), 9);
+    EXPECT_EQ(s.values().size(), 302u);
+    int lines = 0;
+    for (const auto& l : Log::captured()) lines += l.find("TotalCash") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+    EXPECT_TRUE(filesStartingWith(dir.path, "savegame.db.").empty());
+    s.setInt("TotalCash", 5);
+    EXPECT_EQ(SavedState(dir.path).getInt("TotalCash"), 5);
 }
 
-TEST(SavedStateRecovery, UnwritableDirectoryRunsInMemory) {
+// Trouble around the file is not the file's fault: it stays where it is, untouched, is read
+// when it can be, and the player is told that progress is not being saved.
+TEST(SavedStateRecovery, TroubleAroundTheFileLeavesItInPlace) {
+    const auto valid = validSaveBytes();
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& dir)> make;  // runs as root
+        std::function<void()> asPlayer;                 // in the child, before opening
+        bool readable;                                  // its rows still load
+        const char* says;                               // in problem()
+    };
+    auto chmodFile = [](mode_t m) { return [m](const fs::path& d) { chmod((d / "savegame.db").c_str(), m); }; };
+    const std::vector<Case> cases = {
+        {"no permission to write", chmodFile(0444), dropRoot, true, "read-only"},
+        {"no permission to read", chmodFile(0000), dropRoot, false, ""},
+        {"read-only folder", [](const fs::path& d) { chmod(d.c_str(), 0555); }, dropRoot, true, ""},
+        {"out of file handles", [](const fs::path&) {},
+         [] {
+             rlimit l{};
+             getrlimit(RLIMIT_NOFILE, &l);
+             l.rlim_cur = 64;
+             ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &l), 0);
+             while (dup(0) >= 0) {
+             }
+         },
+         false, ""},
+        {"a newer format", [](const fs::path& d) { sql(d / "savegame.db", "PRAGMA user_version = 2"); }, [] {},
+         true, "newer version"},
+        {"another program's database",
+         [](const fs::path& d) {
+             fs::remove(d / "savegame.db");
+             sql(d / "savegame.db", "CREATE TABLE scores(name TEXT); INSERT INTO scores VALUES('a')");
+         },
+         [] {}, false, "not a Curbside"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        chmod(dir.path.c_str(), 0755);
+        const auto file = dir.path / "savegame.db";
+        writeBytes(file, valid);
+        c.make(dir.path);
+        const auto before = readBytes(file);
+        inChild([&] {
+            c.asPlayer();
+            Log::clearCaptured();
+            SavedState s(dir.path);
+            EXPECT_FALSE(s.durable());
+            EXPECT_NE(s.problem().find("Progress is not being saved"), std::string::npos) << s.problem();
+            EXPECT_NE(s.problem().find(c.says), std::string::npos) << s.problem();
+            EXPECT_TRUE(logMentions(file.string(), "progress is not being saved"));
+            EXPECT_EQ(s.getInt("TotalCash"), c.readable ? 1000 : 0);
+            EXPECT_EQ(s.getInt("HighestLevel"), c.readable ? 9 : 0);
+            s.addInt("TotalCash", 250);
+            EXPECT_EQ(s.getInt("TotalCash"), c.readable ? 1250 : 250);
+        });
+        chmod(dir.path.c_str(), 0755);
+        chmod(file.c_str(), 0644);
+        EXPECT_EQ(readBytes(file), before);
+        EXPECT_TRUE(filesStartingWith(dir.path, "savegame.db.").empty());
+        if (std::string(c.name) != "another program's database") {
+            SavedState s(dir.path);
+            EXPECT_EQ(s.getInt("TotalCash"), 1000);
+        }
+    }
+}
+
+TEST(SavedStateRecovery, AFolderInPlaceOfTheFileIsLeftAlone) {
+    TempDir dir;
+    fs::create_directories(dir.path / "savegame.db" / "inside");
+    Log::clearCaptured();
+    SavedState s(dir.path);
+    EXPECT_FALSE(s.durable());
+    EXPECT_NE(s.problem().find("a folder is in its place"), std::string::npos);
+    s.setFloat("Volume", 0.5f);
+    EXPECT_EQ(s.getFloat("Volume"), 0.5f);
+    EXPECT_TRUE(fs::is_directory(dir.path / "savegame.db" / "inside"));
+}
+
+TEST(SavedStateRecovery, UncreatableDataFolderRunsInMemory) {
     TempDir dir;
     // A file where the data directory should be: nothing can be created below it.
     writeBytes(dir.path / "data", "not a directory");
@@ -383,9 +504,61 @@ TEST(SavedStateRecovery, UnwritableDirectoryRunsInMemory) {
     SavedState s(dir.path / "data");
     EXPECT_FALSE(s.durable());
     EXPECT_TRUE(s.file().empty());
+    EXPECT_FALSE(s.problem().empty());
     s.setFloat("Volume", 0.5f);
     EXPECT_EQ(s.getFloat("Volume"), 0.5f);
-    EXPECT_TRUE(logMentions((dir.path / "data").string(), "will not be saved"));
+    EXPECT_TRUE(logMentions((dir.path / "data").string(), "progress is not being saved"));
+}
+
+// A scene load folds the log into the file; what was written reads back after a kill either way.
+TEST(SavedStateDurability, CheckpointKeepsEveryWrite) {
+    TempDir dir;
+    inChild([&] {
+        SavedState s(dir.path);
+        for (int i = 0; i < 50; ++i) s.setInt("k" + std::to_string(i), i);
+        s.checkpoint();
+        EXPECT_LE(fs::file_size(dir.path / "savegame.db-wal"), 0u + 64 * 1024);
+        for (int i = 50; i < 100; ++i) s.setInt("k" + std::to_string(i), i);
+        std::fflush(stdout);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);  // no close: as if killed
+    });
+    SavedState s(dir.path);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(s.getInt("k" + std::to_string(i), -1), i);
+}
+
+TEST(SavedStateDurability, AGroupReachesTheFileWholeOrNotAtAll) {
+    TempDir dir;
+    { SavedState s(dir.path); s.setInt("TotalCash", 1000); }
+    // Killed before each statement of the group in turn (BEGIN, the writes, COMMIT), then not at all.
+    int killed = 0;
+    for (int at = 1;; ++at) {
+        SCOPED_TRACE(at);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            sqlite::armCrashPoint(at);
+            SavedState s(dir.path);
+            s.together([&] {
+                s.addInt("TotalCash", -250);
+                s.setInt("BuyItem2", 1);
+            });
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        SavedState s(dir.path);
+        const bool bought = s.getInt("BuyItem2") == 1;
+        EXPECT_EQ(s.getInt("TotalCash"), bought ? 750 : 1000);
+        if (WEXITSTATUS(status) == 0) {
+            EXPECT_TRUE(bought);
+            break;
+        }
+        ASSERT_EQ(WEXITSTATUS(status), 86);
+        EXPECT_FALSE(bought);
+        ++killed;
+    }
+    EXPECT_EQ(killed, 4);
 }
 
 }  // namespace

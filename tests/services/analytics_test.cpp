@@ -98,7 +98,7 @@ TEST(LocalAnalytics, TextThatIsNotUtf8IsStoredReplaced) {
     EXPECT_EQ(rows[0].params, "{\"network\":\"bad \xEF\xBF\xBD byte\"}");
 }
 
-TEST(LocalAnalytics, UnusableOutboxIsMovedAside) {
+TEST(LocalAnalytics, DamagedOutboxIsCopiedAsideAndReplaced) {
     TempDir dir;
     std::ofstream(dir.path / "analytics.db", std::ios::binary) << std::string(3000, '\x01');
     Log::clearCaptured();
@@ -114,7 +114,7 @@ TEST(LocalAnalytics, UnusableOutboxIsMovedAside) {
     EXPECT_TRUE(moved);
     bool logged = false;
     for (const auto& line : Log::captured())
-        logged |= line.find("analytics outbox") != std::string::npos && line.find("moved it to") != std::string::npos;
+        logged |= line.find("analytics outbox") != std::string::npos && line.find("copied it to") != std::string::npos;
     EXPECT_TRUE(logged);
 }
 
