@@ -253,6 +253,8 @@ void AdmobAdsManager::OnRewardedAdReceivedRewardEvent(const std::string&, const 
     log().info("Rewarded ad received reward");
     engine().clock().setTimeScale(1);
     SavedState& s = engine().state();
+    // A reward's coins and whatever else it gives land together.
+    SavedState::Group rewarded(s);
     switch (s.getInt("giveReward", 0)) {
         case 1:
             if (auto* panel = findRewardTarget<CoinPanelRewardTarget>(engine())) panel->RewardedFunc();

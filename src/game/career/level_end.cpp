@@ -60,9 +60,10 @@ void level_end::level_comp() {
     setActive(watchVideoBtn, ads && ads->IsRewardedAdReady());
     setActive(level_complete, true);
     setActive(level_fail, false);
-    unlock();
-
     SavedState& saved = engine().state();
+    // The next level's unlock and the level's pay land together.
+    SavedState::Group won(saved);
+    unlock();
     i_total = saved.addInt("TotalCash", GameManager::i_score);
     const std::string total = std::to_string(i_total);
     t_coin.with([&](Label& l) { l.setText(total); });

@@ -154,8 +154,11 @@ void item_selection::buy_item() {
     if (!items.at(item_counter) || static_cast<std::size_t>(item_counter) >= item_data.size()) return;
     coin_value = price(item_counter);
     if (engine().state().getInt("TotalCash", 0) >= coin_value) {
-        purchase_item(coin_value);
-        engine().state().setInt(item_data[static_cast<std::size_t>(item_counter)], 1);
+        // The coins and the truck they buy are saved together, or not at all.
+        engine().state().together([&] {
+            purchase_item(coin_value);
+            engine().state().setInt(item_data[static_cast<std::size_t>(item_counter)], 1);
+        });
         setActive(select, true);
         setActive(paintBtn, true);
         setActive(upgradeButton, true);
@@ -240,6 +243,7 @@ void item_selection::unLockPaint(int num) {
 void item_selection::rewardedComptele() { unlockSlot(videoNo); }
 
 void item_selection::unlockSlot(int num) {
+    SavedState::Group paid(engine().state());  // the paint chosen and its unlock land together
     change_color(num);
     engine().state().setInt(paintLockKey(item_counter, num), 1);
     setActive(paintButtonLock.at(int64_t{num} - 1), false);

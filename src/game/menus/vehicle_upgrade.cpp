@@ -80,6 +80,7 @@ void VehicheUpgarde::upgradeTruck() {
         return;
     }
     if (balance >= uogeadePrice) {
+        SavedState::Group paid(s);  // the coins and the capacity they buy land together
         menus::setLabel(total_cash, std::to_string(menus::addCash(s, -int64_t{uogeadePrice})));
         float& current = truck == 0 ? truck1_currentcapacity : truck2_currentcapacity;
         current += kStep;

@@ -195,6 +195,7 @@ Sequence ECCGameController::gameOverSequence(float delay) {
     setActive(pauseCanvas, false);
     setActive(gameCanvas, false);
     SavedState& saved = engine().state();
+    SavedState::Group settled(saved);  // the pay and the high score land together
     saved.addInt(moneyKey, score);
     if (Object* screen = gameOverCanvas.get()) {
         screen->setActive(true);

@@ -259,6 +259,7 @@ Sequence ZIRGameController::gameOverSequence(float delay) {
     if (Object* p = pauseCanvas.get()) world.destroy(*p);
     if (Object* g = gameCanvas.get()) world.destroy(*g);
     SavedState& saved = engine().state();
+    SavedState::Group settled(saved);  // the pay and the high score land together
     saved.addInt(moneyKey, score);
     showResult(gameOverCanvas);
     if (!soundSourceTag.empty()) playOnTagged(world, soundSourceTag, soundGameOver);
@@ -273,6 +274,7 @@ void ZIRGameController::Victory() {
     if (Object* p = pauseCanvas.get()) world.destroy(*p);
     if (Object* g = gameCanvas.get()) world.destroy(*g);
     SavedState& saved = engine().state();
+    SavedState::Group settled(saved);  // the pay and the high score land together
     saved.addInt(moneyKey, score);
     showResult(victoryCanvas);
     if (!soundSourceTag.empty()) playOnTagged(world, soundSourceTag, soundVictory);
