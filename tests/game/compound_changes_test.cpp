@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "ads_fixture.h"
+#include "support/ads_fixture.h"
 #include "engine/engine.h"
 #include "engine/sqlite_file.h"
 #include "engine/ui.h"
