@@ -6,7 +6,6 @@
 #include "engine/animation.h"
 #include "engine/audio.h"
 #include "engine/map_view.h"
-#include "game/core/audio_clips.h"
 #include "engine/physics/character_body.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -24,6 +23,8 @@
 #include "game/career/play_ui.h"
 #include "game/career/vehicle_body.h"
 #include "game/career/vehicle_control.h"
+#include "game/core/audio_clips.h"
+#include "game/core/saved_keys.h"
 #include "game/core/sound_services.h"
 #include "scenes/city_map.h"
 #include "scenes/scene_kit.h"
@@ -841,7 +842,7 @@ void buildGamePlay(Engine& e) {
                    makeMaterial("paint_orange", Color::rgb(0xef6c00)), makeMaterial("paint_teal", Color::rgb(0x00897b)),
                    makeMaterial("paint_purple", Color::rgb(0x6a1b9a))};
     // The arrow rides over the truck chosen in the garage.
-    const int chosen = e.state().getInt("SelectIem", 0);
+    const int chosen = keys::SelectIem.get(e.state());
     Object* arrowParent = gm.vehicle.at(chosen == 1 ? 1 : 0).get();
     Object& arrow = kit::solid(e, "arrow", arrowParent, Shape::Wedge, {0, 6.5f, 0}, {1.2f, 0.4f, 2.4f}, palette.arrow);
     auto& pointer = arrow.add<TargetIndicator>();

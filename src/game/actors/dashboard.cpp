@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/physics/rigid_body.h"
 #include "services/vehicle_controller.h"
+#include "game/core/saved_keys.h"
 
 namespace cs {
 
@@ -17,7 +18,7 @@ std::string gearName(int gear, bool frozen) {
 
 void Dashboard::onStart() {
     // The unit the player chose, even when no menu ran in this session to apply it.
-    const int32_t unit = engine().state().getInt("SetUnits", 0);
+    const int32_t unit = keys::SetUnits.get(engine().state());
     if (unit == 0 || unit == 1)
         VehicleSettings::of(engine()).speedUnit = unit == 1 ? SpeedUnit::Mph : SpeedUnit::Kmh;
 }

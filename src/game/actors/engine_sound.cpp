@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics/rigid_body.h"
+#include "game/core/saved_keys.h"
 #include "services/vehicle_controller.h"
 
 namespace cs {
@@ -16,7 +17,7 @@ void EngineSound::update() {
     // A parked truck is frozen in place: its engine is off until someone takes the wheel.
     const auto* body = object().get<RigidBody>();
     const bool running = vehicle->canControl && vehicle->isActive() && !(body && body->isKinematic());
-    const bool audible = running && engine().state().getInt("Sound", 0) == 0;
+    const bool audible = running && keys::Sound.get(engine().state()) == 0;
     if (!audible) {
         if (s->isPlaying()) s->stop();
         return;

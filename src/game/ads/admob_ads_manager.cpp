@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "game/ads/reward_targets.h"
 #include "game/core/gameplay_ads.h"
+#include "game/core/saved_keys.h"
 #include "services/attribution.h"
 #include "services/deploy_config.h"
 
@@ -245,9 +246,7 @@ void AdmobAdsManager::OnRewardedAdDismissedEvent(const std::string&, const AdInf
     LoadRewardedVideo();
 }
 
-void AdmobAdsManager::addCoins(int32_t amount) {
-    engine().state().addInt("TotalCash", amount);
-}
+void AdmobAdsManager::addCoins(int32_t amount) { keys::TotalCash.add(engine().state(), amount); }
 
 void AdmobAdsManager::OnRewardedAdReceivedRewardEvent(const std::string&, const AdReward&, const AdInfo&) {
     log().info("Rewarded ad received reward");
@@ -255,7 +254,7 @@ void AdmobAdsManager::OnRewardedAdReceivedRewardEvent(const std::string&, const 
     SavedState& s = engine().state();
     // A reward's coins and whatever else it gives land together.
     SavedState::Group rewarded(s);
-    switch (s.getInt("giveReward", 0)) {
+    switch (keys::giveReward.get(s)) {
         case 1:
             if (auto* panel = findRewardTarget<CoinPanelRewardTarget>(engine())) panel->RewardedFunc();
             break;
@@ -265,10 +264,10 @@ void AdmobAdsManager::OnRewardedAdReceivedRewardEvent(const std::string&, const 
             break;
         case 4:
             if (auto* garage = findRewardTarget<GarageRewardTarget>(engine()))
-                garage->change_color(s.getInt("paintSelected", 0));
+                garage->change_color(keys::paintSelected.get(s));
             break;
         case 5:
-            s.addInt("HighestLevel", 1);
+            keys::HighestLevel.add(s, 1);
             if (auto* levels = findRewardTarget<LevelSelectionRewardTarget>(engine())) levels->set_btn();
             break;
         case 6:

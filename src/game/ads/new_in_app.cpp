@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "game/ads/admob_ads_manager.h"
 #include "game/core/analytics_events.h"
+#include "game/core/saved_keys.h"
 #include "game/core/screen_calls.h"
 #include "services/deploy_config.h"
 
@@ -18,7 +19,7 @@ void NewInApp::onStart() {
 }
 
 void NewInApp::callRewardedVideo() {
-    engine().state().setInt("giveReward", 1);
+    keys::giveReward.set(engine().state(), 1);
     if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) {
         if (ads->IsRewardedAdReady())
             ads->ShowRewardedVideoBtnEvent();
@@ -46,7 +47,7 @@ void NewInApp::GetCoin(int val) {
 }
 
 void NewInApp::updateCoins() {
-    totalCoin = engine().state().getInt("TotalCash", 0);
+    totalCoin = keys::TotalCash.get(engine().state());
     for (const auto& l : coins) menus::setLabel(l, std::to_string(totalCoin));
 }
 

@@ -10,6 +10,7 @@
 #include "game/ads/admob_ads_manager.h"
 #include "game/career/garbage_pickup.h"
 #include "game/career/vehicle_body.h"
+#include "game/core/saved_keys.h"
 #include "services/vehicle_controller.h"
 
 namespace cs {
@@ -25,17 +26,6 @@ int32_t GameManager::i_score = 0;
 
 namespace {
 constexpr const char* kEndScene = "End level screen";
-// What the garage writes for trucks 0 and 1 on its first start.
-constexpr float kFirstRunCapacity[2] = {1500.f, 3000.f};
-
-// Truncated toward zero; a saved value beyond the integer range saturates instead of
-// overflowing, and a value that is not a number reads as nothing.
-int32_t wholeKilograms(float kg) {
-    if (std::isnan(kg)) return 0;
-    if (kg >= 2147483520.f) return INT32_MAX;
-    if (kg <= -2147483648.f) return INT32_MIN;
-    return static_cast<int32_t>(kg);
-}
 
 void showAll(const RefList<Object>& list, bool show) {
     for (const auto& r : list) setActive(r, show);
@@ -62,9 +52,9 @@ void GameManager::onStart() {
     is_complete = is_time = false;
     garbageDropSliderCounter = 0;
 
-    i_level = saved.getInt("SelectLevel", 0);
-    i_mode = saved.getInt("SelectMode", 0);
-    i_selectTruck = saved.getInt("SelectIem", 0);
+    i_level = keys::SelectLevel.get(saved);
+    i_mode = keys::SelectMode.get(saved);
+    i_selectTruck = keys::SelectIem.get(saved);
 
     setActive(map, true);
     showAll(vehicle, false);
@@ -88,9 +78,9 @@ void GameManager::onStart() {
     // A capacity the garage never wrote is the truck's first-run capacity: with 0 a new player
     // who goes straight to the free mode could pick nothing up.
     if (i_selectTruck == 0)
-        truckCapacity = wholeKilograms(saved.getFloat("SetTruck1CurrentCapacity", kFirstRunCapacity[0]));
+        truckCapacity = wholeKilograms(keys::SetTruck1CurrentCapacity.get(saved));
     else if (i_selectTruck == 1)
-        truckCapacity = wholeKilograms(saved.getFloat("SetTruck2CurrentCapacity", kFirstRunCapacity[1]));
+        truckCapacity = wholeKilograms(keys::SetTruck2CurrentCapacity.get(saved));
 
     showString();
     change_color();
@@ -169,16 +159,16 @@ void GameManager::showString() {
 void GameManager::showOK() { setActive(ok_btn, true); }
 
 void GameManager::change_color() {
-    const int32_t truck = engine().state().getInt("SelectIem", 0);
+    const int32_t truck = keys::SelectIem.get(engine().state());
     const RefList<Object>* bodies = truck == 0 ? &car1_body : truck == 1 ? &car2_body : nullptr;
     const std::vector<MaterialPtr>* paints = truck == 0 ? &car1_mat : truck == 1 ? &car2_mat : nullptr;
-    const char* key = truck == 0 ? "SelectCar1Color" : "SelectCar2Color";
-    log().info("change_color: truck {} paint {}", truck, bodies ? engine().state().getInt(key, 0) : -1);
+    const IntKey& key = truck == 0 ? keys::SelectCar1Color : keys::SelectCar2Color;
+    log().info("change_color: truck {} paint {}", truck, bodies ? key.get(engine().state()) : -1);
     if (!bodies) return;
     for (const auto& body : *bodies) {
         auto* renderer = componentOf<MeshRenderer>(body);
         if (!renderer) continue;
-        const int32_t paint = engine().state().getInt(key, 0);
+        const int32_t paint = key.get(engine().state());
         // A paint number the scene has no paint for leaves the body as it is.
         if (paint < 0 || static_cast<std::size_t>(paint) >= paints->size()) continue;
         mats = renderer->materials;
@@ -192,19 +182,21 @@ void GameManager::change_color() {
 
 void GameManager::setSystem() {
     SavedState& saved = engine().state();
-    auto* controller = componentOf<VehicleController>(vehicle.at(saved.getInt("SelectIem", 0)));
+    auto* controller = componentOf<VehicleController>(vehicle.at(keys::SelectIem.get(saved)));
     if (!controller) return;
-    auto apply = [&](const char* key, bool& assist) {
-        const int32_t v = saved.getInt(key, 0);
+    auto apply = [&](const IntKey& key, bool& assist) {
+        const int32_t v = key.get(saved);
         if (v == 1) assist = true;
         if (v == 0) assist = false;
     };
-    apply("SetABS", controller->antiLockBraking);
-    apply("SetESP", controller->stabilityControl);
-    apply("SetTCS", controller->tractionControl);
+    apply(keys::SetABS, controller->antiLockBraking);
+    apply(keys::SetESP, controller->stabilityControl);
+    apply(keys::SetTCS, controller->tractionControl);
 }
 
-void GameManager::NewBanner() { AdmobAdsManager::Instance.with([](AdmobAdsManager& a) { a.ShowSmallBanner(); }); }
+void GameManager::NewBanner() {
+    AdmobAdsManager::Instance.with([](AdmobAdsManager& a) { a.ShowSmallBanner(); });
+}
 
 void GameManager::LoadNext() { engine().loadScene(kEndScene); }
 
@@ -227,7 +219,7 @@ void GameManager::update() {
         gameAds = false;
         start(gamePlayAd());
     }
-    CoinText.with([&](Label& l) { l.setText(std::to_string(engine().state().getInt("TotalCash", 0))); });
+    CoinText.with([&](Label& l) { l.setText(std::to_string(keys::TotalCash.get(engine().state()))); });
 }
 
 Sequence GameManager::gamePlayAd() {
@@ -261,7 +253,7 @@ Sequence GameManager::gamePlayAd() {
 }
 
 void GameManager::Give_Reward(int index) {
-    const RefList<Object>* items = i_level == 1            ? &Reward_Items
+    const RefList<Object>* items = i_level == 1         ? &Reward_Items
                                    : i_selectTruck == 0 ? &Reward_Items_truck
                                    : i_selectTruck == 1 ? &Reward_Items_truck2
                                                         : nullptr;
@@ -347,7 +339,7 @@ Sequence GameManager::ChangeCam() {
 
 void GameManager::changePersonToVehicleControl() {
     showAll(personButton, false);
-    const int32_t control = engine().state().getInt("ControlSelect", 0);
+    const int32_t control = keys::ControlSelect.get(engine().state(), 0);
     if (control == 1) {
         showAll(vehicleButton, true);
         if (!vehicleButton.empty()) setActive(vehicleButton.at(vehicleButton.size() - 1), false);
@@ -387,7 +379,7 @@ void GameManager::pressButtonForStop() {
 }
 
 void GameManager::ResetPosition() {
-    const Ref<Object> truck = vehicle.at(engine().state().getInt("SelectIem", 0));
+    const Ref<Object> truck = vehicle.at(keys::SelectIem.get(engine().state()));
     if (i_mode == 1)
         placeVehicle(truck, freeMode_vehicle_position.at(0));
     else if (i_mode == 2)

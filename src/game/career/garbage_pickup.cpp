@@ -9,6 +9,7 @@
 #include "engine/ui.h"
 #include "game/career/game_manager.h"
 #include "game/career/vehicle_body.h"
+#include "game/core/saved_keys.h"
 #include "game/core/sound_manager.h"
 
 namespace cs {
@@ -52,7 +53,7 @@ void GarbageAttach::update() {
             setActive(t_fulluLoaded, true);
             return;
         }
-        const Ref<Object> truck = gm->vehicle.at(engine().state().getInt("SelectIem", 0));
+        const Ref<Object> truck = gm->vehicle.at(keys::SelectIem.get(engine().state()));
         // Room to brake: up to a hand's width short of the box's near side.
         float room = 0;
         if (const auto* c = hit->get<BoxCollider>())
@@ -75,7 +76,7 @@ void GarbageAttach::update() {
 
 // ---- The cycle ------------------------------------------------------------------------------
 
-void GarbageTruckHandle::onStart() { i_selectTruck = engine().state().getInt("SelectIem", 0); }
+void GarbageTruckHandle::onStart() { i_selectTruck = keys::SelectIem.get(engine().state()); }
 
 void GarbageTruckHandle::AttachDumper() {
     GameManager* gm = GameManager::Instance.get();
@@ -100,7 +101,7 @@ void GarbageTruckHandle::AttachDumper() {
 Sequence GarbageTruckHandle::wait() {
     co_await seconds(kCycleSeconds);
     if (GameManager* gm = GameManager::Instance.get()) {
-        const Ref<Object> truck = gm->vehicle.at(engine().state().getInt("SelectIem", 0));
+        const Ref<Object> truck = gm->vehicle.at(keys::SelectIem.get(engine().state()));
         release(truck);
         setControllable(truck, true);
     }

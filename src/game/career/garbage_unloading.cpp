@@ -7,6 +7,7 @@
 #include "engine/ui.h"
 #include "game/career/game_manager.h"
 #include "game/career/vehicle_body.h"
+#include "game/core/saved_keys.h"
 
 namespace cs {
 
@@ -18,7 +19,7 @@ void GarbageThrow::onCreate() {
     if (!instance) instance = this;
 }
 
-void GarbageThrow::onStart() { i_level = engine().state().getInt("SelectLevel", 0); }
+void GarbageThrow::onStart() { i_level = keys::SelectLevel.get(engine().state()); }
 
 void GarbageThrow::update() {
     Object* hit = sense(object(), kReach);
@@ -55,7 +56,7 @@ Sequence GarbageThrow::GarbageThrowAnim() {
 
 void GarbageTruckControler::onStart() {
     is_enter = is_enter2 = is_enter3 = is_enter4 = false;
-    i_level = engine().state().getInt("SelectLevel", 0);
+    i_level = keys::SelectLevel.get(engine().state());
 }
 
 void GarbageTruckControler::onTriggerEnter(Object& other) {

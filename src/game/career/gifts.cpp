@@ -5,6 +5,7 @@
 #include "engine/log.h"
 #include "game/ads/admob_ads_manager.h"
 #include "game/career/game_manager.h"
+#include "game/core/saved_keys.h"
 
 namespace cs {
 
@@ -53,7 +54,7 @@ void TriggerGift::onTriggerEnter(Object& other) {
         if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) {
             if (ads->IsRewardedAdReady()) {
                 other.setActive(false);
-                engine().state().setInt("giveReward", 6);
+                keys::giveReward.set(engine().state(), 6);
                 ads->ShowRewardedVideoBtnEvent();
                 const std::string g = given;
                 if (g == "RedDragon") Given_Gift(0);
@@ -81,7 +82,7 @@ Sequence TriggerGift::coinsAnim() {
     setActive(Coins, true);
     co_await seconds(1.5);
     setActive(Coins, false);
-    engine().state().addInt("TotalCash", kCoinGift);
+    keys::TotalCash.add(engine().state(), kCoinGift);
 }
 
 Sequence TriggerGift::reward() {

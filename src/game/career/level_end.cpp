@@ -8,6 +8,7 @@
 #include "game/career/game_manager.h"
 #include "game/career/level_table.h"
 #include "game/core/analytics_events.h"
+#include "game/core/saved_keys.h"
 #include "game/core/sound_manager.h"
 #include "game/menus/main_ui.h"
 
@@ -21,12 +22,12 @@ void level_end::onCreate() {
 
 void level_end::onStart() {
     SavedState& saved = engine().state();
-    i_level = saved.getInt("SelectLevel", 0);
-    i_mode = saved.getInt("SelectMode", 0);
+    i_level = keys::SelectLevel.get(saved);
+    i_mode = keys::SelectMode.get(saved);
     const std::string levelText = i_mode == 1 ? std::string("--") : text::twoDigits(i_level);
     t_levelc.with([&](Label& l) { l.setText(levelText); });
     t_levelf.with([&](Label& l) { l.setText(levelText); });
-    t_totalCoins.with([&](Label& l) { l.setText(std::to_string(saved.getInt("TotalCash", 0))); });
+    t_totalCoins.with([&](Label& l) { l.setText(std::to_string(keys::TotalCash.get(saved))); });
     setActive(loading, false);
     if (i_mode == 2 && i_level >= kCareerLevels) setActive(next_btn, false);
     level_comp();
@@ -64,7 +65,7 @@ void level_end::level_comp() {
     // The next level's unlock and the level's pay land together.
     SavedState::Group won(saved);
     unlock();
-    i_total = saved.addInt("TotalCash", GameManager::i_score);
+    i_total = keys::TotalCash.add(saved, GameManager::i_score);
     const std::string total = std::to_string(i_total);
     t_coin.with([&](Label& l) { l.setText(total); });
     t_rewarded.with([](Label& l) { l.setText(std::to_string(GameManager::i_score)); });
@@ -74,29 +75,29 @@ void level_end::level_comp() {
 
 void level_end::unlock() {
     SavedState& saved = engine().state();
-    i_mode = saved.getInt("SelectMode", 0);
-    sl = saved.getInt("SelectLevel", 0);
+    i_mode = keys::SelectMode.get(saved);
+    sl = keys::SelectLevel.get(saved);
     if (i_mode != 2) return;
-    hl = saved.getInt("HighestLevel", 0);
+    hl = keys::HighestLevel.get(saved);
     // The last level opens nothing beyond it.
-    if (sl >= hl + 1 && sl != kCareerLevels) saved.setInt("HighestLevel", sl);
+    if (sl >= hl + 1 && sl != kCareerLevels) keys::HighestLevel.set(saved, sl);
 }
 
 void level_end::next() { leave(2, "gameplay_next", true); }
 void level_end::retry() { leave(2, "gameplay_retry"); }
 
 void level_end::menu() {
-    engine().state().setInt("gameplay_intro", 0);
+    keys::gameplay_intro.set(engine().state(), 0);
     leave(1, "gameplay_home");
 }
 
 void level_end::Mode() {
-    engine().state().setInt("gameplay_intro", 1);
+    keys::gameplay_intro.set(engine().state(), 1);
     leave(1, "gameplay_home");
 }
 
 void level_end::NewMode() {
-    engine().state().setInt("gameplay_intro", 0);
+    keys::gameplay_intro.set(engine().state(), 0);
     leave(3, "gameplay_NewMode");
 }
 
@@ -120,9 +121,9 @@ void level_end::leave(int index, const char* event, bool isNext) {
 void level_end::LoadHome() {
     engine().clock().setTimeScale(1);
     SavedState& saved = engine().state();
-    i_mode = saved.getInt("SelectMode", 0);
-    i_level = saved.getInt("SelectLevel", 0);
-    saved.setInt("SelectLevel", i_level + 1);
+    i_mode = keys::SelectMode.get(saved);
+    i_level = keys::SelectLevel.get(saved);
+    keys::SelectLevel.set(saved, i_level + 1);
 }
 
 Sequence level_end::waiting(int index) {
@@ -146,7 +147,7 @@ Sequence level_end::waiting(int index) {
 void level_end::askRewardedVideo(int32_t kind) {
     AdmobAdsManager* ads = AdmobAdsManager::Instance.get();
     if (ads && ads->IsRewardedAdReady()) {
-        engine().state().setInt("giveReward", kind);
+        keys::giveReward.set(engine().state(), kind);
         ads->ShowRewardedVideoBtnEvent();
     } else {
         setActive(Ad_not_available, true);

@@ -5,6 +5,7 @@
 #include "game/ads/admob_ads_manager.h"
 #include "game/career/game_manager.h"
 #include "game/core/analytics_events.h"
+#include "game/core/saved_keys.h"
 #include "game/core/sound_manager.h"
 #include "services/vehicle_controller.h"
 
@@ -12,15 +13,15 @@ namespace cs {
 
 void playUI::onStart() {
     SavedState& saved = engine().state();
-    i_level = saved.getInt("SelectLevel", 0);
-    i_mode = saved.getInt("SelectMode", 0);
+    i_level = keys::SelectLevel.get(saved);
+    i_mode = keys::SelectMode.get(saved);
     if (i_mode == 2)
         t_level.with([&](Label& l) { l.setText(text::twoDigits(i_level)); });
     else if (i_mode == 1)
         t_level.with([](Label& l) { l.setText("--"); });
     setActive(pause_panel, false);
     setActive(instructional_panel, true);
-    control = saved.getInt("ControlSelect", 0);
+    control = keys::ControlSelect.get(saved, 0);
     auto& vehicles = VehicleSettings::of(engine());
     if (control == 2) vehicles.mobileSteering = MobileSteering::SteeringWheel;
     if (control == 1) vehicles.mobileSteering = MobileSteering::TouchScreen;

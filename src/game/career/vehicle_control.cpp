@@ -4,10 +4,11 @@
 #include "game/actors/look.h"
 #include "game/career/game_manager.h"
 #include "game/career/vehicle_body.h"
+#include "game/core/saved_keys.h"
 
 namespace cs {
 
-void player::onStart() { i_level = engine().state().getInt("SelectLevel", 0); }
+void player::onStart() { i_level = keys::SelectLevel.get(engine().state()); }
 
 void player::onTriggerEnter(Object& other) {
     if (other.tag() != "check_point") return;

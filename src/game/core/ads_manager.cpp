@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "game/core/saved_keys.h"
 #include "game/core/sound_manager.h"
 #include "services/deploy_config.h"
 #include "services/vehicle_controller.h"
@@ -26,12 +27,12 @@ void AdsManager::onStart() {
     if (duplicate_) return;
     SavedState& s = engine().state();
     if (isDeleteAll) s.deleteAll();
-    if (s.getFloat("FirstVolume", 0.f) != 0.f) {
-        setMenuMusicVolume(s.getFloat("Volume", 0.f));
+    if (keys::FirstVolume.get(s, 0.f) != 0.f) {
+        setMenuMusicVolume(keys::Volume.get(s, 0.f));
     } else {
-        s.setFloat("Volume", 1.0f);
-        setMenuMusicVolume(s.getFloat("Volume", 0.f));
-        s.setFloat("FirstVolume", 1.0f);
+        keys::Volume.writeFirstRun(s);
+        setMenuMusicVolume(keys::Volume.get(s, 0.f));
+        keys::FirstVolume.writeFirstRun(s);
     }
 }
 
@@ -44,13 +45,13 @@ void AdsManager::setMenuMusicVolume(float v) {
     sound->mainMenuBgMusic.with([v](AudioSource& a) { a.volume = v; });
 }
 
-void AdsManager::play_bgMusic() { setMenuMusicVolume(engine().state().getFloat("Volume", 0.f)); }
+void AdsManager::play_bgMusic() { setMenuMusicVolume(keys::Volume.get(engine().state(), 0.f)); }
 
 void AdsManager::stop_bgMusic() { setMenuMusicVolume(0); }
 
 void AdsManager::set_vol_bgMusic(float vol) {
     setMenuMusicVolume(vol);
-    engine().state().setFloat("Volume", vol);
+    keys::Volume.set(engine().state(), vol);
 }
 
 void AdsManager::setControler(int val) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "game/core/saved_keys.h"
+
 namespace cs::menus {
 
 void setInteractable(const Ref<Object>& button, bool interactable) {
@@ -17,8 +19,6 @@ void setLabel(const Ref<Label>& label, const std::string& text) {
     label.with([&](Label& l) { l.setText(text); });
 }
 
-int32_t addCash(SavedState& state, int64_t amount) {
-    return state.addInt("TotalCash", amount);
-}
+int32_t addCash(SavedState& state, int64_t amount) { return keys::TotalCash.add(state, amount); }
 
 }  // namespace cs::menus

@@ -1,6 +1,7 @@
 #include "game/core/sound_manager.h"
 
 #include "engine/engine.h"
+#include "game/core/saved_keys.h"
 
 namespace cs {
 
@@ -8,8 +9,8 @@ Ref<SoundManager> SoundManager::Instance;
 
 void SoundManager::onCreate() {
     // Every copy resets the setting, also one that is about to give way to an earlier copy.
-    engine().state().setInt("Sound", 0);
-    engine().state().setFloat("Volume", 1.0f);
+    keys::Sound.set(engine().state(), 0);
+    keys::Volume.writeFirstRun(engine().state());
 }
 
 void SoundManager::onStart() {
@@ -22,7 +23,7 @@ void SoundManager::onStart() {
     engine().world().markPersistent(object());
 }
 
-bool SoundManager::soundOn() const { return engine().state().getInt("Sound", 0) == 0; }
+bool SoundManager::soundOn() const { return keys::Sound.get(engine().state()) == 0; }
 
 void SoundManager::play(const Ref<AudioSource>& s, bool gated) {
     if (gated && !soundOn()) return;

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/engine.h"
+#include "game/core/saved_keys.h"
 #include "game/menus/menu_calls.h"
 
 namespace cs {
@@ -16,11 +17,11 @@ int64_t DailyRewards::now() const {
         clock ? clock()
               : std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
                     .count();
-    return t + engine().state().getInt("DebugTime", 0);
+    return t + keys::DebugTime.get(engine().state());
 }
 
 std::optional<int64_t> DailyRewards::lastClaim() const {
-    const std::string text = engine().state().getString("LastRewardTime", "");
+    const std::string text = keys::LastRewardTime.get(engine().state());
     int64_t t = 0;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, t);
@@ -34,7 +35,7 @@ int DailyRewards::claimedDays() const {
     if (!last || rewards.empty()) return 0;
     const int64_t elapsed = now() - *last;
     if (elapsed >= 2 * kDay) return 0;  // a day was missed
-    const int32_t day = engine().state().getInt("LastReward", 0);
+    const int32_t day = keys::LastReward.get(engine().state());
     if (day < 0 || static_cast<std::size_t>(day) >= rewards.size()) return 0;
     // The cycle's last day claimed yesterday: a new cycle opens.
     if (elapsed >= kDay && static_cast<std::size_t>(day) + 1 == rewards.size()) return 0;
@@ -60,8 +61,8 @@ void DailyRewards::claim(int day) {
     const auto open = claimableDay();
     if (!open || *open != day) return;
     SavedState& s = engine().state();
-    s.setString("LastRewardTime", std::to_string(now()));
-    s.setInt("LastReward", day);
+    keys::LastRewardTime.set(s, std::to_string(now()));
+    keys::LastReward.set(s, day);
     integration.with([&](IntegrationDailyRewards& i) { i.OnClaimPrize(rewards[static_cast<std::size_t>(day)]); });
     refresh();
 }
@@ -95,8 +96,7 @@ void IntegrationDailyRewards::OnClaimPrize(const DailyReward& reward) {
     setActive(rewardPanel, true);
     if (reward.amount >= 1) {
         SavedState& s = engine().state();
-        const int64_t sum = int64_t{s.getInt("deathcash", 0)} + reward.amount;
-        s.setInt("deathcash", static_cast<int32_t>(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max())));
+        keys::deathcash.add(s, reward.amount);  // saturates at the top of the range
     }
 }
 

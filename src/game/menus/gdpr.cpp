@@ -2,12 +2,13 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "game/core/saved_keys.h"
 #include "services/deploy_config.h"
 
 namespace cs {
 
 void GDPR::onStart() {
-    if (engine().state().getInt("result_gdpr", 0) != 0) {
+    if (keys::result_gdpr.get(engine().state()) != 0) {
         loadScene();
         setActive(mainPanel, false);
     } else {
@@ -16,14 +17,14 @@ void GDPR::onStart() {
 }
 
 void GDPR::onYesClick() {
-    engine().state().setInt("result_gdpr", 1);
-    engine().state().setInt("result_gdpr_sdk", 1);
+    keys::result_gdpr.set(engine().state(), 1);
+    keys::result_gdpr_sdk.set(engine().state(), 1);
     loadScene();
 }
 
 void GDPR::onNoClick() {
-    engine().state().setInt("result_gdpr", 0);
-    engine().state().setInt("result_gdpr_sdk", 0);
+    keys::result_gdpr.set(engine().state(), 0);
+    keys::result_gdpr_sdk.set(engine().state(), 0);
     engine().device().quit();
 }
 

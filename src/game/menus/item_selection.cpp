@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "game/ads/admob_ads_manager.h"
+#include "game/core/saved_keys.h"
 #include "game/core/sound_manager.h"
 #include "game/menus/level_selection.h"
 #include "game/menus/menu_calls.h"
@@ -28,10 +29,6 @@ int32_t item_selection::price(int truck) const {
     return item_val[static_cast<std::size_t>(truck)];
 }
 
-std::string item_selection::paintLockKey(int truck, int slot) {
-    return "Car" + std::to_string(truck) + "Lock" + std::to_string(slot);
-}
-
 void item_selection::showCashLabels(int32_t cash) {
     for (const auto& l : total_cash) menus::setLabel(l, std::to_string(cash));
 }
@@ -39,7 +36,7 @@ void item_selection::showCashLabels(int32_t cash) {
 void item_selection::onStart() {
     SavedState& s = engine().state();
     setActive(lockImage, false);
-    showCashLabels(s.getInt("TotalCash", 0));
+    showCashLabels(keys::TotalCash.get(s));
     coin_value = 0;
     item_counter = 0;
     setActive(cashBar, false);
@@ -48,7 +45,7 @@ void item_selection::onStart() {
     menus::showAll(items, false);
     setActive(items.at(0), true);
     coin_value = price(0);
-    s.setInt("SelectIem", 0);
+    keys::SelectIem.set(s, 0);
     menus::setLabel(cashBarText, std::to_string(coin_value));
     setInteractable(back_btn, false);
     setActive(cashBar, false);
@@ -130,7 +127,7 @@ void item_selection::show_item(int val) {
 
 void item_selection::select_vehicle(int val) {
     showOnly(val);
-    engine().state().setInt("SelectIem", val);
+    keys::SelectIem.set(engine().state(), val);
     if (owned(val)) {
         setActive(cashBar, false);
         setActive(buyBtn, false);
@@ -142,7 +139,7 @@ void item_selection::select_vehicle(int val) {
 }
 
 void item_selection::vehicle_select() {
-    engine().state().setInt("SelectIem", item_counter);
+    keys::SelectIem.set(engine().state(), item_counter);
     setActive(geragePanel, false);
     setActive(levelSelection, true);
 }
@@ -153,7 +150,7 @@ void item_selection::buy_item() {
     // pay for nothing.
     if (!items.at(item_counter) || static_cast<std::size_t>(item_counter) >= item_data.size()) return;
     coin_value = price(item_counter);
-    if (engine().state().getInt("TotalCash", 0) >= coin_value) {
+    if (keys::TotalCash.get(engine().state()) >= coin_value) {
         // The coins and the truck they buy are saved together, or not at all.
         engine().state().together([&] {
             purchase_item(coin_value);
@@ -194,7 +191,7 @@ void item_selection::showGeragePanel() {
 }
 
 void item_selection::showPaintButton() {
-    const bool firstOpen = engine().state().getInt(paintLockKey(item_counter, 1), 0) != 0;
+    const bool firstOpen = keys::CarLock(item_counter, 1).get(engine().state()) != 0;
     setActive(paintButtonLock.at(0), !firstOpen);
     setActive(unlockPaintButton.at(0), !firstOpen);
     for (int slot = 1; slot <= static_cast<int>(unlockPaintButton.size()); ++slot) unLockPaint(slot);
@@ -214,13 +211,13 @@ void item_selection::paint(const RefList<Object>& body, const std::vector<Materi
 
 void item_selection::change_color(int val) {
     SavedState& s = engine().state();
-    s.setInt("SelectColor", val);
+    keys::SelectColor.set(s, val);
     paintNumber = val;
     if (item_counter == 1) {
-        s.setInt("SelectCar2Color", val);
+        keys::SelectCar2Color.set(s, val);
         paint(truck2_body, car2_mat, val);
     } else if (item_counter == 0) {
-        s.setInt("SelectCar1Color", val);
+        keys::SelectCar1Color.set(s, val);
         paint(truck1_body, car1_mat, val);
     } else {
         return;
@@ -232,7 +229,7 @@ void item_selection::showBackButton(int val) {
     if (val == 0)
         setActive(paintBackButton, true);
     else
-        setActive(paintBackButton, engine().state().getInt(paintLockKey(item_counter, val), 0) != 0);
+        setActive(paintBackButton, keys::CarLock(item_counter, val).get(engine().state()) != 0);
 }
 
 void item_selection::unLockPaint(int num) {
@@ -245,7 +242,7 @@ void item_selection::rewardedComptele() { unlockSlot(videoNo); }
 void item_selection::unlockSlot(int num) {
     SavedState::Group paid(engine().state());  // the paint chosen and its unlock land together
     change_color(num);
-    engine().state().setInt(paintLockKey(item_counter, num), 1);
+    keys::CarLock(item_counter, num).set(engine().state(), 1);
     setActive(paintButtonLock.at(int64_t{num} - 1), false);
     setActive(unlockPaintButton.at(int64_t{num} - 1), false);
     setActive(paintBackButton, true);
@@ -256,8 +253,8 @@ void item_selection::watchVideo() { rewardedComptele(); }
 void item_selection::RewardPaint(int val) {
     AdmobAdsManager* ads = AdmobAdsManager::Instance.get();
     if (ads && ads->IsRewardedAdReady()) {
-        engine().state().setInt("giveReward", 4);
-        engine().state().setInt("paintSelected", val);
+        keys::giveReward.set(engine().state(), 4);
+        keys::paintSelected.set(engine().state(), val);
         ads->ShowRewardedVideoBtnEvent();
     } else {
         start(noticeSequence(Ad_not));

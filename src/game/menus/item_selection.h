@@ -80,7 +80,6 @@ public:
     bool owned(int truck) const;
     int32_t price(int truck) const;
     // "Car" + truck + "Lock" + slot.
-    static std::string paintLockKey(int truck, int slot);
 
 private:
     void showTruck();

@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "game/ads/admob_ads_manager.h"
 #include "game/core/analytics_events.h"
+#include "game/core/saved_keys.h"
 #include "game/core/sound_manager.h"
 #include "game/menus/menu_calls.h"
 
@@ -22,7 +23,7 @@ void level_selection::onStart() {
 }
 
 void level_selection::set_btn() {
-    hl = engine().state().getInt("HighestLevel", 0);
+    hl = keys::HighestLevel.get(engine().state());
     // Wide enough that a saved value at either end of the range compares without overflow.
     const int64_t open = hl;
     for (std::size_t b = 0; b < level_btn.size(); ++b) {
@@ -53,7 +54,7 @@ void level_selection::parkingset_btn() {
         setInteractable(parkinglevel_btn.at(b), false);
         setActive(parkinglock_btns.at(b), true);
     }
-    parhl = engine().state().getInt("parkingLevel", 0);
+    parhl = keys::parkingLevel.get(engine().state());
     if (parhl >= 1) {
         for (std::size_t b = 0; b < parkinglevel_btn.size() && static_cast<int64_t>(b) < parhl; ++b) {
             setActive(parkinglock_btns.at(b), false);
@@ -63,19 +64,19 @@ void level_selection::parkingset_btn() {
 }
 
 void level_selection::level_select(int level_no) {
-    startLevel("SelectLevel", level_no, "Game_Play", levelSelectionLevelEvent(level_no));
+    startLevel(keys::SelectLevel, level_no, "Game_Play", levelSelectionLevelEvent(level_no));
 }
 
 void level_selection::parkinglevel_select(int level_no) {
-    startLevel("parkingLevel", level_no, "ParkingMode", levelSelectionParkingEvent(level_no));
+    startLevel(keys::parkingLevel, level_no, "ParkingMode", levelSelectionParkingEvent(level_no));
 }
 
-void level_selection::startLevel(const char* key, int level_no, const char* scene, const std::string& event) {
+void level_selection::startLevel(const IntKey& key, int level_no, const char* scene, const std::string& event) {
     if (SoundManager* sound = SoundManager::Instance.get()) {
         sound->LevelSelectionClick();
         sound->StopBGMusic();
     }
-    engine().state().setInt(key, level_no);
+    key.set(engine().state(), level_no);
     setActive(loading, true);
     start(loadSequence(scene));
     menus::offerInterstitial(*this);
@@ -90,7 +91,7 @@ Sequence level_selection::loadSequence(std::string scene) {
 void level_selection::Reward_Level() {
     AdmobAdsManager* ads = AdmobAdsManager::Instance.get();
     if (ads && ads->IsRewardedAdReady()) {
-        engine().state().setInt("giveReward", 5);
+        keys::giveReward.set(engine().state(), 5);
         ads->ShowRewardedVideoBtnEvent();
     } else {
         start(noVideoSequence());

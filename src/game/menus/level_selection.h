@@ -6,6 +6,7 @@
 
 #include "engine/object.h"
 #include "game/ads/reward_targets.h"
+#include "game/core/saved_keys.h"
 
 namespace cs {
 
@@ -40,7 +41,7 @@ public:
     void NewInterstial();
 
 private:
-    void startLevel(const char* key, int level_no, const char* scene, const std::string& event);
+    void startLevel(const IntKey& key, int level_no, const char* scene, const std::string& event);
     Sequence loadSequence(std::string scene);
     Sequence noVideoSequence();
 };

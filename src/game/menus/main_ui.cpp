@@ -4,6 +4,7 @@
 #include "game/ads/admob_ads_manager.h"
 #include "game/ads/new_in_app.h"
 #include "game/core/analytics_events.h"
+#include "game/core/saved_keys.h"
 #include "game/core/sound_manager.h"
 #include "game/menus/level_selection.h"
 #include "game/menus/menu_calls.h"
@@ -26,16 +27,16 @@ void main_UI::onStart() {
             invoke(&main_UI::NewBanner, 4);
         }
     }
-    if (s.getInt("ControlSelect", 0) == 0) s.setInt("ControlSelect", 1);
+    if (keys::ControlSelect.get(s, 0) == 0) keys::ControlSelect.writeFirstRun(s);
 
     // Sound is switched on at every menu start.
-    s.setInt("Sound", 0);
+    keys::Sound.set(s, 0);
     setActive(sound_on, false);
     setActive(soundOff, true);
     engine().audio().setListenerVolume(1);
 
-    contrel_set(s.getInt("ControlSelect", 1));
-    i_cash = s.getInt("TotalCash", 0);
+    contrel_set(keys::ControlSelect.get(s));
+    i_cash = keys::TotalCash.get(s);
     invoke(&main_UI::show_sliderVal, 1);
     engine().clock().setTimeScale(1);
     setActive(main_menu_panel, false);
@@ -53,7 +54,7 @@ void main_UI::onStart() {
         sound->StopGamePlayMusic();
     }
 
-    const int32_t intro = s.getInt("gameplay_intro", 0);
+    const int32_t intro = keys::gameplay_intro.get(s);
     if (intro == 0) {
         start(revealSequence());
     } else if (intro == 1) {
@@ -107,7 +108,7 @@ Sequence main_UI::scrollSequence() {
 
 void main_UI::play() {
     playSound(&SoundManager::ClickSound);
-    engine().state().setInt("gameplay_intro", 1);
+    keys::gameplay_intro.set(engine().state(), 1);
     setActive(loading_panel, true);
     start(playSequence());
     menus::offerInterstitial(*this);
@@ -116,13 +117,13 @@ void main_UI::play() {
 
 void main_UI::mode_Set(int val) {
     playSound(&SoundManager::ClickSound);
-    engine().state().setInt("SelectMode", val);
+    keys::SelectMode.set(engine().state(), val);
     if (level_selection* levels = levelSelection()) levels->set_btn();
 }
 
 void main_UI::contrel_set(int control) {
     playSound(&SoundManager::ClickSound);
-    engine().state().setInt("ControlSelect", control);
+    keys::ControlSelect.set(engine().state(), control);
     if (control == 1) {
         setActive(selected1, true);
         setActive(selected2, false);
@@ -136,7 +137,7 @@ void main_UI::sound_on_func() {
     playSound(&SoundManager::ClickSound);
     setActive(sound_on, false);
     setActive(soundOff, true);
-    engine().state().setInt("Sound", 0);
+    keys::Sound.set(engine().state(), 0);
     engine().audio().setListenerVolume(1);
 }
 
@@ -144,12 +145,12 @@ void main_UI::sound_off_func() {
     playSound(&SoundManager::ClickSound);
     setActive(sound_on, true);
     setActive(soundOff, false);
-    engine().state().setInt("Sound", 1);
+    keys::Sound.set(engine().state(), 1);
     engine().audio().setListenerVolume(0);
 }
 
 void main_UI::show_sliderVal() {
-    const float volume = engine().state().getFloat("Volume", 0.f);
+    const float volume = keys::Volume.get(engine().state(), 0.f);
     slider.with([volume](Slider& s) { s.setValue(volume); });
 }
 
@@ -159,23 +160,23 @@ void main_UI::change_setting() {
     const float volume = s->value();
     if (SoundManager* sound = SoundManager::Instance.get())
         sound->mainMenuBgMusic.with([volume](AudioSource& a) { a.volume = volume; });
-    engine().state().setFloat("Volume", volume);
+    keys::Volume.set(engine().state(), volume);
 }
 
 void main_UI::Set_Unit() {
     SavedState& s = engine().state();
     auto& vehicles = VehicleSettings::of(engine());
-    const int32_t unit = s.getInt("SetUnits", 0);
+    const int32_t unit = keys::SetUnits.get(s);
     if (unit == 1) {
         setActive(kmph, true);
         setActive(mph, false);
         vehicles.speedUnit = SpeedUnit::Kmh;
-        s.setInt("SetUnits", 0);
+        keys::SetUnits.set(s, 0);
     } else if (unit == 0) {
         setActive(kmph, false);
         setActive(mph, true);
         vehicles.speedUnit = SpeedUnit::Mph;
-        s.setInt("SetUnits", 1);
+        keys::SetUnits.set(s, 1);
     }
 }
 

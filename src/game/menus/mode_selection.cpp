@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "game/core/analytics_events.h"
+#include "game/core/saved_keys.h"
 #include "game/core/sound_manager.h"
 #include "game/menus/level_selection.h"
 #include "game/menus/menu_calls.h"
@@ -22,19 +23,19 @@ void ModeSelection::modeSelection(int val) {
     menus::offerInterstitial(*this);
     playSound(&SoundManager::ClickSound);
     SavedState& s = engine().state();
-    s.setInt("SelectMode", val);
+    keys::SelectMode.set(s, val);
     setActive(MainPanel, false);
     setActive(modeSelection_pannel, false);
     const char* event = "mode_selection_free_mode";
     int index = 1;
     if (val == 3) {
-        s.setInt("modeSelected_is", 2);
+        keys::modeSelected_is.set(s, 2);
         setActive(gerage, true);
         refreshLevelButtons();
         event = "mode_selection_parking_mode";
         index = 2;
     } else if (val == 2) {
-        s.setInt("modeSelected_is", 1);
+        keys::modeSelected_is.set(s, 1);
         setActive(gerage, true);
         refreshLevelButtons();
         event = "mode_selection_career_mode";
@@ -90,7 +91,7 @@ void ModeSelection::ZigZagGame() { logEventOnline(engine(), "mode_selection_ZigZ
 void ModeSelection::NewInterstial() { menus::showInterstitial(); }
 
 void Mode::onEnable() {
-    const int32_t list = engine().state().getInt("modeSelected_is", 0);
+    const int32_t list = keys::modeSelected_is.get(engine().state());
     if (list == 1) {
         setActive(carrer_level, true);
         setActive(parking_level, false);
@@ -100,6 +101,6 @@ void Mode::onEnable() {
     }
 }
 
-void ModeEnable::onEnable() { engine().state().setInt("gameplay_intro", 0); }
+void ModeEnable::onEnable() { keys::gameplay_intro.set(engine().state(), 0); }
 
 }  // namespace cs

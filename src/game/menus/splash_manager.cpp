@@ -2,11 +2,12 @@
 
 #include "engine/engine.h"
 #include "game/ads/admob_ads_manager.h"
+#include "game/core/saved_keys.h"
 
 namespace cs {
 
 void SplashManager::onStart() {
-    engine().state().setInt("gameplay_intro", 0);
+    keys::gameplay_intro.set(engine().state(), 0);
     start(appOpenAd());
     start(toMainMenu());
     start(loadingMessages());

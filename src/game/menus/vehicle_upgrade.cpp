@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "game/core/saved_keys.h"
 #include "game/menus/item_selection.h"
 #include "game/menus/menu_calls.h"
 
@@ -14,21 +15,15 @@ namespace cs {
 namespace {
 
 struct CapacityKeys {
-    const char* limit;
-    const char* current;
-    float firstLimit;
-    float firstCurrent;
+    const FloatKey& limit;
+    const FloatKey& current;
 };
-constexpr CapacityKeys kTruckCapacity[] = {
-    {"SetTruck1Capacity", "SetTruck1CurrentCapacity", 3000, 1500},
-    {"SetTruck2Capacity", "SetTruck2CurrentCapacity", 5000, 3000},
+const CapacityKeys kTruckCapacity[] = {
+    {keys::SetTruck1Capacity, keys::SetTruck1CurrentCapacity},
+    {keys::SetTruck2Capacity, keys::SetTruck2CurrentCapacity},
 };
 
-// Kilograms as a whole number, the fraction dropped; a saved value that is no number shows 0.
-std::string wholeKg(float v) {
-    if (!std::isfinite(v) || std::trunc(v) == 0) return "0";
-    return fmt::format("{:.0f}", std::trunc(v));
-}
+std::string wholeKg(float v) { return std::to_string(wholeKilograms(v)); }
 
 }  // namespace
 
@@ -38,19 +33,19 @@ void VehicheUpgarde::onCreate() { Instance = this; }
 
 void VehicheUpgarde::onStart() {
     SavedState& s = engine().state();
-    if (s.getInt("SetCapacity", 0) == 0) {
+    if (keys::SetCapacity.get(s) == 0) {
         for (const CapacityKeys& k : kTruckCapacity) {
-            s.setFloat(k.limit, k.firstLimit);
-            s.setFloat(k.current, k.firstCurrent);
+            k.limit.writeFirstRun(s);
+            k.current.writeFirstRun(s);
         }
-        s.setInt("SetCapacity", 1);
+        keys::SetCapacity.set(s, 1);
     }
-    truck1_capacity = s.getFloat(kTruckCapacity[0].limit, 0.f);
-    truck1_currentcapacity = s.getFloat(kTruckCapacity[0].current, 0.f);
-    truck2_capacity = s.getFloat(kTruckCapacity[1].limit, 0.f);
-    truck2_currentcapacity = s.getFloat(kTruckCapacity[1].current, 0.f);
+    truck1_capacity = kTruckCapacity[0].limit.get(s, 0.f);
+    truck1_currentcapacity = kTruckCapacity[0].current.get(s, 0.f);
+    truck2_capacity = kTruckCapacity[1].limit.get(s, 0.f);
+    truck2_currentcapacity = kTruckCapacity[1].current.get(s, 0.f);
     showCapacity();
-    menus::setLabel(total_cash, std::to_string(s.getInt("TotalCash", 0)));
+    menus::setLabel(total_cash, std::to_string(keys::TotalCash.get(s)));
 }
 
 void VehicheUpgarde::showCapacity() {
@@ -73,7 +68,7 @@ void VehicheUpgarde::showCapacity() {
 
 void VehicheUpgarde::upgradeTruck() {
     SavedState& s = engine().state();
-    const int32_t balance = s.getInt("TotalCash", 0);
+    const int32_t balance = keys::TotalCash.get(s);
     const int32_t truck = item_selection::item_counter;
     if (truck != 0 && truck != 1) {
         showCapacity();
@@ -84,7 +79,7 @@ void VehicheUpgarde::upgradeTruck() {
         menus::setLabel(total_cash, std::to_string(menus::addCash(s, -int64_t{uogeadePrice})));
         float& current = truck == 0 ? truck1_currentcapacity : truck2_currentcapacity;
         current += kStep;
-        s.setFloat(kTruckCapacity[truck].current, current);
+        kTruckCapacity[truck].current.set(s, current);
     } else {
         menus::setLabel(Not_enough_text,
                         "You Need " + std::to_string(int64_t{uogeadePrice} - balance) + " more Coins to Upgrade");
@@ -98,23 +93,23 @@ void setting::onStart() {
     setActive(esp_tick, false);
     setActive(tcs_tick, false);
     SavedState& s = engine().state();
-    abs_counter = s.getInt("SetABS", 0);
-    esp_counter = s.getInt("SetESP", 0);
-    tcs_counter = s.getInt("SetTCS", 0);
+    abs_counter = keys::SetABS.get(s);
+    esp_counter = keys::SetESP.get(s);
+    tcs_counter = keys::SetTCS.get(s);
     if (abs_counter == 1) setActive(abs_tick, true);
     if (esp_counter == 1) setActive(esp_tick, true);
     if (tcs_counter == 1) setActive(tcs_tick, true);
 }
 
-void setting::toggle(int32_t& counter, const char* key, const Ref<Object>& tick) {
+void setting::toggle(int32_t& counter, const IntKey& key, const Ref<Object>& tick) {
     if (counter != 0 && counter != 1) return;
     counter = 1 - counter;
-    engine().state().setInt(key, counter);
+    key.set(engine().state(), counter);
     setActive(tick, counter == 1);
 }
 
-void setting::setABS() { toggle(abs_counter, "SetABS", abs_tick); }
-void setting::setESP() { toggle(esp_counter, "SetESP", esp_tick); }
-void setting::setTCS() { toggle(tcs_counter, "SetTCS", tcs_tick); }
+void setting::setABS() { toggle(abs_counter, keys::SetABS, abs_tick); }
+void setting::setESP() { toggle(esp_counter, keys::SetESP, esp_tick); }
+void setting::setTCS() { toggle(tcs_counter, keys::SetTCS, tcs_tick); }
 
 }  // namespace cs

@@ -5,6 +5,7 @@
 
 #include "engine/object.h"
 #include "engine/ui.h"
+#include "game/core/saved_keys.h"
 
 namespace cs {
 
@@ -50,7 +51,7 @@ public:
     void setTCS();
 
 private:
-    void toggle(int32_t& counter, const char* key, const Ref<Object>& tick);
+    void toggle(int32_t& counter, const IntKey& key, const Ref<Object>& tick);
 };
 
 }  // namespace cs

@@ -8,6 +8,7 @@
 #include "engine/visual.h"
 #include "game/ads/admob_ads_manager.h"
 #include "game/core/analytics_events.h"
+#include "game/core/saved_keys.h"
 
 namespace cs {
 
@@ -52,13 +53,13 @@ void ECCGameController::onCreate() {
 
 void ECCGameController::onStart() {
     SavedState& saved = engine().state();
-    saved.setInt("unlock_Zigzag_Mode", 1);
+    keys::unlock_Zigzag_Mode.set(saved, 1);
     ChangeScore(0);
     if (ChaseShop* shop = shopMenu.get()) shop->object().setActive(false);
     setActive(gameOverCanvas, false);
     setActive(pauseCanvas, false);
     setActive(gameCanvas, false);
-    highScore = saved.getInt(engine().activeScene() + "HighScore", 0);
+    highScore = keys::chaseHighScore(engine().activeScene()).get(saved);
     if (Object* s = engine().world().findWithTag(soundSourceTag)) soundSource = s;
     if (Slider* wheel = steeringWheel.get()) wheel->object().setActive(false);
 
@@ -202,7 +203,7 @@ Sequence ECCGameController::gameOverSequence(float delay) {
         setChildText(gameOverCanvas, "Base", "TextScore", "SCORE " + std::to_string(score));
         if (score > highScore) {
             highScore = score;
-            saved.setInt(engine().activeScene() + "HighScore", highScore);
+            keys::chaseHighScore(engine().activeScene()).set(saved, highScore);
         }
         setChildText(gameOverCanvas, "Base", "TextHighScore", "HIGH SCORE " + std::to_string(highScore));
         AudioSource* source = componentOf<AudioSource>(soundSource);
@@ -222,7 +223,7 @@ void ECCGameController::Restart() {
 void ECCGameController::MainMenu() { engine().loadScene(mainMenuLevelName); }
 
 void ECCGameController::Homebtn() {
-    engine().state().setInt("gameplay_intro", 1);
+    keys::gameplay_intro.set(engine().state(), 1);
     showInterstitial();
     logEventOnline(engine(), "ChaseGame_Home");
     engine().loadScene("Main_menu screen");

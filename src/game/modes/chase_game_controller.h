@@ -11,6 +11,7 @@
 #include "engine/object.h"
 #include "engine/ref.h"
 #include "engine/ui.h"
+#include "game/core/saved_keys.h"
 #include "services/chase_kit.h"
 #include "services/kit_support.h"
 
@@ -31,7 +32,7 @@ public:
     int32_t score = 0;
     int32_t scorePerSecond = 1;
     Ref<Object> scoreText;
-    std::string moneyKey = "Money";
+    std::string moneyKey = keys::Money.name;
     int32_t highScore = 0;
     Ref<ChaseShop> shopMenu;
     Ref<Slider> steeringWheel;

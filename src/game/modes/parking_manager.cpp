@@ -9,6 +9,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/text.h"
 #include "game/ads/admob_ads_manager.h"
+#include "game/core/saved_keys.h"
 #include "game/modes/parking_level.h"
 #include "services/vehicle_controller.h"
 
@@ -23,7 +24,7 @@ void ParkingManager::onCreate() {
 void ParkingManager::onStart() {
     // A stored index outside the levels (an old or edited save) plays the nearest real level;
     // next and the final-level check then follow the level actually played.
-    const int32_t stored = engine().state().getInt("parkingLevel", 0);
+    const int32_t stored = keys::parkingLevel.get(engine().state());
     currentLevel = std::clamp(stored, 0, kLastParkingLevel);
     if (currentLevel != stored)
         log().warn("parkingLevel {} is outside the parking levels; playing level {}", stored, currentLevel);
@@ -35,7 +36,7 @@ void ParkingManager::onStart() {
     levelNumberText.with([&](Label& l) { l.setText(text::twoDigits(currentLevel + 1)); });
     setActive(loadingPanel, false);
 
-    const int32_t control = engine().state().getInt("ControlSelect", 0);
+    const int32_t control = keys::ControlSelect.get(engine().state(), 0);
     auto& vehicles = VehicleSettings::of(engine());
     if (control == 2) vehicles.mobileSteering = MobileSteering::SteeringWheel;
     if (control == 1) vehicles.mobileSteering = MobileSteering::TouchScreen;
@@ -57,7 +58,7 @@ void ParkingManager::onStart() {
 }
 
 void ParkingManager::update() {
-    const std::string coins = std::to_string(engine().state().getInt("TotalCash", 0));
+    const std::string coins = std::to_string(keys::TotalCash.get(engine().state()));
     for (const Ref<Label>* l : {&coin_text, &coin_text_one, &coin_text_two, &coin_text_three})
         l->with([&](Label& label) { label.setText(coins); });
 }
@@ -69,7 +70,8 @@ void ParkingManager::fixedUpdate() {
 }
 
 bool ParkingManager::coverUp() const {
-    for (const Ref<Object>* cover : {&pausePanel, &loadingPanel, &levelCompletePanel, &FinalCompletePanel, &levelFailPanel})
+    for (const Ref<Object>* cover :
+         {&pausePanel, &loadingPanel, &levelCompletePanel, &FinalCompletePanel, &levelFailPanel})
         if (const Object* o = cover->get(); o && o->shown()) return true;
     return false;
 }
@@ -86,12 +88,12 @@ void ParkingManager::resume() { leave(3); }
 void ParkingManager::restart() { leave(1); }
 
 void ParkingManager::next() {
-    engine().state().setInt("parkingLevel", currentLevel + 1);
+    keys::parkingLevel.set(engine().state(), currentLevel + 1);
     leave(1);
 }
 
 void ParkingManager::home() {
-    engine().state().setInt("gameplay_intro", 0);
+    keys::gameplay_intro.set(engine().state(), 0);
     leave(2);
 }
 
@@ -128,7 +130,7 @@ void ParkingManager::LevelComplete() {
         if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) setActive(rewardAdBtn, ads->IsRewardedAdReady());
     }
     SavedState& saved = engine().state();
-    saved.addInt("TotalCash", kParkingReward);
+    keys::TotalCash.add(saved, kParkingReward);
 }
 
 void ParkingManager::LevelFail() { setActive(levelFailPanel, true); }
@@ -136,7 +138,7 @@ void ParkingManager::LevelFail() { setActive(levelFailPanel, true); }
 void ParkingManager::watchVideo() {
     AdmobAdsManager* ads = AdmobAdsManager::Instance.get();
     if (!ads || !ads->IsRewardedAdReady()) return;
-    engine().state().setInt("giveReward", 2);
+    keys::giveReward.set(engine().state(), 2);
     ads->ShowRewardedVideoBtnEvent();
 }
 

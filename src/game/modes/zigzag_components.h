@@ -9,6 +9,7 @@
 
 #include "engine/object.h"
 #include "engine/ref.h"
+#include "game/core/saved_keys.h"
 
 namespace cs {
 
@@ -50,7 +51,7 @@ class ZIRSwitchObjects : public Component {
 public:
     RefList<Object> switchObjects;
     int32_t switchIndex = 0;
-    std::string saveKey = "TimesOfDay";
+    std::string saveKey = keys::TimesOfDay.name;
     void onStart() override;
 };
 

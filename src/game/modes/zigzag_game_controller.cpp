@@ -50,13 +50,13 @@ void ZIRGameController::onStart() {
     setActive(gameOverCanvas, false);
     setActive(victoryCanvas, false);
     setActive(pauseCanvas, false);
-    highScore = saved.getInt(engine().activeScene() + "_HighScore", 0);
+    highScore = keys::zigzagHighScore(engine().activeScene()).get(saved);
 
     itemDropList.clear();
     for (const ItemDrop& d : itemDrops)
         for (int32_t i = 0; i < d.dropChance; ++i) itemDropList.add(d.droppedObject);
 
-    currentPlayer = saved.getInt("CurrentPlayer", currentPlayer);
+    currentPlayer = keys::CurrentPlayer.get(saved, currentPlayer);
     // A saved choice this scene has no vehicle for would leave nothing to play with.
     if (!playerObjects.at(currentPlayer) && !playerObjects.empty()) currentPlayer = 0;
     SetPlayer(currentPlayer);
@@ -287,7 +287,7 @@ void ZIRGameController::showResult(const Ref<Object>& screen) {
     if (Label* l = labelAt(screen, "Base", "TextScore")) l->setText("SCORE " + std::to_string(score));
     if (score > highScore) {
         highScore = score;
-        engine().state().setInt(engine().activeScene() + "_HighScore", highScore);
+        keys::zigzagHighScore(engine().activeScene()).set(engine().state(), highScore);
     }
     if (Label* l = labelAt(screen, "Base", "TextHighScore")) l->setText("HIGH SCORE " + std::to_string(highScore));
 }

@@ -11,6 +11,7 @@
 
 #include "engine/object.h"
 #include "engine/ref.h"
+#include "game/core/saved_keys.h"
 #include "services/kit_support.h"
 
 namespace cs {
@@ -48,7 +49,7 @@ public:
     std::string scoreTextSuffix = "$";
     int32_t highScore = 0;
     int32_t scoreToWin = 0;
-    std::string moneyKey = "Money";
+    std::string moneyKey = keys::Money.name;
     float gameSpeed = 1;
     int32_t levelUpEveryScore = 500;
     int32_t increaseCount = 0;
