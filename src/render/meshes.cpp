@@ -136,6 +136,10 @@ MeshSet buildUnitMeshes() {
     s.ranges[shapeIndex(Shape::Plane)] = plane(s);
     s.ranges[shapeIndex(Shape::Capsule)] = sphere(s, 14, 20, true);
     s.ranges[shapeIndex(Shape::Wedge)] = wedge(s);
+    s.coarse = s.ranges;
+    s.coarse[shapeIndex(Shape::Cylinder)] = cylinder(s, 14);
+    s.coarse[shapeIndex(Shape::Sphere)] = sphere(s, 8, 14, false);
+    s.coarse[shapeIndex(Shape::Capsule)] = sphere(s, 8, 12, true);
     return s;
 }
 

@@ -30,6 +30,9 @@ struct MeshSet {
     std::vector<MeshVertex> vertices;
     std::vector<uint32_t> indices;
     std::array<MeshRange, kShapeCount> ranges;
+    // Fewer triangles for the round shapes, for what stands small on the screen and for the
+    // shadow map (the same range as `ranges` for the shapes that have no curve).
+    std::array<MeshRange, kShapeCount> coarse;
 };
 
 // All shapes in one vertex and one index list.

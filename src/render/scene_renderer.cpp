@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -25,11 +26,20 @@ layout(location = 11) in vec4 iShape;
 uniform mat4 uViewProj;
 uniform mat4 uShadow;
 uniform float uNormalOffset;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform float uAmbient;
+uniform vec3 uSkyColor;
+uniform vec3 uGroundColor;
 out vec3 vWorld;
-out vec3 vNormal;
 out vec3 vLocal;
-flat out vec4 vColor;
-flat out vec4 vMaterial;
+// The light without the sun's shadow: lit = vBase + vSun * visibility. Exact on flat faces,
+// and the round shapes are smooth enough that per-vertex light looks the same; llvmpipe pays
+// for the lighting at every pixel otherwise.
+out vec3 vBase;
+out vec3 vSun;
+flat out float vAlpha;
+flat out vec2 vStripeOffset;
 out vec4 vShadowPos;
 flat out vec3 vSize;
 void main() {
@@ -40,30 +50,33 @@ void main() {
         n.y *= 0.5 / iShape.w;
     }
     vec4 world = iModel * vec4(p, 1.0);
-    vNormal = normalize(mat3(iN0, iN1, iN2) * n);
+    vec3 normal = normalize(mat3(iN0, iN1, iN2) * n);
     vWorld = world.xyz;
     vLocal = p * iShape.xyz;
     vSize = iShape.xyz;
-    vColor = iColor;
-    vMaterial = iMaterial;
-    vShadowPos = uShadow * vec4(world.xyz + vNormal * uNormalOffset, 1.0);
+    vAlpha = iColor.a;
+    vStripeOffset = iMaterial.zw;
+    // Only front faces are drawn (both lit passes cull the back), so the normal faces the eye.
+    float diffuse = max(dot(normal, -uSunDir), 0.0);
+    // Sky and ground bounce fill the shade so the sides away from the sun keep their colour.
+    float fill = uAmbient + 0.3;
+    vec3 ambient = mix(uGroundColor, uSkyColor, normal.y * 0.5 + 0.5) * fill;
+    vBase = iColor.rgb * (ambient + iMaterial.y);
+    vSun = iColor.rgb * uSunColor * (diffuse * (1.0 - fill * 0.7));
+    vShadowPos = uShadow * vec4(world.xyz + normal * uNormalOffset, 1.0);
     gl_Position = uViewProj * world;
 }
 )";
 
 constexpr char kSceneFsBody[] = R"(
 in vec3 vWorld;
-in vec3 vNormal;
 in vec3 vLocal;
-flat in vec4 vColor;
-flat in vec4 vMaterial;
+in vec3 vBase;
+in vec3 vSun;
+flat in float vAlpha;
+flat in vec2 vStripeOffset;
 in vec4 vShadowPos;
 flat in vec3 vSize;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform float uAmbient;
-uniform vec3 uSkyColor;
-uniform vec3 uGroundColor;
 uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
@@ -83,33 +96,27 @@ float sunVisibility() {
 }
 
 void main() {
-    // Interpolated normals are within a percent of unit length on these meshes.
-    vec3 n = gl_FrontFacing ? vNormal : -vNormal;
-    vec3 albedo = vColor.rgb;
+    float vis = uShadows == 0 ? 1.0 : sunVisibility();
+    // Kept lean: llvmpipe pays for every instruction of this shader at every pixel.
+    vec3 lit = vBase + vSun * vis;
 #ifdef STRIPES
     {
         // Two-metre bands across the long side (a checker on square ones), moved by the
-        // texture offset in band periods: x for the object's x, y for its z.
-        vec2 u = vLocal.xz * 0.5 + vMaterial.zw;
+        // texture offset in band periods: x for the object's x, y for its z. The light is
+        // linear in the albedo, so darkening the light darkens the band.
+        vec2 u = vLocal.xz * 0.5 + vStripeOffset;
         float band;
         if (abs(vSize.x - vSize.z) < 0.25 * max(vSize.x, vSize.z))
             band = mod(floor(u.x) + floor(u.y), 2.0);
         else
             band = step(0.5, fract(vSize.x > vSize.z ? u.x : u.y));
-        albedo *= band > 0.5 ? 0.88 : 1.0;
+        lit *= band > 0.5 ? 0.88 : 1.0;
     }
 #endif
-    // Kept lean: llvmpipe pays for every instruction of this shader at every pixel.
-    float diffuse = max(dot(n, -uSunDir), 0.0);
-    float vis = uShadows == 0 ? 1.0 : sunVisibility();
-    // Sky and ground bounce fill the shade so the sides away from the sun keep their colour.
-    float fill = uAmbient + 0.3;
-    vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5) * fill;
-    vec3 lit = albedo * (ambient + uSunColor * (diffuse * vis * (1.0 - fill * 0.7)) + vMaterial.y);
     vec3 toEye = vWorld - uEye;
     float x = dot(toEye, toEye) * uFogDensity * uFogDensity;
     lit = mix(lit, uFogColor, x / (1.0 + x));
-    fragColor = vec4(lit, vColor.a);
+    fragColor = vec4(lit, vAlpha);
 }
 )";
 
@@ -204,7 +211,8 @@ SceneRenderer::SceneRenderer()
       shadowProgram_(kShadowVs, kShadowFs),
       skyProgram_(kSkyVs, kSkyFs) {
     const MeshSet meshes = buildUnitMeshes();
-    ranges_ = meshes.ranges;
+    std::copy(meshes.ranges.begin(), meshes.ranges.end(), ranges_.begin());
+    std::copy(meshes.coarse.begin(), meshes.coarse.end(), ranges_.begin() + kShapeCount);
 
     glGenVertexArrays(1, &vao_);
     glGenVertexArrays(1, &skyVao_);
@@ -258,7 +266,27 @@ SceneRenderer::~SceneRenderer() {
     glDeleteVertexArrays(2, vaos);
 }
 
-void SceneRenderer::gather(const Engine& e, const glm::vec3& eye) {
+namespace {
+
+// The six planes of a clip volume (x, y, z between -w and w), pointing inwards.
+std::array<glm::vec4, 6> clipPlanes(const glm::mat4& m) {
+    const glm::mat4 t = glm::transpose(m);
+    std::array<glm::vec4, 6> p{t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (glm::vec4& q : p) q /= glm::length(glm::vec3(q));
+    return p;
+}
+
+bool outside(const std::array<glm::vec4, 6>& planes, const glm::vec3& centre, float radius) {
+    for (const glm::vec4& p : planes)
+        if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return true;
+    return false;
+}
+
+bool round(Shape s) { return s == Shape::Sphere || s == Shape::Capsule || s == Shape::Cylinder; }
+
+}  // namespace
+
+void SceneRenderer::gather(const Engine& e, const View& view, const glm::mat4& shadow, float pixelsPerMetre) {
     struct Entry {
         Instance inst;
         int shape;
@@ -266,11 +294,16 @@ void SceneRenderer::gather(const Engine& e, const glm::vec3& eye) {
         bool transparent;
         bool flat;
         bool striped;
+        bool inView;
+        bool small;
         float distance;
         float top;
     };
     static thread_local std::vector<Entry> entries;
     entries.clear();
+    const auto viewPlanes = clipPlanes(view.projection * view.view);
+    const auto shadowPlanes = clipPlanes(shadow);
+    stats_ = {};
     walkShown(e.world(), [&](const Object& o, const glm::mat4& world) {
         for (const auto& c : o.components()) {
             const auto* mr = dynamic_cast<const MeshRenderer*>(c.get());
@@ -281,6 +314,27 @@ void SceneRenderer::gather(const Engine& e, const glm::vec3& eye) {
             const glm::vec3 size = glm::max(glm::abs(mr->size), glm::vec3(1e-4f));
             Entry en;
             en.inst.model = glm::scale(glm::translate(world, mr->offset), size);
+            const glm::mat4& m = en.inst.model;
+            // Every unit mesh lies within the unit cube about its origin.
+            const glm::vec3 centre(m[3]);
+            const float radius =
+                0.5f * (glm::length(glm::vec3(m[0])) + glm::length(glm::vec3(m[1])) + glm::length(glm::vec3(m[2])));
+            en.inView = !outside(viewPlanes, centre, radius);
+            en.transparent = col.a < 0.99f;
+            // What lies on the ground (the ground itself, roads, pavements, yard floors: thin
+            // slabs, or anything whose top is at most a kerb's height) casts no shadow worth a
+            // pixel of the shadow map, and is drawn after what stands on it.
+            // (A plane has no thickness whatever its y size.)
+            const float height =
+                std::fabs(m[0].y) + (mr->shape == Shape::Plane ? 0.f : std::fabs(m[1].y)) + std::fabs(m[2].y);
+            en.top = m[3].y + height * 0.5f;
+            en.flat = height <= 0.15f || en.top <= 0.3f;
+            en.caster = mr->castShadows && !en.transparent && !en.flat && !outside(shadowPlanes, centre, radius);
+            if (!en.inView && !en.caster) {
+                ++stats_.culled;
+                continue;
+            }
+            stats_.culled += !en.inView;
             const glm::mat3 nm = glm::inverseTranspose(glm::mat3(en.inst.model));
             en.inst.normal0 = glm::vec4(nm[0], 0);
             en.inst.normal1 = glm::vec4(nm[1], 0);
@@ -292,19 +346,11 @@ void SceneRenderer::gather(const Engine& e, const glm::vec3& eye) {
             const float capsule = mr->shape == Shape::Capsule ? std::min(0.5f, 0.5f * size.x / size.y) : 0.f;
             en.inst.shape = glm::vec4(size, capsule);
             en.shape = shapeIndex(mr->shape);
-            en.transparent = col.a < 0.99f;
-            // What lies on the ground (the ground itself, roads, pavements, yard floors: thin
-            // slabs, or anything whose top is at most a kerb's height) casts no shadow worth a
-            // pixel of the shadow map, and is drawn after what stands on it.
-            const glm::mat4& m = en.inst.model;
-            // (A plane has no thickness whatever its y size.)
-            const float height =
-                std::fabs(m[0].y) + (mr->shape == Shape::Plane ? 0.f : std::fabs(m[1].y)) + std::fabs(m[2].y);
-            en.top = m[3].y + height * 0.5f;
-            en.flat = height <= 0.15f || en.top <= 0.3f;
-            en.caster = mr->castShadows && !en.transparent && !en.flat;
             en.striped = mat && mat->striped;
-            en.distance = glm::length(glm::vec3(en.inst.model[3]) - eye);
+            en.distance = glm::length(centre - view.eye);
+            // Round shapes under about 30 pixels across their radius show no facets on the
+            // coarse mesh either.
+            en.small = round(mr->shape) && radius * pixelsPerMetre < 30.f * std::max(en.distance, 1e-3f);
             entries.push_back(en);
         }
     });
@@ -318,7 +364,7 @@ void SceneRenderer::gather(const Engine& e, const glm::vec3& eye) {
         if (a.flat && a.top != b.top) return a.top > b.top;
         if (a.striped != b.striped) return !a.striped;
         if (a.shape != b.shape) return a.shape < b.shape;
-        if (a.caster != b.caster) return a.caster > b.caster;
+        if (a.small != b.small) return a.small < b.small;
         return a.distance < b.distance;
     });
 
@@ -326,34 +372,34 @@ void SceneRenderer::gather(const Engine& e, const glm::vec3& eye) {
     opaque_.clear();
     casters_.clear();
     transparent_.clear();
-    stats_ = {};
-    auto sameBatch = [](const Entry& a, const Entry& b) {
-        return a.shape == b.shape && a.transparent == b.transparent && a.striped == b.striped &&
-               (a.transparent || (a.flat == b.flat && a.caster == b.caster));
-    };
-    for (std::size_t i = 0; i < entries.size();) {
-        std::size_t j = i;
-        const Entry& head = entries[i];
-        while (j < entries.size() && sameBatch(entries[j], head)) instances_.push_back(entries[j++].inst);
-        const Batch b{head.shape, static_cast<int>(i), static_cast<int>(j - i), head.striped};
-        if (head.transparent) {
-            transparent_.push_back(b);
-        } else {
-            // Casters and non-casters of one shape and shader sit side by side: one draw in the
-            // main pass.
-            if (!opaque_.empty() && opaque_.back().shape == b.shape && opaque_.back().striped == b.striped &&
-                opaque_.back().first + opaque_.back().count == b.first)
-                opaque_.back().count += b.count;
-            else
-                opaque_.push_back(b);
-            if (head.caster) {
-                casters_.push_back(b);
-                stats_.shadowCasters += b.count;
-            }
-        }
-        i = j;
+    // The view's batches first, then the shadow map's (always the coarse meshes: a texel of
+    // the map is larger than their facets).
+    auto drawnShape = [](const Entry& en) { return en.shape + (en.small ? kShapeCount : 0); };
+    for (const Entry& en : entries) {
+        if (!en.inView) continue;
+        const Batch b{drawnShape(en), static_cast<int>(instances_.size()), 1, en.striped};
+        instances_.push_back(en.inst);
+        std::vector<Batch>& list = en.transparent ? transparent_ : opaque_;
+        // Opaque neighbours of one shape and shader share a draw; transparent ones keep their
+        // back-to-front order, so they join only the batch right before them.
+        if (!list.empty() && list.back().shape == b.shape && list.back().striped == b.striped &&
+            list.back().first + list.back().count == b.first)
+            ++list.back().count;
+        else
+            list.push_back(b);
     }
-    stats_.instances = static_cast<int>(instances_.size());
+    for (const Entry& en : entries) {
+        if (!en.caster) continue;
+        const Batch b{en.shape + kShapeCount, static_cast<int>(instances_.size()), 1, false};
+        instances_.push_back(en.inst);
+        if (!casters_.empty() && casters_.back().shape == b.shape &&
+            casters_.back().first + casters_.back().count == b.first)
+            ++casters_.back().count;
+        else
+            casters_.push_back(b);
+        ++stats_.shadowCasters;
+    }
+    stats_.instances = static_cast<int>(entries.size());
 }
 
 void SceneRenderer::upload() {
@@ -403,6 +449,23 @@ void SceneRenderer::drawBatches(const std::vector<Batch>& batches, bool lit) {
     }
 }
 
+bool SceneRenderer::shadowMapCurrent(const glm::mat4& shadow) {
+    // The casters are the tail of the instance list, in batch order.
+    const std::size_t first = casters_.empty() ? instances_.size() : static_cast<std::size_t>(casters_.front().first);
+    const std::size_t n = instances_.size() - first;
+    std::vector<int> shapes;
+    for (const Batch& b : casters_) shapes.insert(shapes.end(), static_cast<std::size_t>(b.count), b.shape);
+    const bool same = shadowValid_ && shadow == drawnShadow_ && shapes == drawnCasterShapes_ &&
+                      drawnCasters_.size() == n &&
+                      std::memcmp(drawnCasters_.data(), instances_.data() + first, n * sizeof(Instance)) == 0;
+    if (same) return true;
+    drawnCasters_.assign(instances_.begin() + static_cast<long>(first), instances_.end());
+    drawnCasterShapes_ = std::move(shapes);
+    drawnShadow_ = shadow;
+    shadowValid_ = true;
+    return false;
+}
+
 glm::mat4 SceneRenderer::shadowMatrix(const View& v, glm::vec3 sunDir) const {
     // A square of the ground ahead of the eye, fixed to whole texels so edges don't shimmer
     // as the camera moves.
@@ -443,13 +506,13 @@ void SceneRenderer::draw(const Engine& e, int width, int height) {
     const glm::vec3 sunColor = sun ? rgb(sun->color) : glm::vec3(0.6f);
     const float ambient = sun ? sun->ambient : 0.6f;
 
-    gather(e, view->eye);
+    const glm::mat4 shadow = sun ? shadowMatrix(*view, sunDir) : glm::mat4(1);
+    gather(e, *view, shadow, view->projection[1][1] * static_cast<float>(height) * 0.5f);
     upload();
     glBindVertexArray(vao_);
 
     const bool shadows = sun && !casters_.empty();
-    const glm::mat4 shadow = shadows ? shadowMatrix(*view, sunDir) : glm::mat4(1);
-    if (shadows) {
+    if (shadows && !shadowMapCurrent(shadow)) {
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
         glViewport(0, 0, kShadowMapSize, kShadowMapSize);
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -463,6 +526,7 @@ void SceneRenderer::draw(const Engine& e, int width, int height) {
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
+        stats_.shadowRedrawn = true;
     }
 
     const glm::vec3 clear = rgb(view->sky);

@@ -40,7 +40,9 @@ public:
         int instances = 0;
         int shadowCasters = 0;
         int drawCalls = 0;
-        long triangles = 0;  // both passes
+        long triangles = 0;     // both passes
+        int culled = 0;         // shown meshes outside the view
+        bool shadowRedrawn = false;
     };
     const Stats& stats() const { return stats_; }
 
@@ -61,12 +63,17 @@ private:
         bool striped;
     };
 
-    void gather(const Engine& e, const glm::vec3& eye);
+    // What the frame draws: the instances inside the view (and those casting into the shadow
+    // map) in batches. pixelsPerMetre: the on-screen size of a metre at one metre from the eye.
+    void gather(const Engine& e, const View& view, const glm::mat4& shadow, float pixelsPerMetre);
     void upload();
     void bindInstances(int first);
     // lit: with the lit shader that suits each batch (else whatever program is bound).
     void drawBatches(const std::vector<Batch>& batches, bool lit);
     glm::mat4 shadowMatrix(const View& v, glm::vec3 sunDir) const;
+    // Whether the shadow map already holds this frame's casters through this matrix; when not,
+    // remembers them as drawn (the caller draws them).
+    bool shadowMapCurrent(const glm::mat4& shadow);
 
     Program sceneProgram_[2];  // plain, striped
     Program shadowProgram_;
@@ -74,10 +81,16 @@ private:
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, instanceVbo_ = 0, skyVao_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     std::size_t instanceCapacity_ = 0;
-    std::array<MeshRange, kShapeCount> ranges_{};
+    // Shape index: 0..kShapeCount-1 the full meshes, kShapeCount.. the coarse ones.
+    std::array<MeshRange, 2 * kShapeCount> ranges_{};
 
     std::vector<Instance> instances_;
     std::vector<Batch> opaque_, casters_, transparent_;
+    // The shadow map holds these casters seen through this matrix; drawn again when they differ.
+    std::vector<Instance> drawnCasters_;
+    std::vector<int> drawnCasterShapes_;
+    glm::mat4 drawnShadow_{0};
+    bool shadowValid_ = false;
     Stats stats_;
 };
 

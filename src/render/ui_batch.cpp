@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace cs::render {
 
@@ -100,6 +101,26 @@ void main() {
 }
 )";
 
+// Lays the cached drawing over the window pixel for pixel; its colour is premultiplied.
+constexpr char kCompositeVs[] = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+uniform vec2 uScreen;
+out vec2 vUv;
+void main() {
+    vUv = vec2(aPos.x / uScreen.x, 1.0 - aPos.y / uScreen.y);
+    gl_Position = vec4(vUv * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+// A plain nearest-texel copy: llvmpipe has a fast path for it.
+constexpr char kCompositeFs[] = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uCache;
+out vec4 fragColor;
+void main() { fragColor = texture(uCache, vUv); }
+)";
+
+constexpr int kTile = 16;
+
 int programOf(int mode) { return mode == kText ? 1 : (mode == kRoundRect || mode == kRing) ? 0 : 2; }
 
 glm::vec4 colorVec(const Color& c) { return {c.r, c.g, c.b, c.a}; }
@@ -113,7 +134,9 @@ Color shade(Color c, float t) {
 }
 
 UiBatch::UiBatch(FontAtlas& font)
-    : font_(font), programs_{Program(kVs, kShapeFs), Program(kVs, kTextFs), Program(kVs, kSpriteFs)} {
+    : font_(font),
+      programs_{Program(kVs, kShapeFs), Program(kVs, kTextFs), Program(kVs, kSpriteFs)},
+      compositeProgram_(kCompositeVs, kCompositeFs) {
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ibo_);
@@ -138,13 +161,26 @@ UiBatch::UiBatch(FontAtlas& font)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    glGenVertexArrays(1, &tileVao_);
+    glGenBuffers(1, &tileVbo_);
+    glBindVertexArray(tileVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, tileVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(glm::vec2), nullptr);
+    glBindVertexArray(0);
+    glGenTextures(1, &cacheTex_);
+    glGenFramebuffers(1, &cacheFbo_);
 }
 
 UiBatch::~UiBatch() {
-    glDeleteTextures(1, &atlasTex_);
-    GLuint buffers[] = {vbo_, ibo_};
-    glDeleteBuffers(2, buffers);
-    glDeleteVertexArrays(1, &vao_);
+    glDeleteFramebuffers(1, &cacheFbo_);
+    GLuint textures[] = {atlasTex_, cacheTex_};
+    glDeleteTextures(2, textures);
+    GLuint buffers[] = {vbo_, ibo_, tileVbo_};
+    glDeleteBuffers(3, buffers);
+    GLuint vaos[] = {vao_, tileVao_};
+    glDeleteVertexArrays(2, vaos);
 }
 
 void UiBatch::begin(int width, int height) {
@@ -297,14 +333,77 @@ void UiBatch::text(std::string_view utf8, const PxRect& box, const TextStyle& st
 
 void UiBatch::end() {
     drawCalls_ = 0;
-    if (vertices_.empty()) return;
+    redrawnPixels_ = 0;
+    if (vertices_.empty()) {
+        // Nothing to lay over the window; the next drawing starts afresh.
+        cachedVertices_.clear();
+        cachedPrograms_.clear();
+        tiles_.clear();
+        return;
+    }
     if (font_.version() != atlasVersion_) {
         glBindTexture(GL_TEXTURE_2D, atlasTex_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kSize, FontAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE,
                      font_.pixels().data());
         atlasVersion_ = font_.version();
+        cacheValid_ = false;  // glyphs may have moved in the atlas
     }
+    if (cacheWidth_ != width_ || cacheHeight_ != height_) {
+        glBindTexture(GL_TEXTURE_2D, cacheTex_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, cacheTex_, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        cacheWidth_ = width_;
+        cacheHeight_ = height_;
+        cacheValid_ = false;
+    }
+    const Box area = changedArea();
+    if (!area.empty()) {
+        redraw(area);
+        cachedVertices_ = vertices_;
+        cachedPrograms_ = quadProgram_;
+        coverTiles();
+        cacheValid_ = true;
+    }
+    composite();
+}
+
+UiBatch::Box UiBatch::quadBox(const Vertex* v) const {
+    glm::vec2 lo = v[0].pos, hi = v[0].pos;
+    for (int k = 1; k < 4; ++k) {
+        lo = glm::min(lo, v[k].pos);
+        hi = glm::max(hi, v[k].pos);
+    }
+    // A pixel of margin for the edge ramps; clamped to the window.
+    return {std::clamp(static_cast<int>(std::floor(lo.x)) - 1, 0, width_),
+            std::clamp(static_cast<int>(std::floor(lo.y)) - 1, 0, height_),
+            std::clamp(static_cast<int>(std::ceil(hi.x)) + 1, 0, width_),
+            std::clamp(static_cast<int>(std::ceil(hi.y)) + 1, 0, height_)};
+}
+
+UiBatch::Box UiBatch::changedArea() const {
+    const Box whole{0, 0, width_, height_};
+    if (!cacheValid_ || cachedVertices_.size() != vertices_.size() || cachedPrograms_ != quadProgram_) return whole;
+    Box area{width_, height_, 0, 0};
+    auto grow = [&area](const Box& b) {
+        if (b.empty()) return;
+        area = {std::min(area.x0, b.x0), std::min(area.y0, b.y0), std::max(area.x1, b.x1), std::max(area.y1, b.y1)};
+    };
+    for (std::size_t q = 0; q < quadProgram_.size(); ++q) {
+        const Vertex* now = &vertices_[q * 4];
+        const Vertex* was = &cachedVertices_[q * 4];
+        if (std::memcmp(now, was, 4 * sizeof(Vertex)) == 0) continue;
+        grow(quadBox(now));
+        grow(quadBox(was));
+    }
+    return area;
+}
+
+void UiBatch::redraw(const Box& area) {
     glBindVertexArray(vao_);
     const std::size_t quads = vertices_.size() / 4;
     if (quads > iboQuads_) {
@@ -322,12 +421,20 @@ void UiBatch::end() {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboCapacity_), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
 
+    glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo_);
+    glViewport(0, 0, width_, height_);
+    // Only the changed area is cleared and drawn again; GL counts rows from the bottom.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(area.x0, height_ - area.y1, area.x1 - area.x0, area.y1 - area.y0);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
+    // Colour blends as it would over the scene; alpha keeps the coverage, so the texture holds
+    // premultiplied colour and lays over the scene exactly as the quads would.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glViewport(0, 0, width_, height_);
     for (Program& p : programs_) {
         p.use();
         glUniform2f(p.uniform("uScreen"), static_cast<float>(width_), static_cast<float>(height_));
@@ -345,6 +452,56 @@ void UiBatch::end() {
         ++drawCalls_;
         first = last;
     }
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    redrawnPixels_ = static_cast<long>(area.x1 - area.x0) * (area.y1 - area.y0);
+}
+
+void UiBatch::coverTiles() {
+    const int cols = (width_ + kTile - 1) / kTile, rows = (height_ + kTile - 1) / kTile;
+    std::vector<uint8_t> covered(static_cast<std::size_t>(cols * rows), 0);
+    for (std::size_t q = 0; q < quadProgram_.size(); ++q) {
+        const Box b = quadBox(&vertices_[q * 4]);
+        if (b.empty()) continue;
+        for (int ty = b.y0 / kTile; ty <= (b.y1 - 1) / kTile; ++ty)
+            for (int tx = b.x0 / kTile; tx <= (b.x1 - 1) / kTile; ++tx)
+                covered[static_cast<std::size_t>(ty * cols + tx)] = 1;
+    }
+    tiles_.clear();
+    for (int ty = 0; ty < rows; ++ty)
+        for (int tx = 0; tx < cols;) {
+            if (!covered[static_cast<std::size_t>(ty * cols + tx)]) {
+                ++tx;
+                continue;
+            }
+            int end = tx;
+            while (end < cols && covered[static_cast<std::size_t>(ty * cols + end)]) ++end;
+            const float x0 = static_cast<float>(tx * kTile), x1 = static_cast<float>(std::min(end * kTile, width_));
+            const float y0 = static_cast<float>(ty * kTile), y1 = static_cast<float>(std::min((ty + 1) * kTile, height_));
+            tiles_.insert(tiles_.end(), {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}});
+            tx = end;
+        }
+    glBindBuffer(GL_ARRAY_BUFFER, tileVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(tiles_.size() * sizeof(glm::vec2)), tiles_.data(),
+                 GL_STATIC_DRAW);
+}
+
+void UiBatch::composite() {
+    if (tiles_.empty()) return;
+    glViewport(0, 0, width_, height_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    compositeProgram_.use();
+    glUniform2f(compositeProgram_.uniform("uScreen"), static_cast<float>(width_), static_cast<float>(height_));
+    glUniform1i(compositeProgram_.uniform("uCache"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, cacheTex_);
+    glBindVertexArray(tileVao_);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(tiles_.size()));
+    ++drawCalls_;
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);

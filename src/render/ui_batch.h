@@ -2,6 +2,10 @@
 // Batched 2D drawing in window pixels (y down): rounded rectangles with soft edges, rings,
 // radial fills, a few procedural sprites and text, all in one vertex stream (the glyph atlas is
 // the only texture), drawn in as many calls as there are runs of one kind of quad.
+//
+// The quads are drawn into a texture that keeps what was drawn last time, redrawn only where
+// the quads changed, and laid over the window on the tiles they cover: a software rasterizer
+// pays for every blended pixel, and the HUD is the same from one frame to the next.
 #include <glm/glm.hpp>
 #include <string_view>
 #include <vector>
@@ -58,6 +62,8 @@ public:
     FontAtlas& font() { return font_; }
     int quadCount() const { return static_cast<int>(vertices_.size() / 4); }
     int drawCalls() const { return drawCalls_; }
+    // Pixels of the texture redrawn by the last end() (0: the last frame's drawing was reused).
+    long redrawnPixels() const { return redrawnPixels_; }
 
 private:
     struct Vertex {
@@ -71,6 +77,16 @@ private:
     void quad(const PxRect& r, float pad, Color c, glm::vec4 params, float rotation);
     void glyphs(const std::vector<uint32_t>& cps, std::size_t begin, std::size_t end, const FontFace& f, float x,
                 float baseline, Color c);
+    struct Box {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // pixels, [x0, x1) x [y0, y1), y down
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+    };
+    Box quadBox(const Vertex* v) const;
+    // Where this frame's quads differ from the cached drawing; empty when they don't.
+    Box changedArea() const;
+    void redraw(const Box& area);
+    void coverTiles();
+    void composite();
 
     FontAtlas& font_;
     Program programs_[3];  // shapes, text, sprites
@@ -81,6 +97,16 @@ private:
     std::vector<uint8_t> quadProgram_;  // index into programs_, per quad
     int drawCalls_ = 0;
     int width_ = 1, height_ = 1;
+
+    // The cached drawing (premultiplied colour, coverage in alpha) and what it was drawn from.
+    Program compositeProgram_;
+    GLuint cacheFbo_ = 0, cacheTex_ = 0, tileVao_ = 0, tileVbo_ = 0;
+    int cacheWidth_ = 0, cacheHeight_ = 0;
+    bool cacheValid_ = false;
+    std::vector<Vertex> cachedVertices_;
+    std::vector<uint8_t> cachedPrograms_;
+    std::vector<glm::vec2> tiles_;  // two triangles per covered run of tiles
+    long redrawnPixels_ = 0;
 };
 
 }  // namespace cs::render
