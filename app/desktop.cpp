@@ -1,10 +1,12 @@
 #include "desktop.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 #include "engine/log.h"
 #include "game/core/audio_clips.h"
@@ -84,6 +86,10 @@ int runDesktop(const RunOptions& opts, const DesktopOptions& window, const Sessi
 
     const long totalFrames = std::max(1L, std::lround(opts.runSeconds / Session::kFrame));
     long frames = 0;
+    // The wall time from one swap to the next, for the dump's frame figures.
+    std::vector<double> frameTimes;
+    const auto loopStart = Clock::now();
+    auto lastSwap = loopStart;
     double pending = 0;
     auto last = Clock::now();
     bool quit = false;
@@ -155,6 +161,9 @@ int runDesktop(const RunOptions& opts, const DesktopOptions& window, const Sessi
             }
         }
         win->swap();
+        const auto swapped = Clock::now();
+        frameTimes.push_back(std::chrono::duration<double>(swapped - lastSwap).count());
+        lastSwap = swapped;
 
         if (!timed) {
             // Without vsync don't spin faster than the display; in the background the game stands
@@ -165,6 +174,16 @@ int runDesktop(const RunOptions& opts, const DesktopOptions& window, const Sessi
                 std::this_thread::sleep_for(std::chrono::duration<double>(budget - spent - 0.0005));
         }
     }
+    const double seconds = std::chrono::duration<double>(Clock::now() - loopStart).count();
+    session.addDumpSection([&frameTimes, seconds](nlohmann::json& out) {
+        std::vector<double> sorted = frameTimes;
+        std::sort(sorted.begin(), sorted.end());
+        const double p99 = sorted.empty() ? 0 : sorted[(sorted.size() - 1) * 99 / 100];
+        out["render"] = {{"frames", frameTimes.size()},
+                         {"seconds", seconds},
+                         {"fps", seconds > 0 ? static_cast<double>(frameTimes.size()) / seconds : 0},
+                         {"p99FrameMs", p99 * 1000}};
+    });
     if (opts.screen) std::cout << session.screenText();
     if (opts.dump) std::cout << session.dump().dump() << "\n";
     return 0;

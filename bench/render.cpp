@@ -1,84 +1,62 @@
-// The desktop renderer on the "Game_Play" scene at the start of career level 2, 1280x720.
-// Needs a display: run it under `xvfb-run -a -s "-screen 0 1280x720x24"` for the software
-// renderer (llvmpipe).
-//   BM_RenderFrame: a whole frame as the window shows it (scene, shadow pass, UI, swap, and
-//                   the GL work finished): its rate is the frames per second.
-//   BM_RenderCpu:   the renderer's own CPU time per frame (walking the scene, building the
-//                   instance and UI batches, issuing the GL calls), GL work excluded.
+// The game's own window loop at 1280x720 on "Game_Play" (career level 2): the player walks to
+// the truck, gets in and drives off, 20 s of frames run back to back as a scripted window run
+// does. Each case starts the game with the software rasterizer on 1, 2 or every thread
+// (LP_NUM_THREADS) and reads the frame figures the window puts in its dump: frames per second
+// and the 99th-percentile frame time. Needs a display: run it under
+// `xvfb-run -a -s "-screen 0 1280x720x24"` for Mesa's llvmpipe.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
-#include "render/frame_renderer.h"
-#include "render/gl_window.h"
-#include "session.h"
+#include <array>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
 
 namespace {
 
-struct Fixture {
-    std::unique_ptr<cs::render::GlWindow> window;
-    std::unique_ptr<cs::app::Session> session;
-    std::unique_ptr<cs::render::FrameRenderer> view;
-    std::string error;
+constexpr const char* kScript =
+    " --size 1280x720 --scene Game_Play --set SelectMode=i:2 --set SelectLevel=i:2"
+    " --at 4:click:ok_btn --at 5:axis:Vertical=1 --at 9:axis:Vertical=0 --at 10:axis:Vertical=1"
+    " --run 20 --dump";
 
-    Fixture() {
-        cs::render::WindowOptions o;
-        o.vsync = false;
-        window = cs::render::GlWindow::open(o, error);
-        if (!window) return;
-        cs::app::RunOptions opts;
-        opts.scene = "Game_Play";
-        opts.sets = {{"SelectMode", int32_t{2}}, {"SelectLevel", int32_t{2}}};
-        session = std::make_unique<cs::app::Session>(opts);
-        session->begin();
-        for (int i = 0; i < 180; ++i) session->step();
-        view = std::make_unique<cs::render::FrameRenderer>();
-    }
-    static Fixture& get() {
-        static Fixture f;
-        return f;
-    }
-};
-
-void BM_RenderFrame(benchmark::State& state) {
-    Fixture& f = Fixture::get();
-    if (!f.window) {
-        state.SkipWithError(("no display: " + f.error).c_str());
-        return;
-    }
-    const glm::ivec2 size = f.window->drawableSize();
-    for (auto _ : state) {
-        f.view->draw(f.session->engine(), size.x, size.y);
-        f.window->swap();
-        glFinish();
-    }
-    state.SetItemsProcessed(state.iterations());
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["instances"] = f.view->sceneStats().instances;
-    state.counters["drawCalls"] = f.view->sceneStats().drawCalls;
-    state.counters["triangles"] = static_cast<double>(f.view->sceneStats().triangles);
-    state.counters["uiQuads"] = f.view->uiQuads();
-    state.SetLabel(std::to_string(size.x) + "x" + std::to_string(size.y));
+// The window run's dump, or an empty object when the game could not open a window.
+nlohmann::json runWindow(int threads) {
+    const std::string cmd = "LP_NUM_THREADS=" + std::to_string(threads) + " SDL_AUDIODRIVER=dummy '" +
+                            CURBSIDE_EXE + "'" + kScript + " 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return nlohmann::json::object();
+    std::string out;
+    std::array<char, 65536> buf{};
+    for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
+    const int status = pclose(p);
+    if (status != 0 || out.empty()) return nlohmann::json::object();
+    return nlohmann::json::parse(out, nullptr, false);
 }
-BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
-void BM_RenderCpu(benchmark::State& state) {
-    Fixture& f = Fixture::get();
-    if (!f.window) {
-        state.SkipWithError(("no display: " + f.error).c_str());
-        return;
-    }
-    const glm::ivec2 size = f.window->drawableSize();
+void BM_WindowLoop(benchmark::State& state) {
+    const int threads = state.range(0) > 0 ? static_cast<int>(state.range(0))
+                                           : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    double fps = 0, p99 = 0, frames = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f.view->draw(f.session->engine(), size.x, size.y);
-        const auto t1 = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-        f.window->swap();
-        glFinish();
+        const nlohmann::json dump = runWindow(threads);
+        if (!dump.is_object() || !dump.contains("render")) {
+            state.SkipWithError("no window (run under xvfb-run)");
+            return;
+        }
+        const nlohmann::json& r = dump["render"];
+        state.SetIterationTime(r["seconds"].get<double>());
+        fps += r["fps"].get<double>();
+        p99 = std::max(p99, r["p99FrameMs"].get<double>());
+        frames += r["frames"].get<double>();
     }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["rasterizer_threads"] = threads;
+    state.counters["fps"] = fps / n;
+    state.counters["p99_frame_ms"] = p99;
+    state.counters["frames"] = frames / n;
 }
-BENCHMARK(BM_RenderCpu)->Unit(benchmark::kMicrosecond)->UseManualTime()->MinTime(3);
+// 0: every thread of the machine.
+BENCHMARK(BM_WindowLoop)->Arg(1)->Arg(2)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
