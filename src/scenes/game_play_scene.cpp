@@ -13,6 +13,7 @@
 #include "engine/touch_controls.h"
 #include "game/actors/animator_pose.h"
 #include "game/actors/cameras.h"
+#include "game/actors/look.h"
 #include "game/actors/walking.h"
 #include "game/ads/ad_panels.h"
 #include "game/career/game_manager.h"
@@ -56,7 +57,15 @@ struct Palette {
     MaterialPtr garbage = makeMaterial("garbage", Color::rgb(0x6d5a3a));
     MaterialPtr truckBody = makeMaterial("truck_body", Color::rgb(0xf2a900));
     MaterialPtr truckDark = makeMaterial("truck_dark", Color::rgb(0x333333));
-    MaterialPtr glass = makeMaterial("glass", Color::rgb(0x90caf9));
+    MaterialPtr glass = makeMaterial("glass", Color::rgb(0x2a3f55));
+    MaterialPtr grille = makeMaterial("grille", Color::rgb(0x555a60));
+    MaterialPtr headlight = makeMaterial("headlight", Color::rgb(0xfff6d0));
+    MaterialPtr tailLight = makeMaterial("tail_light", Color::rgb(0xd50000));
+    MaterialPtr stripe = makeMaterial("reflective_stripe", Color::rgb(0xf2f2f2));
+    MaterialPtr rib = makeMaterial("body_rib", Color::rgb(0x4a4a4a));
+    MaterialPtr liftArm = makeMaterial("lift_arm", Color::rgb(0x5f6670));
+    MaterialPtr tailgate = makeMaterial("tailgate", Color::rgb(0x3d4248));
+    MaterialPtr trashLid = makeMaterial("trash_lid", Color::rgb(0x1b5e20));
     MaterialPtr cargo = makeMaterial("cargo_truck", Color::rgb(0x1e88e5));
     MaterialPtr skin = makeMaterial("worker", Color::rgb(0xff7043));
     MaterialPtr marker = makeMaterial("checkpoint", Color::rgb(0x42f5c8));
@@ -72,6 +81,7 @@ struct Palette {
                             makeMaterial("man", Color::rgb(0x5c6bc0))};
     Palette() {
         marker->emissive = drop->emissive = beacon->emissive = arrow->emissive = 0.6f;
+        headlight->emissive = tailLight->emissive = 0.7f;
         road->striped = true;
     }
 };
@@ -344,6 +354,42 @@ void buildLevels(Engine& e, GameManager& gm, const Palette& p) {
 
 // ---- Trucks -------------------------------------------------------------------------------------
 
+// What makes a garbage truck read as one: the cab's glass, lights, bumper and mirrors, the
+// chassis, the reflective stripes and ribs of the packer body and the hopper's rim.
+void truckDetails(Engine& e, Object& v, int i, const VehicleShape& shape, float bodyFront, float cabLength,
+                  float cabTop, const Palette& p) {
+    const float len = shape.length, w = shape.width, c = shape.clearance, top = shape.height + c;
+    const std::string n = "_" + std::to_string(i);
+    auto part = [&](const char* name, glm::vec3 at, glm::vec3 size, const MaterialPtr& m) -> Object& {
+        Object& o = kit::box(e, name + n, &v, at, size, m);
+        return o;
+    };
+    auto pair = [&](const char* name, float x, glm::vec3 at, glm::vec3 size, const MaterialPtr& m) {
+        for (int side = 0; side < 2; ++side)
+            kit::box(e, std::string(name) + (side ? "_r" : "_l") + n, &v, {side ? x : -x, at.y, at.z}, size, m);
+    };
+    const float front = len / 2;
+    part("chassis", {0, c + 0.05f, 0}, {w - 0.5f, 0.3f, len - 0.5f}, p.truckDark);
+    part("bumper", {0, c + 0.1f, front + 0.1f}, {w + 0.1f, 0.36f, 0.3f}, p.truckDark);
+    part("grille", {0, c + 0.75f, front + 0.01f}, {w - 0.7f, 0.6f, 0.05f}, p.grille);
+    pair("headlight", w / 2 - 0.35f, {0, c + 0.62f, front + 0.02f}, {0.42f, 0.24f, 0.05f}, p.headlight);
+    part("windscreen", {0, c + 1.55f, front + 0.01f}, {w - 0.3f, 0.85f, 0.05f}, p.glass);
+    pair("side_window", w / 2 + 0.01f, {0, c + 1.55f, front - 0.75f}, {0.05f, 0.7f, 1.1f}, p.glass);
+    pair("mirror", w / 2 + 0.28f, {0, c + 1.55f, front - 0.25f}, {0.08f, 0.45f, 0.2f}, p.truckDark);
+    pair("step", w / 2 - 0.1f, {0, c + 0.05f, front - 1.2f}, {0.3f, 0.1f, 0.6f}, p.truckDark);
+    part("light_bar", {0, cabTop + 0.07f, front - 0.45f}, {0.9f, 0.14f, 0.3f}, p.beacon);
+    (void)cabLength;
+    const float bodyLength = bodyFront + len / 2, bodyMid = (bodyFront - len / 2) / 2;
+    pair("stripe", w / 2 + 0.01f, {0, c + 1.0f, bodyMid}, {0.03f, 0.2f, bodyLength - 0.3f}, p.stripe);
+    pair("stripe_top", w / 2 + 0.01f, {0, top - 0.35f, bodyMid}, {0.03f, 0.12f, bodyLength - 0.3f}, p.stripe);
+    for (int r = 0; r < 3; ++r) {
+        const float z = bodyMid + (static_cast<float>(r) - 1) * bodyLength * 0.3f;
+        pair(("rib" + std::to_string(r)).c_str(), w / 2 + 0.02f, {0, (c + 0.3f + top) / 2, z},
+             {0.06f, top - c - 0.5f, 0.14f}, p.rib);
+    }
+    pair("hopper_rim", w / 2 - 0.08f, {0, top + 0.12f, bodyFront - 1.1f}, {0.16f, 0.24f, 2.3f}, p.truckDark);
+}
+
 // The brake-and-take-over of a stop, with its sound; the notice is wired with the HUD.
 void handOverStop(Object& vehicle) {
     auto& stop = vehicle.add<HandOverStop>();
@@ -361,13 +407,18 @@ Object& garbageTruck(Engine& e, GameManager& gm, GarbageTruckHandle& handle, int
     equipVehicle(e, v, shape, p.truckDark);
 
     const float len = shape.length, top = shape.height + shape.clearance;
-    Object& body = kit::box(e, indexed(i == 0 ? "car1_body" : "car2_body", 0), &v, {0, shape.clearance + 1.35f, -1.0f},
-                            {shape.width, 2.7f, len - 2.4f}, p.truckBody);
-    kit::box(e, indexed("cab", i), &v, {0, shape.clearance + 1.1f, len / 2 - 1.1f}, {shape.width, 2.2f, 2.2f},
-             p.truckBody);
-    kit::box(e, indexed("windscreen", i), &v, {0, shape.clearance + 1.6f, len / 2 + 0.01f},
-             {shape.width - 0.3f, 0.8f, 0.05f}, p.glass);
-    (i == 0 ? gm.car1_body : gm.car2_body).add(&body);
+    const float w = shape.width, c = shape.clearance;
+    RefList<Object>& painted = i == 0 ? gm.car1_body : gm.car2_body;
+    const std::string paintName = i == 0 ? "car1_body" : "car2_body";
+    // The packer body behind the cab, its top at the chassis' height; the cab lower in front.
+    const float cabLength = 2.3f, cabTop = c + 2.15f;
+    const float bodyFront = len / 2 - cabLength - 0.1f;
+    Object& body = kit::box(e, indexed(paintName, 0), &v, {0, (c + 0.3f + top) / 2, (bodyFront - len / 2) / 2},
+                            {w, top - c - 0.3f, bodyFront + len / 2}, p.truckBody);
+    painted.add(&body);
+    painted.add(&kit::box(e, indexed(paintName, 1), &v, {0, c + 0.2f + (cabTop - c - 0.2f) / 2, len / 2 - cabLength / 2},
+                          {w, cabTop - c - 0.2f, cabLength}, p.truckBody));
+    truckDetails(e, v, i, shape, bodyFront, cabLength, cabTop, p);
 
     // The driving camera rides behind and above, pulled in when a wall stands between.
     Object& pivot = kit::group(e, indexed("vehicleCameraPivot", i), &v, {0, top + 1.2f, 0});
@@ -378,19 +429,77 @@ Object& garbageTruck(Engine& e, GameManager& gm, GarbageTruckHandle& handle, int
     cam.setActive(false);
     gm.vehicleCamera.add(&cam);
     checkpoint(e, indexed("checkpoint", i), v, shape.width / 2, p);
-    // The hook camera stands off the truck's front corner.
-    Object& animCam = kit::group(e, indexed("vehicleAnimCamera", i), nullptr);
+
+    // The lift arms: pivoted on the body's front top edge, reaching down past the cab's sides to
+    // forks in front of it. A pickup swings them up and over the cab until the box hangs upside
+    // down over the hopper, holds while it empties, and brings it back down.
+    const glm::vec3 pivotAt{0, top + 0.15f, bodyFront};
+    const glm::vec3 fork = glm::vec3(0, 0.7f, len / 2 + 1.4f) - pivotAt;  // where a box stands when caught
+    Object& arm = kit::group(e, indexed("garbageAnim", i), &v, pivotAt);
+    auto& armAnim = arm.add<Animator>();
+    armAnim.addState({"Base Layer.idle", 0, false, ""});
+    armAnim.addState(
+        {"Base Layer.garbageTruck", static_cast<float>(GarbageTruckHandle::kCycleSeconds), false, "Base Layer.idle"});
+    armAnim.setEnabled(false);
+    auto& armPose = arm.add<AnimatorPose>();
+    constexpr float kOverHopper = -140;
+    armPose.poses["Base Layer.idle"] = {{0, pivotAt, {0, 0, 0}}};
+    armPose.poses["Base Layer.garbageTruck"] = {{0, pivotAt, {0, 0, 0}},
+                                                {0.4f, pivotAt, {-8, 0, 0}},
+                                                {2.5f, pivotAt, {kOverHopper, 0, 0}},
+                                                {4.5f, pivotAt, {kOverHopper, 0, 0}},
+                                                {6.8f, pivotAt, {0, 0, 0}}};
+    const float armLength = glm::length(fork);
+    const float armPitch = glm::degrees(std::atan2(-fork.y, fork.z));
+    for (int side = 0; side < 2; ++side) {
+        const float x = side ? w / 2 + 0.14f : -(w / 2 + 0.14f);
+        Object& beam = kit::box(e, indexed("lift_arm", i * 2 + side), &arm, glm::vec3(x, 0, 0) + fork * 0.5f,
+                                {0.2f, 0.32f, armLength}, p.liftArm);
+        beam.setLocalEuler({armPitch, 0, 0});
+    }
+    kit::solid(e, indexed("lift_pivot", i), &arm, Shape::Cylinder, {0, 0, 0}, {0.45f, w + 0.5f, 0.45f}, p.liftArm)
+        .setLocalEuler({0, 0, 90});
+    Object& hook = kit::box(e, indexed("vehicleHook", i), &arm, fork, {w + 0.46f, 0.22f, 0.3f}, p.liftArm);
+    Object& hanging = kit::box(e, indexed("vehicleTrash", i), &hook, {0, 0, 0}, kTrashBoxSize, p.trashBin);
+    kit::box(e, indexed("vehicleTrash_lid", i), &hanging, {0, kTrashBoxSize.y / 2 + 0.05f, 0},
+             {kTrashBoxSize.x + 0.08f, 0.1f, kTrashBoxSize.z + 0.08f}, p.trashLid);
+    hanging.setActive(false);
+    gm.vehicleHook.add(&hook);
+    gm.vehicleTrash.add(&hanging);
+    // What pours out of the upturned box: it waits inside the body, falls from the box's mouth
+    // into the hopper while the arms hold at the top, and sinks back out of sight.
+    const float hopperZ = bodyFront - 1.1f;
+    const glm::vec3 inside{0, top - 1.0f, hopperZ};
+    Object& pour = kit::box(e, indexed("lift_pour", i), &v, inside, {1.4f, 0.8f, 1.2f}, p.garbage);
+    auto& pourPose = pour.add<AnimatorPose>();
+    pourPose.follow = &armAnim;
+    pourPose.poses["Base Layer.idle"] = {{0, inside, {0, 0, 0}}};
+    pourPose.poses["Base Layer.garbageTruck"] = {{2.48f, inside, {0, 0, 0}},
+                                                 {2.5f, {0, top + 3.2f, hopperZ + 0.3f}, {0, 0, 0}},
+                                                 {3.6f, {0, top + 0.2f, hopperZ}, {25, 0, 10}},
+                                                 {4.4f, inside, {40, 0, 10}}};
+
+    // The hook camera stands off the truck's right front; it takes over from the driving camera
+    // without a cut and hands back to it as the arms come down.
+    const glm::vec3 animAt{w / 2 + 10.5f, top + 3.2f, len / 2 + 3.5f};
+    const glm::vec3 lookAt{0, top + 1.4f, bodyFront};
+    Object& animCam = kit::group(e, indexed("vehicleAnimCamera", i), &v, animAt);
+    animCam.setLocalRotation(lookRotation(lookAt - animAt));
     animCam.add<Camera>().depth = 2;
-    auto& follow = animCam.add<camera_follow>();
-    follow.target = &v;
-    follow.offset = {7, 6, 7};
-    follow.smoot_speed = 1;
+    auto& blend = animCam.add<CameraBlend>();
+    blend.partner = &cam;
+    blend.blendSeconds = 1.2f;
+    blend.returnAt = static_cast<float>(GarbageTruckHandle::kCycleSeconds) - 1.4f;
     animCam.setActive(false);
     gm.vehicleAnimCamera.add(&animCam);
 
     // Back door, hinged at the top, swings up to let the load out.
     Object& door = kit::group(e, indexed("vehicleBackDoor", i), &v, {0, top, -len / 2});
-    kit::box(e, indexed("back_door_panel", i), &door, {0, -1.3f, -0.1f}, {shape.width, 2.6f, 0.2f}, p.truckDark);
+    kit::box(e, indexed("back_door_panel", i), &door, {0, -(top - c - 0.3f) / 2, -0.12f},
+             {w - 0.1f, top - c - 0.3f, 0.24f}, p.tailgate);
+    for (int r = 0; r < 2; ++r)
+        kit::box(e, indexed("tail_light", i * 2 + r), &door, {r ? w / 2 - 0.3f : -(w / 2 - 0.3f), -(top - c - 0.6f), -0.25f},
+                 {0.3f, 0.22f, 0.05f}, p.tailLight);
     auto& doorAnim = posed(door, "isDoorOpen", "isDoorClose", {0, 0, 0}, {-100, 0, 0}, 1.f);
     (void)doorAnim;
     gm.vehicleBackDoor.add(&door);
@@ -398,27 +507,18 @@ Object& garbageTruck(Engine& e, GameManager& gm, GarbageTruckHandle& handle, int
                              {shape.width - 0.4f, 1.2f, 1.0f}, p.garbage);
     gm.vehicleStoneWaste.add(&waste);
 
-    // The hook arm at the front lifts a box over the cab into the dumper on the roof.
-    Object& arm = kit::group(e, indexed("garbageAnim", i), &v, {0, shape.clearance + 1.4f, len / 2 - 0.2f});
-    auto& armAnim = arm.add<Animator>();
-    armAnim.addState({"Base Layer.idle", 0, false, ""});
-    armAnim.addState(
-        {"Base Layer.garbageTruck", static_cast<float>(GarbageTruckHandle::kCycleSeconds), false, "Base Layer.idle"});
-    armAnim.setEnabled(false);
-    auto& armPose = arm.add<AnimatorPose>();
-    armPose.poses["Base Layer.idle"] = {{0, arm.localPosition(), {0, 0, 0}}};
-    armPose.poses["Base Layer.garbageTruck"] = {{0, arm.localPosition(), {0, 0, 0}},
-                                                {2.5f, arm.localPosition(), {-115, 0, 0}},
-                                                {4.5f, arm.localPosition(), {-115, 0, 0}},
-                                                {6.8f, arm.localPosition(), {0, 0, 0}}};
-    Object& hook = kit::box(e, indexed("vehicleHook", i), &arm, {0, 0, 0.6f}, {0.3f, 0.3f, 1.4f}, p.truckDark);
-    Object& hanging = kit::box(e, indexed("vehicleTrash", i), &hook, {0, -0.5f, 1.4f}, kTrashBoxSize, p.trashBin);
-    hanging.setActive(false);
-    gm.vehicleHook.add(&hook);
-    gm.vehicleTrash.add(&hanging);
-
-    Object& dumper = kit::group(e, indexed("truckGarbage_dumper", i), &v, {0, top, 1.0f});
-    kit::box(e, indexed("dumper_lid", i), &dumper, {0, 0.05f, -0.9f}, {shape.width - 0.2f, 0.1f, 1.8f}, p.truckDark);
+    // The hopper's lid, hinged at its front edge, lifts toward the back.
+    Object& dumper = kit::group(e, indexed("truckGarbage_dumper", i), &v, {0, top, bodyFront - 0.05f});
+    // It also lifts by itself while the arms hold a box over it, so the pour goes in.
+    Object& hinge = kit::group(e, indexed("dumper_hinge", i), &dumper);
+    kit::box(e, indexed("dumper_lid", i), &hinge, {0, 0.05f, -1.05f}, {w - 0.2f, 0.1f, 2.1f}, p.truckDark);
+    auto& hingePose = hinge.add<AnimatorPose>();
+    hingePose.follow = &armAnim;
+    hingePose.poses["Base Layer.idle"] = {{0, {0, 0, 0}, {0, 0, 0}}};
+    hingePose.poses["Base Layer.garbageTruck"] = {{1.8f, {0, 0, 0}, {0, 0, 0}},
+                                                  {2.4f, {0, 0, 0}, {75, 0, 0}},
+                                                  {4.5f, {0, 0, 0}, {75, 0, 0}},
+                                                  {5.1f, {0, 0, 0}, {0, 0, 0}}};
     auto& lid = dumper.add<Animator>();
     lid.addState({"Base Layer.closed", 0, false, ""});
     lid.addState({"Base Layer.open", 0.6f, false, ""});
@@ -427,12 +527,13 @@ Object& garbageTruck(Engine& e, GameManager& gm, GarbageTruckHandle& handle, int
     auto& lidPose = dumper.add<AnimatorPose>();
     lidPose.poses["Base Layer.closed"] = {{0, dumper.localPosition(), {0, 0, 0}}};
     lidPose.poses["Base Layer.open"] = {{0, dumper.localPosition(), {0, 0, 0}},
-                                        {0.6f, dumper.localPosition(), {-70, 0, 0}}};
+                                        {0.6f, dumper.localPosition(), {75, 0, 0}}};
     handle.truckGarbage_dumper.add(&dumper);
-    Object& falling = kit::box(e, indexed("truckGarbage", i), &v, {0, top + 0.6f, 0.2f}, {1.0f, 1.2f, 1.0f}, p.garbage);
+    Object& falling =
+        kit::box(e, indexed("truckGarbage", i), &v, {0, top + 0.6f, hopperZ}, {1.0f, 1.2f, 1.0f}, p.garbage);
     falling.setActive(false);
     handle.truckGarbage.add(&falling);
-    Object& beacon = kit::solid(e, indexed("backAttachment", i), &v, Shape::Cylinder, {0, top + 0.3f, len / 2 - 1.0f},
+    Object& beacon = kit::solid(e, indexed("backAttachment", i), &v, Shape::Cylinder, {0, cabTop + 0.15f, len / 2 - 1.2f},
                                 {0.5f, 0.5f, 0.5f}, p.beacon);
     beacon.setActive(false);
     handle.backAttachment.add(&beacon);

@@ -9,6 +9,13 @@
 
 namespace cs::scenes {
 
+namespace {
+const MaterialPtr& hubMaterial() {
+    static const MaterialPtr m = makeMaterial("wheel_hub", Color::rgb(0xb8bcc2));
+    return m;
+}
+}  // namespace
+
 void equipVehicle(Engine& e, Object& vehicle, const VehicleShape& shape, const MaterialPtr& wheelMaterial) {
     auto& body = vehicle.add<RigidBody>(RigidBody::Type::Kinematic, shape.mass);
     // Low, so the truck stays on its wheels through the city's corners.
@@ -25,6 +32,10 @@ void equipVehicle(Engine& e, Object& vehicle, const VehicleShape& shape, const M
                                  tuning.wheels[w].position);
         kit::solid(e, hub.name() + "_tyre", &hub, Shape::Cylinder, {0, 0, 0},
                    {shape.wheelRadius * 2, 0.45f, shape.wheelRadius * 2}, wheelMaterial)
+            .setLocalEuler({0, 0, 90});
+        // A hub a little wider than the tyre shows on both faces.
+        kit::solid(e, hub.name() + "_hub", &hub, Shape::Cylinder, {0, 0, 0},
+                   {shape.wheelRadius * 1.05f, 0.47f, shape.wheelRadius * 1.05f}, hubMaterial())
             .setLocalEuler({0, 0, 90});
         tuning.wheels[w].visual = &hub;
     }

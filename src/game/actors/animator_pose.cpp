@@ -4,7 +4,7 @@
 
 namespace cs {
 
-void AnimatorPose::onStart() { animator_ = object().get<Animator>(); }
+void AnimatorPose::onStart() { animator_ = follow ? follow : Ref<Animator>(object().get<Animator>()); }
 
 void AnimatorPose::lateUpdate() {
     const Animator* a = animator_.get();

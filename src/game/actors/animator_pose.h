@@ -15,6 +15,8 @@ class AnimatorPose : public Component {
 public:
     // Keys per state, times in seconds from the state's start; the last key holds.
     std::unordered_map<std::string, std::vector<TransformKey>> poses;
+    // Keyed to another object's Animator instead of its own (a part moving with a mechanism).
+    Ref<Animator> follow;
 
     void onStart() override;
     void lateUpdate() override;

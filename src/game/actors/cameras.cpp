@@ -42,4 +42,42 @@ void SC_CameraCollision::fixedUpdate() {
     object().setLocalPosition(object().localPosition() + (desired - object().localPosition()) * f);
 }
 
+void CameraBlend::onEnable() {
+    Object& cam = object();
+    if (!haveHome_) {
+        homePosition_ = cam.localPosition();
+        homeRotation_ = cam.localRotation();
+        haveHome_ = true;
+    }
+    elapsed_ = 0;
+    const Object* from = partner.get();
+    fromPosition_ = from ? from->position() : cam.position();
+    fromRotation_ = from ? from->rotation() : cam.rotation();
+    lateUpdate();
+}
+
+void CameraBlend::lateUpdate() {
+    Object& cam = object();
+    const float blend = std::max(blendSeconds, 1e-3f);
+    const float dt = engine().clock().deltaTime();
+    // Counted after placing, so the first frame shown is exactly the partner's view.
+    const float t = elapsed_;
+    elapsed_ += dt;
+    const glm::mat4 parent = cam.parent() ? cam.parent()->worldMatrix() : glm::mat4(1);
+    const glm::quat parentRot = cam.parent() ? cam.parent()->rotation() : glm::quat(1, 0, 0, 0);
+    glm::vec3 pos = glm::vec3(parent * glm::vec4(homePosition_, 1));
+    glm::quat rot = parentRot * homeRotation_;
+    auto ease = [](float x) { return glm::smoothstep(0.f, 1.f, glm::clamp(x, 0.f, 1.f)); };
+    const float in = ease(t / blend);
+    pos = glm::mix(fromPosition_, pos, in);
+    rot = glm::slerp(fromRotation_, rot, in);
+    if (const Object* back = partner.get(); back && returnAt >= 0 && t > returnAt) {
+        const float out = ease((t - returnAt) / blend);
+        pos = glm::mix(pos, back->position(), out);
+        rot = glm::slerp(rot, back->rotation(), out);
+    }
+    cam.setPosition(pos);
+    cam.setRotation(rot);
+}
+
 }  // namespace cs

@@ -1,5 +1,6 @@
 // Picking up trash boxes: the front sensor, the 7 s cycle, the capacity.
 #include "engine/animation.h"
+#include "scenes/vehicle_kit.h"
 #include "support/play_fixture.h"
 
 namespace cs::test {
@@ -177,6 +178,50 @@ TEST_F(PickupTest, TheChosenTrucksOwnHookLiftsTheBox) {
         EXPECT_EQ(gm().weight_colleted, 400);
         EXPECT_TRUE(isShown((t == 0 ? "truck1_stone[0]" : "truck2_stone[0]")));
     }
+}
+
+TEST_F(PickupTest, TheBoxRisesClearOfTheCabIntoTheHopperInViewWithoutACut) {
+    start(1, 1);
+    pressOk();
+    takeTheWheel();
+    Object& v = truck();
+    placeBefore(v, need("freeMode_trash[0]"), -90, 1.0f);
+    frames(2);
+    const Object& drivingCam = need("vehicleCamera[0]");
+    const Object& liftCam = need("vehicleAnimCamera[0]");
+    const Object& hanging = need("vehicleTrash[0]");
+    const scenes::VehicleShape shape = scenes::VehicleShape::garbageTruck();
+    const float front = shape.length / 2, cabTop = shape.clearance + 2.15f, cabBack = front - 2.3f;
+    const float top = shape.clearance + shape.height;
+    const float half = 1.1f;  // half the box's width: how near its centre may come
+    ASSERT_TRUE(click("DumberAttactButton"));
+    EXPECT_LT(glm::distance(liftCam.position(), drivingCam.position()), 1e-3f)
+        << "the lift's view starts where the driving view was";
+    glm::vec3 lastEye = liftCam.position();
+    float biggestStep = 0, highest = 0;
+    bool overHopper = false;
+    const glm::mat4 toTruck = glm::inverse(v.worldMatrix());
+    for (int f = 1; f < 7 * 60; ++f) {
+        frames(1);
+        const glm::vec3 p = glm::vec3(toTruck * glm::vec4(hanging.position(), 1));
+        const bool overCab = p.z > cabBack - half && p.z < front + half;
+        EXPECT_FALSE(overCab && p.y < cabTop + half) << "through the cab at frame " << f << ": " << p.y << " " << p.z;
+        highest = std::max(highest, p.y);
+        if (f == 210) overHopper = p.z < cabBack && p.z > -front && p.y > top + half;
+        biggestStep = std::max(biggestStep, glm::distance(liftCam.position(), lastEye));
+        lastEye = liftCam.position();
+        if (f == 210) {
+            EXPECT_GT(glm::distance(liftCam.position(), drivingCam.position()), 5) << "its own view mid-lift";
+        }
+    }
+    EXPECT_TRUE(overHopper) << "held over the hopper while it empties";
+    EXPECT_GT(highest, top + 2);
+    EXPECT_LT(biggestStep, 0.6f) << "no jump of the view from one frame to the next";
+    EXPECT_LT(glm::distance(liftCam.position(), drivingCam.position()), 0.3f)
+        << "back at the driving view when the cycle hands back";
+    frames(1);
+    EXPECT_TRUE(isShown("vehicleCamera[0]"));
+    EXPECT_FALSE(isShown("vehicleAnimCamera[0]"));
 }
 
 }  // namespace cs::test
