@@ -1,6 +1,7 @@
 #include "game/career/mini_map.h"
 
 #include "engine/engine.h"
+#include "game/core/saved_keys.h"
 #include "game/actors/look.h"
 #include "services/vehicle_controller.h"
 
@@ -20,14 +21,14 @@ void MiniMap::onStart() {
         if (o.tag() == "attach") boxes_.emplace_back(&o);
         if (o.tag() == "Gift") gifts_.emplace_back(&o);
     });
-    if (auto* view = componentOf<MapView>(map)) view->headingUp = engine().state().getInt(kHeadingUpKey, 0) == 1;
+    if (auto* view = componentOf<MapView>(map)) view->headingUp = keys::MinimapHeadingUp.get(engine().state()) == 1;
 }
 
 void MiniMap::toggleHeadingUp() {
     auto* view = componentOf<MapView>(map);
     if (!view) return;
     view->headingUp = !view->headingUp;
-    engine().state().setInt(kHeadingUpKey, view->headingUp ? 1 : 0);
+    keys::MinimapHeadingUp.set(engine().state(), view->headingUp ? 1 : 0);
 }
 
 Object& MiniMap::make(const std::string& name, MapMarker::Kind kind) {

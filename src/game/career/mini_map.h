@@ -1,7 +1,7 @@
 #pragma once
 // What the corner map shows: the streets around the player, the truck, the trash boxes still
 // to empty, the dumping yard and the gifts still on the map. North-up or turned with the
-// truck, as the player last chose (saved under "MinimapHeadingUp"; a tap on the map flips it).
+// truck, as the player last chose (saved; a tap on the map flips it).
 #include <string>
 #include <vector>
 
@@ -12,8 +12,6 @@ namespace cs {
 
 class MiniMap : public Component {
 public:
-    static constexpr char kHeadingUpKey[] = "MinimapHeadingUp";
-
     Ref<Object> map;         // the object with the MapView; markers are made as its children
     Ref<Object> walker;      // the player on foot
     Ref<Object> yard;        // the dumping yard's marker point

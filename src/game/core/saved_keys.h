@@ -81,6 +81,7 @@ inline const FloatKey Volume{"Volume", 1.f};
 inline const FloatKey FirstVolume{"FirstVolume", 1.f};
 inline const IntKey ControlSelect{"ControlSelect", 1};  // 1 buttons, 2 steering wheel
 inline const IntKey SetUnits{"SetUnits"};
+inline const IntKey MinimapHeadingUp{"MinimapHeadingUp"};  // 0 north-up, 1 turned with the truck
 
 // Rewarded-video hand-over
 inline const IntKey giveReward{"giveReward"};
