@@ -5,8 +5,8 @@
 
 #include "engine/engine.h"
 #include "engine/physics/rigid_body.h"
-#include "services/vehicle_controller.h"
 #include "game/core/saved_keys.h"
+#include "services/vehicle_controller.h"
 
 namespace cs {
 

@@ -2,6 +2,7 @@
 // player), it hides under covering panels, and its north-up or heading-up choice is saved.
 #include "engine/map_view.h"
 #include "game/career/mini_map.h"
+#include "game/core/saved_keys.h"
 #include "support/play_fixture.h"
 #include "scenes/city_map.h"
 
@@ -68,12 +69,12 @@ TEST_F(MiniMapTest, ATapFlipsNorthUpAndHeadingUpAndTheChoiceIsKept) {
     EXPECT_FALSE(need("minimap").get<MapView>()->headingUp) << "north-up at first";
     ASSERT_TRUE(click("minimap"));
     EXPECT_TRUE(need("minimap").get<MapView>()->headingUp);
-    EXPECT_EQ(engine.state().getInt(MiniMap::kHeadingUpKey, 0), 1);
+    EXPECT_EQ(keys::MinimapHeadingUp.get(engine.state()), 1);
     start(2, 4);
     EXPECT_TRUE(need("minimap").get<MapView>()->headingUp) << "a new level keeps the choice";
     pressOk();
     ASSERT_TRUE(click("minimap"));
-    EXPECT_EQ(engine.state().getInt(MiniMap::kHeadingUpKey, 1), 0);
+    EXPECT_EQ(keys::MinimapHeadingUp.get(engine.state(), 1), 0);
 }
 
 }  // namespace cs::test
