@@ -36,6 +36,13 @@ std::optional<SavedState::Value> parseTypedValue(const std::string& text) {
     }
 }
 
+std::optional<uint64_t> parseSeed(const std::string& text) {
+    uint64_t v = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || p != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
 std::optional<ScriptedAction> parseAction(const std::string& text, std::string& error) {
     const auto colon = text.find(':');
     if (colon == std::string::npos) {

@@ -22,6 +22,7 @@ struct ScriptedAction {
 struct RunOptions {
     std::optional<std::filesystem::path> dataDir;  // none: a fresh temporary directory
     std::vector<std::pair<std::string, SavedState::Value>> sets;
+    std::optional<uint64_t> seed;      // the random source's seed; none: one drawn from the clock
     std::optional<std::string> scene;  // none: build position 0
     Reachability network = Reachability::Online;
     std::string ads = "none";  // none, ready, fail
@@ -34,6 +35,8 @@ struct RunOptions {
 
 // Parses "i:N", "f:X" or "s:TEXT"; nullopt when malformed.
 std::optional<SavedState::Value> parseTypedValue(const std::string& text);
+// Parses a seed: a whole number from 0 to 2^64 - 1; nullopt when malformed or out of range.
+std::optional<uint64_t> parseSeed(const std::string& text);
 // Parses "T:VERB[:REST]"; fills error on failure.
 std::optional<ScriptedAction> parseAction(const std::string& text, std::string& error);
 

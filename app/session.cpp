@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -20,6 +21,13 @@ std::filesystem::path makeTempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "curbside-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) throw UsageError("cannot create a temporary data directory");
     return tmpl;
+}
+
+// A run without --seed still gets one, from the clock, kept to 32 bits so it is short to type.
+uint64_t clockSeed() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto ns = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+    return (ns ^ (ns >> 32)) & 0xffffffffull;
 }
 
 nlohmann::json valueJson(const SavedState::Value& v) {
@@ -53,6 +61,10 @@ Session::Session(const RunOptions& opts, std::unique_ptr<Device> device) : opts_
     if (!device) device = std::make_unique<Device>();
     device->setReachability(opts.network);
     engine_ = std::make_unique<Engine>(std::make_unique<SavedState>(dataDir_), std::move(device));
+    seed_ = opts.seed ? *opts.seed : clockSeed();
+    engine_->random().reseed(seed_);
+    // In the log, so that any run, even one not started with --seed, can be replayed.
+    log().info("random seed {} (replay with --seed {})", seed_, seed_);
     analytics_ = std::make_unique<LocalAnalytics>(dataDir_);
     engine_->provide<AnalyticsService>(analytics_.get());
     engine_->provide<InGameAdPlacements>(&inGameAds_);
@@ -169,6 +181,7 @@ nlohmann::json Session::dump() const {
     out["scene"] = e.activeScene();
     out["time"] = e.clock().time();
     out["realTime"] = realTime_;
+    out["seed"] = seed_;
     out["timeScale"] = e.clock().timeScale();
     nlohmann::json store = nlohmann::json::object();
     for (const auto& [k, v] : e.state().values()) store[k] = valueJson(v);

@@ -37,6 +37,8 @@ public:
     LocalAnalytics& analytics() { return *analytics_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
     double realTime() const { return realTime_; }
+    // The random source's seed: the one given, or the one drawn from the clock for this run.
+    uint64_t seed() const { return seed_; }
 
     // Loads the first scene (the first step does it too): call after installing services
     // that the first scene must find.
@@ -80,6 +82,7 @@ private:
     int firstScene_ = 0;
     bool begun_ = false;
     double realTime_ = 0;
+    uint64_t seed_ = 0;
 };
 
 }  // namespace cs::app

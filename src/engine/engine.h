@@ -15,6 +15,7 @@
 #include "engine/device.h"
 #include "engine/input.h"
 #include "engine/physics_system.h"
+#include "engine/random.h"
 #include "engine/saved_state.h"
 #include "engine/scheduler.h"
 #include "engine/world.h"
@@ -48,6 +49,8 @@ public:
     AudioState& audio() { return audio_; }
     Device& device() { return *device_; }
     SavedState& state() { return *state_; }
+    // The one random source of the game and its kits (seeded by the app).
+    Random& random() { return random_; }
 
     // Build list.
     void addScene(std::string name, std::function<void(Engine&)> build);
@@ -113,6 +116,7 @@ private:
     std::unique_ptr<SavedState> state_;
     std::unique_ptr<Device> device_;
     Input input_;
+    Random random_;
     AudioState audio_;
     std::vector<void*> services_;
     std::vector<std::shared_ptr<void>> ownedServices_;

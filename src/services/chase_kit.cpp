@@ -157,11 +157,12 @@ void ChaseSpawner::update() {
         if (k.timer > 0) continue;
         k.timer = k.interval;
         if (static_cast<int>(k.alive.size()) >= k.maxAlive || k.templates.empty()) continue;
-        const Ref<Object> tmpl = k.templates.at(random_.range(0, static_cast<int32_t>(k.templates.size()) - 1));
-        const float a = glm::radians(heading + random_.range(-k.spread, k.spread));
-        const float d = random_.range(k.minDistance, k.maxDistance);
+        Random& random = engine().random();
+        const Ref<Object> tmpl = k.templates.at(random.range(0, static_cast<int32_t>(k.templates.size()) - 1));
+        const float a = glm::radians(heading + random.range(-k.spread, k.spread));
+        const float d = random.range(k.minDistance, k.maxDistance);
         const glm::vec3 pos = at + glm::vec3(std::sin(a), 0, std::cos(a)) * d;
-        const float yaw = k.faceCar ? headingOf(at - pos) : random_.range(0.f, 360.f);
+        const float yaw = k.faceCar ? headingOf(at - pos) : random.range(0.f, 360.f);
         if (Object* o = instantiate(tmpl, glm::vec3(pos.x, 0, pos.z), yawRotation(yaw))) k.alive.add(o);
     }
 }

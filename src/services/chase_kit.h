@@ -118,9 +118,6 @@ public:
 
     void update() override;
     void describe(nlohmann::json& out) const override;
-
-private:
-    KitRandom random_;
 };
 
 // The car shop: the cars on offer, which one is current, and what they cost in the mini-game

@@ -74,17 +74,6 @@ void playOnTagged(const World& world, const std::string& tag, const std::string&
     if (AudioSource* s = taggedAudioSource(world, tag)) s->playOneShot(clip);
 }
 
-float KitRandom::range(float a, float b) {
-    if (b < a) std::swap(a, b);
-    if (a == b) return a;
-    return std::uniform_real_distribution<float>(a, b)(gen_);
-}
-
-int32_t KitRandom::range(int32_t a, int32_t b) {
-    if (b < a) std::swap(a, b);
-    return std::uniform_int_distribution<int32_t>(a, b)(gen_);
-}
-
 float AudioSwitch::volume() const { return engine().state().getFloat(saveKey, 1.f); }
 
 void AudioSwitch::toggle() {

@@ -6,7 +6,6 @@
 #include <functional>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-#include <random>
 #include <string>
 
 #include "engine/audio.h"
@@ -43,20 +42,6 @@ float messageFloat(const MessageArg& arg, float fallback = 0);
 AudioSource* taggedAudioSource(const World& world, const std::string& tag);
 // Plays a clip once on the tagged object's source; an empty tag or clip stays silent.
 void playOnTagged(const World& world, const std::string& tag, const std::string& clip);
-
-// One random source per kit component: uniform draws as the mini games need them.
-class KitRandom {
-public:
-    KitRandom() : gen_(std::random_device{}()) {}
-    explicit KitRandom(uint32_t seed) : gen_(seed) {}
-    // Inclusive on both ends; a reversed range is taken the right way round.
-    float range(float a, float b);
-    int32_t range(int32_t a, int32_t b);
-    std::mt19937& engine() { return gen_; }
-
-private:
-    std::mt19937 gen_;
-};
 
 // A mute switch of a mini game: a button that flips a saved volume between 1 and 0 and applies it
 // to audio sources. The sound switch keeps "SoundVolume" and drives the source of the tagged

@@ -1,7 +1,5 @@
 #include "game/career/level_end.h"
 
-#include <random>
-
 #include "engine/engine.h"
 #include "engine/text.h"
 #include "game/ads/admob_ads_manager.h"
@@ -133,8 +131,7 @@ Sequence level_end::waiting(int index) {
     } else if (index == 1) {
         engine().loadScene("Main_menu screen");
     } else if (index == 3) {
-        static std::mt19937 draw{std::random_device{}()};
-        if (std::uniform_int_distribution<int>(0, 1)(draw) == 1) {
+        if (engine().random().range(0, 1) == 1) {
             logEventOnline(engine(), "Gameplay_ZigzagGame");
             engine().loadScene("CS_Game");
         } else {

@@ -235,7 +235,7 @@ Sequence ECCGameController::newModeSequence() {
     const auto here = engine().scenePosition(engine().activeScene());
     for (;;) {
         co_await seconds(1);
-        randomScene = random_.range(8, 11);
+        randomScene = engine().random().range(8, 11);
         if (!here || randomScene != *here) break;
     }
     engine().loadScene(randomScene);

@@ -81,7 +81,6 @@ private:
     Sequence gameOverSequence(float delay);
     Sequence newModeSequence();
     Sequence scoreEverySecond(double firstDelay);
-    KitRandom random_;
 };
 
 // Steering from a named input axis (the keyboard's arrows, a gamepad stick): passes the axis'

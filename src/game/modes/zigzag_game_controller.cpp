@@ -95,8 +95,8 @@ void ZIRGameController::buildStraightRun() {
     if (!tmpl) return;
     const float size = static_cast<float>(defaultRoadSize);
     // Halves go to the even neighbour (the default rounding mode).
-    const long n = std::lrint(random_.range(roadSectionLength.x, roadSectionLength.y));
-    const float offset = random_.range(-itemDropOffset, itemDropOffset);
+    const long n = std::lrint(engine().random().range(roadSectionLength.x, roadSectionLength.y));
+    const float offset = engine().random().range(-itemDropOffset, itemDropOffset);
     for (long i = 0; i < n; ++i) {
         const Object* last = nextRoadSection.get();
         const glm::vec3 from = last ? last->position() : glm::vec3(0);
@@ -106,7 +106,8 @@ void ZIRGameController::buildStraightRun() {
         if (!piece) return;
         nextRoadSection = piece;
         if (!itemDropList.empty()) {
-            const Ref<Object> drop = itemDropList.at(random_.range(0, static_cast<int32_t>(itemDropList.size()) - 1));
+            const int32_t last = static_cast<int32_t>(itemDropList.size()) - 1;
+            const Ref<Object> drop = itemDropList.at(engine().random().range(0, last));
             instantiate(drop, piece->position() + piece->right() * offset);
         }
         if (i > 0 && i < n - 1) placeDetail(*piece);
@@ -133,7 +134,8 @@ void ZIRGameController::buildTurn() {
 
 void ZIRGameController::placeDetail(const Object& piece) {
     if (groundDetails.empty()) return;
-    const Ref<Object> tmpl = groundDetails.at(random_.range(0, static_cast<int32_t>(groundDetails.size()) - 1));
+    Random& random = engine().random();
+    const Ref<Object> tmpl = groundDetails.at(random.range(0, static_cast<int32_t>(groundDetails.size()) - 1));
     const Object* ground = groundObject.get();
     const glm::vec3 p = piece.position();
     Object* d = instantiate(tmpl, {p.x, p.y + (ground ? ground->position().y : 0.f), p.z});
@@ -142,13 +144,13 @@ void ZIRGameController::placeDetail(const Object& piece) {
     const float w = (mesh ? mesh->size.x : 0.f) + static_cast<float>(defaultRoadSize);
     float dist = 0;
     if (roadDirection == 90)
-        dist = random_.range(w, w + detailsOffset);
+        dist = random.range(w, w + detailsOffset);
     else if (roadDirection == 0)
-        dist = random_.range(-w - detailsOffset, -w);
+        dist = random.range(-w - detailsOffset, -w);
     // The move is taken in the decoration's own axes.
     d->translate(d->rotation() * (piece.right() * dist));
     d->setRotation(d->rotation() *
-                   glm::angleAxis(glm::radians(static_cast<float>(random_.range(0, 359))), glm::vec3(0, 1, 0)));
+                   glm::angleAxis(glm::radians(static_cast<float>(random.range(0, 359))), glm::vec3(0, 1, 0)));
 }
 
 // ---- Frames --------------------------------------------------------------------------------
@@ -228,7 +230,7 @@ void ZIRGameController::LevelUpEffect() {
         if (!levelUpMessages.empty())
             if (Label* l = labelAt(messageObject, "Base", "Text"))
                 l->setText(levelUpMessages[static_cast<std::size_t>(
-                    random_.range(0, static_cast<int32_t>(levelUpMessages.size()) - 1))]);
+                    engine().random().range(0, static_cast<int32_t>(levelUpMessages.size()) - 1))]);
     }
     if (!soundSourceTag.empty()) playOnTagged(engine().world(), soundSourceTag, soundLevelUp);
 }

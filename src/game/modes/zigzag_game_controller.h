@@ -101,7 +101,6 @@ private:
     void buildStraightRun();
     void buildTurn();
     void placeDetail(const Object& piece);
-    KitRandom random_;
 };
 
 }  // namespace cs
