@@ -304,6 +304,14 @@ void rubble(Track& tr) {
     tr.normalize(0.5f);
 }
 
+void wingBeats(Track& tr) {
+    // Three soft whooshes a second: low noise swelling and falling with each downstroke; every
+    // beat ends before the loop point, so the loop is seamless.
+    for (double beat : {0.0, 1.0 / 3, 2.0 / 3})
+        rumble(tr, beat, 0.3, 380, 1, [](double t) { return std::sin(3.14159265 * t / 0.3) * (1 - t / 0.3 * 0.5); });
+    tr.normalize(0.35f);
+}
+
 void fanfare(Track& tr) {
     const int arp[] = {72, 76, 79};
     for (int i = 0; i < 3; ++i) bell(tr, 0.14 * i, noteHz(arp[i]), 0.8, 0.18);
@@ -394,6 +402,7 @@ const std::unordered_map<std::string_view, Recipe>& recipes() {
         {"winch", {winch}},           {"rubble", {rubble}},           {"fanfare", {fanfare}},
         {"lament", {lament}},         {"calm_tune", {calmTune}},      {"driving_tune", {drivingTune}},
         {"air_brake_chime", {airBrakeChime}},
+        {"wing_beats", {wingBeats}},
     };
     return r;
 }

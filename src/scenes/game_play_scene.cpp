@@ -27,6 +27,7 @@
 #include "game/core/audio_clips.h"
 #include "game/core/saved_keys.h"
 #include "game/core/sound_services.h"
+#include "scenes/city_life.h"
 #include "scenes/city_map.h"
 #include "scenes/scene_kit.h"
 #include "scenes/vehicle_kit.h"
@@ -960,6 +961,7 @@ void buildGamePlay(Engine& e) {
     Object* notice = e.world().findAny("handOverText");
     for (Object* v : {gm.vehicle.at(0).get(), gm.vehicle.at(1).get(), gm.cargoTruck.get()})
         if (auto* stop = v ? v->get<HandOverStop>() : nullptr) stop->notice = notice;
+    placeCityLife(e);
 }
 
 }  // namespace cs::scenes

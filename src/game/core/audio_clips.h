@@ -25,6 +25,7 @@ inline constexpr char kWin[] = "win";
 inline constexpr char kLoss[] = "loss";
 inline constexpr char kMenuMusic[] = "menu_music";          // loops
 inline constexpr char kGameplayMusic[] = "gameplay_music";  // loops
+inline constexpr char kWings[] = "wings";                    // loops: three wing beats a second
 
 struct ClipInfo {
     std::string_view name;
@@ -50,6 +51,7 @@ inline constexpr ClipInfo kAll[] = {
     {kLoss, 2.0f, "lament"},
     {kMenuMusic, 16.0f, "calm_tune", true},
     {kGameplayMusic, 12.0f, "driving_tune", true},
+    {kWings, 1.0f, "wing_beats", true},
 };
 
 inline void registerClipLengths(AudioState& audio) {
