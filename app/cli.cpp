@@ -156,7 +156,7 @@ int runCli(int argc, char** argv) {
         RunOptions opts = toRunOptions(windowRaw);
         if (!screenshot.empty()) opts.screenshot = screenshot;
         desktop.timed = app.count("--run") > 0;
-        return runDesktop(opts, desktop, [&opts](Session& session) { installAds(session, opts.ads); });
+        return openWindow(opts, desktop, [&opts](Session& session) { installAds(session, opts.ads); });
 #else
         std::fprintf(stderr, "curbside: this build has no window; try `curbside sim --help`\n");
         return 3;

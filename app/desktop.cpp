@@ -32,23 +32,6 @@ bool fullscreenAdOpen(const Engine& e) {
 
 }  // namespace
 
-void addDesktopOptions(CLI::App& app, DesktopOptions& d) {
-    app.add_option_function<std::string>(
-           "--size",
-           [&d](const std::string& s) {
-               int w = 0, h = 0;
-               char x = 0, extra = 0;
-               if (std::sscanf(s.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 64 ||
-                   h < 64 || w > 16384 || h > 16384)
-                   throw CLI::ValidationError("--size", "expects WIDTHxHEIGHT, e.g. 1280x720, got '" + s + "'");
-               d.width = w;
-               d.height = h;
-           },
-           "window size in pixels (default 1280x720)")
-        ->type_name("WxH");
-    app.add_flag("--fullscreen", d.fullscreen, "start in fullscreen (F11 toggles)");
-}
-
 int runDesktop(const RunOptions& opts, const DesktopOptions& window, const SessionSetup& setup) {
     using Clock = std::chrono::steady_clock;
     const bool timed = window.timed || opts.screenshot.has_value();
@@ -190,3 +173,8 @@ int runDesktop(const RunOptions& opts, const DesktopOptions& window, const Sessi
 }
 
 }  // namespace cs::app
+
+extern "C" int curbside_run_window(const cs::app::RunOptions& opts, const cs::app::DesktopOptions& window,
+                                   const cs::app::SessionSetup& setup) {
+    return cs::app::runDesktop(opts, window, setup);
+}

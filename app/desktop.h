@@ -32,6 +32,14 @@ using SessionSetup = std::function<void(Session&)>;
 // --size WxH and --fullscreen.
 void addDesktopOptions(CLI::App& app, DesktopOptions& d);
 
+// Runs the game in a window: the window module (render, SDL, GL, audio output) beside the
+// executable, loaded now. kNoDisplay when it cannot load or no window opens.
+int openWindow(const RunOptions& opts, const DesktopOptions& window, const SessionSetup& setup);
+
+// The window module's one entry point (defined in desktop.cpp, built into the module).
+inline constexpr const char* kWindowModule = "curbside_window.so";
+inline constexpr const char* kWindowEntry = "curbside_run_window";
+using WindowEntry = int (*)(const RunOptions&, const DesktopOptions&, const SessionSetup&);
 int runDesktop(const RunOptions& opts, const DesktopOptions& window, const SessionSetup& setup);
 
 }  // namespace cs::app

@@ -128,7 +128,16 @@ struct WorldState {
     WorldState();
     ~WorldState();
 
-    btDefaultCollisionConfiguration config;
+    // Bullet's default pools hold 4096 contact manifolds and algorithms, several megabytes
+    // written through at start-up; a city needs far fewer at once, and past the pool Bullet
+    // takes more from the heap.
+    static btDefaultCollisionConstructionInfo poolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
