@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "engine/text.h"
 #include "game/ads/admob_ads_manager.h"
+#include "game/ads/screen_flow.h"
 #include "game/career/garbage_pickup.h"
 #include "game/career/vehicle_body.h"
 #include "game/core/saved_keys.h"
@@ -86,14 +87,7 @@ void GameManager::onStart() {
     change_color();
     setSystem();
 
-    if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) {
-        if (ads->IsSmallBannerReady()) {
-            ads->ShowSmallBanner();
-        } else {
-            ads->LoadSmallBanner();
-            invoke(&GameManager::NewBanner, 4);
-        }
-    }
+    screen::offerBanner(*this, &GameManager::NewBanner);
     gameAds = true;
 }
 
@@ -194,9 +188,7 @@ void GameManager::setSystem() {
     apply(keys::SetTCS, controller->tractionControl);
 }
 
-void GameManager::NewBanner() {
-    AdmobAdsManager::Instance.with([](AdmobAdsManager& a) { a.ShowSmallBanner(); });
-}
+void GameManager::NewBanner() { screen::showBanner(); }
 
 void GameManager::LoadNext() { engine().loadScene(kEndScene); }
 

@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "engine/text.h"
 #include "game/ads/admob_ads_manager.h"
+#include "game/ads/screen_flow.h"
 #include "game/career/game_manager.h"
 #include "game/career/level_table.h"
 #include "game/core/analytics_events.h"
@@ -30,14 +31,7 @@ void level_end::onStart() {
     if (i_mode == 2 && i_level >= kCareerLevels) setActive(next_btn, false);
     level_comp();
 
-    if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) {
-        if (ads->IsSmallBannerReady()) {
-            ads->ShowSmallBanner();
-        } else {
-            ads->LoadSmallBanner();
-            invoke(&level_end::NewBanner, 4);
-        }
-    }
+    screen::offerBanner(*this, &level_end::NewBanner);
 }
 
 void level_end::level_comp() {
@@ -101,18 +95,10 @@ void level_end::NewMode() {
 
 void level_end::leave(int index, const char* event, bool isNext) {
     engine().clock().setTimeScale(1);
-    setActive(loading, true);
     if (isNext) main_UI::isFromNext = true;
-    start(waiting(index));
+    screen::leaveBehindCover(*this, loading, [this, index] { moveOn(index); });
     if (isNext) invoke(&level_end::LoadHome, 5);
-    if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) {
-        if (ads->IsInterstitialAdReady()) {
-            ads->ShowInterstitial();
-        } else {
-            ads->LoadInterstitial();
-            invoke(&level_end::NewInterstial, 5);
-        }
-    }
+    screen::offerInterstitial(*this);
     logEventOnline(engine(), event);
 }
 
@@ -124,8 +110,7 @@ void level_end::LoadHome() {
     keys::SelectLevel.set(saved, i_level + 1);
 }
 
-Sequence level_end::waiting(int index) {
-    co_await seconds(10);
+void level_end::moveOn(int index) {
     if (index == 2) {
         engine().loadScene("Game_Play");
     } else if (index == 1) {
@@ -168,12 +153,8 @@ Sequence level_end::waitforReward() {
     setActive(levelPanel, true);
 }
 
-void level_end::NewBanner() {
-    AdmobAdsManager::Instance.with([](AdmobAdsManager& a) { a.ShowSmallBanner(); });
-}
+void level_end::NewBanner() { screen::showBanner(); }
 
-void level_end::NewInterstial() {
-    AdmobAdsManager::Instance.with([](AdmobAdsManager& a) { a.ShowInterstitial(); });
-}
+void level_end::NewInterstial() { screen::showInterstitial(); }
 
 }  // namespace cs

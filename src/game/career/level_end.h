@@ -48,7 +48,8 @@ public:
     void menu();
     void Mode();
     void NewMode();
-    Sequence waiting(int index);
+    // After the cover: 2 the level (or the next), 1 the main menu, 3 a drawn mini game.
+    void moveOn(int index);
     void doubleReward();
     void doubleRewardNew();
     void close();

@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "engine/text.h"
 #include "game/ads/admob_ads_manager.h"
+#include "game/ads/screen_flow.h"
 #include "game/career/game_manager.h"
 #include "game/core/analytics_events.h"
 #include "game/core/saved_keys.h"
@@ -61,27 +62,16 @@ void playUI::menu() { leavePause(1, "pause_home"); }
 
 void playUI::leavePause(int index, const char* event) {
     engine().clock().setTimeScale(1);
-    setActive(loading, true);
-    start(wait(index));
-    if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) {
-        if (ads->IsInterstitialAdReady()) {
-            ads->ShowInterstitial();
-        } else {
-            ads->LoadInterstitial();
-            invoke(&playUI::NewInterstial, 5);
-        }
-    }
+    screen::leaveBehindCover(*this, loading, [this, index] { moveOn(index); });
+    screen::offerInterstitial(*this);
     logEventOnline(engine(), event);
 }
 
 void playUI::loadCurrent() { engine().loadScene("Game_Play"); }
 
-void playUI::NewInterstial() {
-    AdmobAdsManager::Instance.with([](AdmobAdsManager& a) { a.ShowInterstitial(); });
-}
+void playUI::NewInterstial() { screen::showInterstitial(); }
 
-Sequence playUI::wait(int index) {
-    co_await seconds(10);
+void playUI::moveOn(int index) {
     if (index == 3) {
         setActive(pause_panel, false);
         setActive(loading, false);

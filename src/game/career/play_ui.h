@@ -29,7 +29,8 @@ public:
     void loadCurrent();
     void press_ok();
     void NewInterstial();
-    Sequence wait(int index);
+    // After the cover: 3 back to play, 2 the level again, 1 the main menu.
+    void moveOn(int index);
 
 private:
     void leavePause(int index, const char* event);
@@ -40,8 +41,8 @@ class Instruction : public Component {
 public:
     Ref<Label> uiText;
     std::string textEntered;
-    std::vector<std::string> textEnteredSplit;   // one character each
-    std::vector<std::string> textToPrintSplit;   // typed so far; empty cells are the zero character
+    std::vector<std::string> textEnteredSplit;  // one character each
+    std::vector<std::string> textToPrintSplit;  // typed so far; empty cells are the zero character
     bool isPrinting = false;
     float charPrintDelay = 0.05f;
 

@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "game/ads/admob_ads_manager.h"
+#include "game/ads/screen_flow.h"
 #include "game/core/analytics_events.h"
 #include "game/core/saved_keys.h"
 #include "game/core/sound_manager.h"
@@ -77,15 +78,9 @@ void level_selection::startLevel(const IntKey& key, int level_no, const char* sc
         sound->StopBGMusic();
     }
     key.set(engine().state(), level_no);
-    setActive(loading, true);
-    start(loadSequence(scene));
-    menus::offerInterstitial(*this);
+    screen::leaveBehindCover(*this, loading, scene);
+    screen::offerInterstitial(*this);
     logEventOnline(engine(), event);
-}
-
-Sequence level_selection::loadSequence(std::string scene) {
-    co_await seconds(10);
-    engine().loadScene(scene);
 }
 
 void level_selection::Reward_Level() {
@@ -110,6 +105,6 @@ void level_selection::back_from_levelSelection() {
     setActive(mode_selection_pannel, true);
 }
 
-void level_selection::NewInterstial() { menus::showInterstitial(); }
+void level_selection::NewInterstial() { screen::showInterstitial(); }
 
 }  // namespace cs

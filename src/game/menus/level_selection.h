@@ -42,7 +42,6 @@ public:
 
 private:
     void startLevel(const IntKey& key, int level_no, const char* scene, const std::string& event);
-    Sequence loadSequence(std::string scene);
     Sequence noVideoSequence();
 };
 

@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "game/ads/admob_ads_manager.h"
 #include "game/ads/new_in_app.h"
+#include "game/ads/screen_flow.h"
 #include "game/core/analytics_events.h"
 #include "game/core/saved_keys.h"
 #include "game/core/sound_manager.h"
@@ -19,14 +20,7 @@ bool main_UI::isFromNext = false;
 
 void main_UI::onStart() {
     SavedState& s = engine().state();
-    if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) {
-        if (ads->IsSmallBannerReady()) {
-            ads->ShowSmallBanner();
-        } else {
-            ads->LoadSmallBanner();
-            invoke(&main_UI::NewBanner, 4);
-        }
-    }
+    screen::offerBanner(*this, &main_UI::NewBanner);
     if (keys::ControlSelect.get(s, 0) == 0) keys::ControlSelect.writeFirstRun(s);
 
     // Sound is switched on at every menu start.
@@ -87,12 +81,6 @@ level_selection* main_UI::levelSelection() const {
     return o ? o->get<level_selection>() : nullptr;
 }
 
-Sequence main_UI::playSequence() {
-    setActive(loading_panel, true);
-    co_await seconds(10);
-    engine().loadScene("Game_intro");
-}
-
 Sequence main_UI::revealSequence() {
     co_await seconds(1);
     setActive(main_menu_panel, true);
@@ -109,9 +97,8 @@ Sequence main_UI::scrollSequence() {
 void main_UI::play() {
     playSound(&SoundManager::ClickSound);
     keys::gameplay_intro.set(engine().state(), 1);
-    setActive(loading_panel, true);
-    start(playSequence());
-    menus::offerInterstitial(*this);
+    screen::leaveBehindCover(*this, loading_panel, "Game_intro");
+    screen::offerInterstitial(*this);
     logEventOnline(engine(), "main_menu_play");
 }
 
@@ -304,10 +291,8 @@ void main_UI::Mediationdebug() {
     AdmobAdsManager::Instance.with([](AdmobAdsManager& a) { a.ShowMediationDebugger(); });
 }
 
-void main_UI::NewBanner() {
-    AdmobAdsManager::Instance.with([](AdmobAdsManager& a) { a.ShowSmallBanner(); });
-}
+void main_UI::NewBanner() { screen::showBanner(); }
 
-void main_UI::NewInterstial() { menus::showInterstitial(); }
+void main_UI::NewInterstial() { screen::showInterstitial(); }
 
 }  // namespace cs

@@ -74,7 +74,6 @@ public:
     void NewInterstial();
 
 private:
-    Sequence playSequence();
     Sequence revealSequence();
     Sequence scrollSequence();
     void openModeSelectionScenery();

@@ -14,22 +14,4 @@ inline void playSound(void (SoundManager::*op)()) {
     if (SoundManager* s = SoundManager::Instance.get()) (s->*op)();
 }
 
-// Leaving a screen: the interstitial now when one is loaded, otherwise a load request and the
-// screen's own show 5 s later.
-template <class Screen>
-void offerInterstitial(Screen& screen) {
-    AdmobAdsManager* ads = AdmobAdsManager::Instance.get();
-    if (!ads) return;
-    if (ads->IsInterstitialAdReady()) {
-        ads->ShowInterstitial();
-    } else {
-        ads->LoadInterstitial();
-        screen.invoke(&Screen::NewInterstial, 5);
-    }
-}
-
-inline void showInterstitial() {
-    AdmobAdsManager::Instance.with([](AdmobAdsManager& a) { a.ShowInterstitial(); });
-}
-
 }  // namespace cs::menus

@@ -1,6 +1,7 @@
 #include "game/menus/mode_selection.h"
 
 #include "engine/engine.h"
+#include "game/ads/screen_flow.h"
 #include "game/core/analytics_events.h"
 #include "game/core/saved_keys.h"
 #include "game/core/sound_manager.h"
@@ -20,7 +21,7 @@ void refreshLevelButtons() {
 }  // namespace
 
 void ModeSelection::modeSelection(int val) {
-    menus::offerInterstitial(*this);
+    screen::offerInterstitial(*this);
     playSound(&SoundManager::ClickSound);
     SavedState& s = engine().state();
     keys::SelectMode.set(s, val);
@@ -43,18 +44,14 @@ void ModeSelection::modeSelection(int val) {
     } else {
         playSound(&SoundManager::StopBGMusic);
     }
-    start(loadSequence(index));
+    // Free mode plays behind the cover; career and parking lift it on the garage.
+    screen::leaveBehindCover(*this, loaidng, [this, index] {
+        if (index == 1)
+            engine().loadScene("Game_Play");
+        else
+            setActive(loaidng, false);
+    });
     logEventOnline(engine(), event);
-}
-
-Sequence ModeSelection::loadSequence(int index) {
-    if (index != 1 && index != 2) co_return;
-    setActive(loaidng, true);
-    co_await seconds(10);
-    if (index == 1)
-        engine().loadScene("Game_Play");
-    else
-        setActive(loaidng, false);
 }
 
 void ModeSelection::show_ModeSelection() {
@@ -75,20 +72,14 @@ void ModeSelection::backFrom_ModeSelection() {
 
 void ModeSelection::GetName(const std::string& Name) {
     setActive(MainPanel, false);
-    start(namedSceneSequence(Name));
-}
-
-Sequence ModeSelection::namedSceneSequence(std::string name) {
-    setActive(loaidng, true);
-    co_await seconds(10);
-    engine().loadScene(name);
+    screen::leaveBehindCover(*this, loaidng, Name);
 }
 
 void ModeSelection::ChaseGame() { logEventOnline(engine(), "mode_selection_ChaseGame"); }
 
 void ModeSelection::ZigZagGame() { logEventOnline(engine(), "mode_selection_ZigZagGame"); }
 
-void ModeSelection::NewInterstial() { menus::showInterstitial(); }
+void ModeSelection::NewInterstial() { screen::showInterstitial(); }
 
 void Mode::onEnable() {
     const int32_t list = keys::modeSelected_is.get(engine().state());

@@ -26,8 +26,6 @@ public:
     void NewInterstial();
 
 private:
-    Sequence loadSequence(int index);
-    Sequence namedSceneSequence(std::string name);
 };
 
 // Shows the career or the parking level list, whichever the mode selection chose, each time its

@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/visual.h"
 #include "game/ads/admob_ads_manager.h"
+#include "game/ads/screen_flow.h"
 #include "game/core/analytics_events.h"
 #include "game/core/saved_keys.h"
 
@@ -27,10 +28,6 @@ void setChildText(const Ref<Object>& root, const char* base, const char* name, c
     Object* b = r ? r->child(base) : nullptr;
     Object* l = b ? b->child(name) : nullptr;
     if (Label* label = l ? l->get<Label>() : nullptr) label->setText(text);
-}
-
-void showInterstitial() {
-    AdmobAdsManager::Instance.with([](AdmobAdsManager& a) { a.ShowInterstitial(); });
 }
 
 }  // namespace
@@ -63,15 +60,8 @@ void ECCGameController::onStart() {
     if (Object* s = engine().world().findWithTag(soundSourceTag)) soundSource = s;
     if (Slider* wheel = steeringWheel.get()) wheel->object().setActive(false);
 
-    if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) {
-        if (ads->IsSmallBannerReady()) {
-            ads->ShowSmallBanner();
-        } else {
-            ads->LoadSmallBanner();
-            invoke(&ECCGameController::NewSmallBanner, 4);
-        }
-        if (!ads->IsInterstitialAdReady()) ads->LoadInterstitial();
-    }
+    screen::offerBanner(*this, &ECCGameController::NewSmallBanner);
+    screen::preloadInterstitial();
     logEventOnline(engine(), "ChaseGame_Start");
 }
 
@@ -172,7 +162,7 @@ void ECCGameController::ScorePerSecond() { ChangeScore(scorePerSecond); }
 
 void ECCGameController::Pause(bool showMenu) {
     isPaused = true;
-    showInterstitial();
+    screen::showInterstitial();
     if (showMenu) {
         setActive(pauseCanvas, true);
         setActive(gameCanvas, false);
@@ -215,7 +205,7 @@ Sequence ECCGameController::gameOverSequence(float delay) {
 }
 
 void ECCGameController::Restart() {
-    showInterstitial();
+    screen::showInterstitial();
     logEventOnline(engine(), "ChaseGame_Restart");
     engine().loadScene(engine().activeScene());
 }
@@ -224,7 +214,7 @@ void ECCGameController::MainMenu() { engine().loadScene(mainMenuLevelName); }
 
 void ECCGameController::Homebtn() {
     keys::gameplay_intro.set(engine().state(), 1);
-    showInterstitial();
+    screen::showInterstitial();
     logEventOnline(engine(), "ChaseGame_Home");
     engine().loadScene("Main_menu screen");
 }
@@ -241,9 +231,7 @@ Sequence ECCGameController::newModeSequence() {
     engine().loadScene(randomScene);
 }
 
-void ECCGameController::NewSmallBanner() {
-    AdmobAdsManager::Instance.with([](AdmobAdsManager& a) { a.ShowSmallBanner(); });
-}
+void ECCGameController::NewSmallBanner() { screen::showBanner(); }
 
 void ECCGameController::describe(nlohmann::json& out) const {
     out["score"] = score;

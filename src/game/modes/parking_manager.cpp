@@ -9,6 +9,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/text.h"
 #include "game/ads/admob_ads_manager.h"
+#include "game/ads/screen_flow.h"
 #include "game/core/saved_keys.h"
 #include "game/modes/parking_level.h"
 #include "services/vehicle_controller.h"
@@ -47,14 +48,7 @@ void ParkingManager::onStart() {
         setActive(steeringWheel, control == 2);
     }
 
-    if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) {
-        if (ads->IsSmallBannerReady()) {
-            ads->ShowSmallBanner();
-        } else {
-            ads->LoadSmallBanner();
-            invoke(&ParkingManager::NewBanner, 4);
-        }
-    }
+    screen::offerBanner(*this, &ParkingManager::NewBanner);
 }
 
 void ParkingManager::update() {
@@ -98,20 +92,11 @@ void ParkingManager::home() {
 }
 
 void ParkingManager::leave(int index) {
-    start(waitforLoading(index));
-    if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) {
-        if (ads->IsInterstitialAdReady()) {
-            ads->ShowInterstitial();
-        } else {
-            ads->LoadInterstitial();
-            invoke(&ParkingManager::NewInterstial, 5);
-        }
-    }
+    screen::leaveBehindCover(*this, loadingPanel, [this, index] { moveOn(index); });
+    screen::offerInterstitial(*this);
 }
 
-Sequence ParkingManager::waitforLoading(int index) {
-    setActive(loadingPanel, true);
-    co_await seconds(10);
+void ParkingManager::moveOn(int index) {
     if (index == 1) {
         if (auto pos = engine().scenePosition(engine().activeScene())) engine().loadScene(*pos);
     } else if (index == 2) {
@@ -160,12 +145,8 @@ void ParkingManager::non_stickPlayer() {
     setKinematic(player, false);
 }
 
-void ParkingManager::NewBanner() {
-    AdmobAdsManager::Instance.with([](AdmobAdsManager& a) { a.ShowSmallBanner(); });
-}
+void ParkingManager::NewBanner() { screen::showBanner(); }
 
-void ParkingManager::NewInterstial() {
-    AdmobAdsManager::Instance.with([](AdmobAdsManager& a) { a.ShowInterstitial(); });
-}
+void ParkingManager::NewInterstial() { screen::showInterstitial(); }
 
 }  // namespace cs

@@ -60,7 +60,8 @@ public:
     void non_stickPlayer();
     void NewBanner();
     void NewInterstial();
-    Sequence waitforLoading(int index);
+    // After the cover: 1 the level again (as now saved), 2 the main menu, 3 back to play.
+    void moveOn(int index);
 
     // A panel or the loading cover stands over the lot.
     bool coverUp() const;

@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/visual.h"
 #include "game/ads/admob_ads_manager.h"
+#include "game/ads/screen_flow.h"
 #include "game/core/analytics_events.h"
 
 namespace cs {
@@ -65,15 +66,8 @@ void ZIRGameController::onStart() {
     createSection(precreateRoads);
     LevelUpEffect();
 
-    if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) {
-        if (ads->IsSmallBannerReady()) {
-            ads->ShowSmallBanner();
-        } else {
-            ads->LoadSmallBanner();
-            invoke(&ZIRGameController::NewSmallBanner, 4);
-        }
-        if (!ads->IsInterstitialAdReady()) ads->LoadInterstitial();
-    }
+    screen::offerBanner(*this, &ZIRGameController::NewSmallBanner);
+    screen::preloadInterstitial();
     logEventOnline(engine(), "ZigzagGame_Start");
 }
 
@@ -309,9 +303,7 @@ void ZIRGameController::SetPlayer(int playerNumber) {
         setActive(playerObjects.at(i), static_cast<int64_t>(i) == playerNumber);
 }
 
-void ZIRGameController::NewSmallBanner() {
-    AdmobAdsManager::Instance.with([](AdmobAdsManager& a) { a.ShowSmallBanner(); });
-}
+void ZIRGameController::NewSmallBanner() { screen::showBanner(); }
 
 void ZIRGameController::describe(nlohmann::json& out) const {
     out["score"] = score;

@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "game/ads/admob_ads_manager.h"
+#include "game/ads/screen_flow.h"
 #include "game/core/sound_manager.h"
 #include "game/story/rotator.h"
 #include "game/story/typing.h"
@@ -25,14 +26,7 @@ void CutScene::onStart() {
     start(showText());
     start(waitforButton());
 
-    if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) {
-        if (ads->isBannerShowing) {
-            ads->ShowSmallBanner();
-        } else {
-            ads->LoadSmallBanner();
-            invoke(&CutScene::NewBanner, 4);
-        }
-    }
+    screen::offerBanner(*this, &CutScene::NewBanner);
 }
 
 void CutScene::setServiceMusicVolume(float v) {
@@ -133,22 +127,9 @@ void CutScene::RemovePanel() {
 
 void CutScene::Continue() {
     engine().clock().setTimeScale(1);
-    start(waitForScene());
-    if (AdmobAdsManager* ads = AdmobAdsManager::Instance.get()) {
-        if (ads->IsInterstitialAdReady()) {
-            ads->ShowInterstitial();
-        } else {
-            ads->LoadInterstitial();
-            invoke(&CutScene::NewInterstial, 5);
-        }
-    }
-}
-
-Sequence CutScene::waitForScene() {
     setActive(MAinSound, false);
-    setActive(loadingPanel, true);
-    co_await seconds(10);
-    toMainMenu();
+    screen::leaveBehindCover(*this, loadingPanel, [this] { toMainMenu(); });
+    screen::offerInterstitial(*this);
 }
 
 void CutScene::Suggest() {
@@ -158,12 +139,8 @@ void CutScene::Suggest() {
         log().warn("CutScene: no deployment settings, no store page to open");
 }
 
-void CutScene::NewBanner() {
-    AdmobAdsManager::Instance.with([](AdmobAdsManager& a) { a.ShowSmallBanner(); });
-}
+void CutScene::NewBanner() { screen::showBanner(); }
 
-void CutScene::NewInterstial() {
-    AdmobAdsManager::Instance.with([](AdmobAdsManager& a) { a.ShowInterstitial(); });
-}
+void CutScene::NewInterstial() { screen::showInterstitial(); }
 
 }  // namespace cs

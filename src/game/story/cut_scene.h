@@ -37,7 +37,6 @@ public:
     void SkipBtn();
     void RemovePanel();
     void Continue();
-    Sequence waitForScene();
     void Suggest();
     void NewBanner();
     void NewInterstial();
