@@ -22,6 +22,7 @@ namespace {
 struct RawOptions {
     std::string dataDir;
     std::vector<std::string> sets;
+    std::vector<std::string> statics;
     std::optional<std::string> seed;
     std::string scene;
     std::string network = "on";
@@ -32,7 +33,10 @@ struct RawOptions {
     bool screen = false;
 };
 
-void addSeedOption(CLI::App& cmd, RawOptions& raw) {
+// The options every command takes before the first scene: the seed and the cross-scene statics.
+void addStartOptions(CLI::App& cmd, RawOptions& raw) {
+    cmd.add_option("--static", raw.statics, "CLASS.FIELD=VALUE: a cross-scene static set before the first scene")
+        ->type_name("CLASS.FIELD=VALUE");
     cmd.add_option_function<std::string>(
            "--seed", [&raw](const std::string& s) { raw.seed = s; },
            "seed of the random source, 0 to 2^64-1 (default: drawn from the clock)")
@@ -42,7 +46,7 @@ void addSeedOption(CLI::App& cmd, RawOptions& raw) {
 void addCommonOptions(CLI::App& cmd, RawOptions& raw) {
     cmd.add_option("--data-dir", raw.dataDir, "where the saved game, analytics and log live");
     cmd.add_option("--set", raw.sets, "KEY=VALUE written to the saved state first (i:N, f:X, s:TEXT)");
-    addSeedOption(cmd, raw);
+    addStartOptions(cmd, raw);
     cmd.add_option("--scene", raw.scene, "first scene to load (default: build position 0)");
     cmd.add_option("--network", raw.network, "device reachability: on or off")->check(CLI::IsMember({"on", "off"}));
     cmd.add_option("--ads", raw.ads, "ad network: none, ready or fail")->check(CLI::IsMember({"none", "ready", "fail"}));
@@ -61,6 +65,12 @@ RunOptions toRunOptions(const RawOptions& raw) {
         auto v = parseTypedValue(s.substr(eq + 1));
         if (!v) throw UsageError("--set " + s + ": VALUE must be i:N, f:X or s:TEXT");
         o.sets.emplace_back(s.substr(0, eq), *v);
+    }
+    for (const auto& text : raw.statics) {
+        std::string err;
+        auto st = parseStatic(text, err);
+        if (!st) throw UsageError(err);
+        o.statics.push_back(*st);
     }
     if (raw.seed) {
         o.seed = parseSeed(*raw.seed);
@@ -119,7 +129,7 @@ int runCli(int argc, char** argv) {
     CLI::App* botCmd = app.add_subcommand("bot", "play a level headless by itself and dump the end state");
     botCmd->add_option("--data-dir", botRaw.dataDir, "where the saved game, analytics and log live");
     botCmd->add_option("--set", botRaw.sets, "KEY=VALUE written to the saved state first (i:N, f:X, s:TEXT)");
-    addSeedOption(*botCmd, botRaw);
+    addStartOptions(*botCmd, botRaw);
     botCmd->add_option("--network", botRaw.network, "device reachability: on or off")
         ->check(CLI::IsMember({"on", "off"}));
     botCmd->add_option("--ads", botRaw.ads, "ad network: none, ready or fail")

@@ -36,6 +36,48 @@ std::optional<SavedState::Value> parseTypedValue(const std::string& text) {
     }
 }
 
+std::optional<StaticSetting> parseStatic(const std::string& text, std::string& error) {
+    const auto eq = text.find('=');
+    const std::string name = text.substr(0, eq);
+    if (eq == std::string::npos || name.find('.') == std::string::npos) {
+        error = "--static expects CLASS.FIELD=VALUE, got '" + text + "'";
+        return std::nullopt;
+    }
+    StaticSetting out;
+    out.target = findGameStatic(name);
+    if (!out.target) {
+        std::string known;
+        for (const GameStatic& g : gameStaticTable()) known += (known.empty() ? "" : ", ") + std::string(g.name);
+        error = "--static: no cross-scene static '" + name + "' (there are " + known + ")";
+        return std::nullopt;
+    }
+    const std::string v = text.substr(eq + 1);
+    const std::string what = "--static " + text + ": ";
+    if (std::holds_alternative<bool*>(out.target->value)) {
+        if (v != "true" && v != "false") {
+            error = what + "expects true or false";
+            return std::nullopt;
+        }
+        out.value = v == "true";
+    } else if (std::holds_alternative<int32_t*>(out.target->value)) {
+        int32_t i = 0;
+        auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), i);
+        if (v.empty() || ec != std::errc() || p != v.data() + v.size()) {
+            error = what + "expects a whole number from -2147483648 to 2147483647";
+            return std::nullopt;
+        }
+        out.value = i;
+    } else {
+        double d = 0;
+        if (!parseDouble(v, d) || std::fabs(d) > 3.4e38) {
+            error = what + "expects a number from -3.4e38 to 3.4e38";
+            return std::nullopt;
+        }
+        out.value = static_cast<float>(d);
+    }
+    return out;
+}
+
 std::optional<uint64_t> parseSeed(const std::string& text) {
     uint64_t v = 0;
     auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);

@@ -8,6 +8,7 @@
 
 #include "engine/device.h"
 #include "engine/saved_state.h"
+#include "game/statics.h"
 
 namespace cs::app {
 
@@ -19,9 +20,16 @@ struct ScriptedAction {
     std::string text;    // the action as written, for messages
 };
 
+// A cross-scene static to set before the first scene.
+struct StaticSetting {
+    const GameStatic* target = nullptr;
+    std::variant<bool, int32_t, float> value;
+};
+
 struct RunOptions {
     std::optional<std::filesystem::path> dataDir;  // none: a fresh temporary directory
     std::vector<std::pair<std::string, SavedState::Value>> sets;
+    std::vector<StaticSetting> statics;
     std::optional<uint64_t> seed;      // the random source's seed; none: one drawn from the clock
     std::optional<std::string> scene;  // none: build position 0
     Reachability network = Reachability::Online;
@@ -35,6 +43,9 @@ struct RunOptions {
 
 // Parses "i:N", "f:X" or "s:TEXT"; nullopt when malformed.
 std::optional<SavedState::Value> parseTypedValue(const std::string& text);
+// Parses "CLASS.FIELD=VALUE" for a static of the table: true or false, a whole number or a
+// number as its kind is; fills error on failure.
+std::optional<StaticSetting> parseStatic(const std::string& text, std::string& error);
 // Parses a seed: a whole number from 0 to 2^64 - 1; nullopt when malformed or out of range.
 std::optional<uint64_t> parseSeed(const std::string& text);
 // Parses "T:VERB[:REST]"; fills error on failure.

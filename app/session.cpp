@@ -82,6 +82,14 @@ Session::Session(const RunOptions& opts, std::unique_ptr<Device> device) : opts_
             },
             value);
     }
+    // Before the first scene, as if an earlier scene had left them so.
+    for (const StaticSetting& st : opts.statics)
+        std::visit(
+            [&](auto* p) {
+                using T = std::remove_pointer_t<decltype(p)>;
+                *p = std::get<T>(st.value);
+            },
+            st.target->value);
 
     int first = 0;
     if (opts.scene) {

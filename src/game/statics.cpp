@@ -8,31 +8,47 @@
 
 namespace cs {
 
-nlohmann::json gameStatics() {
-    return {
-        {"GameManager.gameAds", GameManager::gameAds},
-        {"GameManager.is_complete", GameManager::is_complete},
-        {"GameManager.is_time", GameManager::is_time},
-        {"GameManager.i_time", GameManager::i_time},
-        {"GameManager.i_totalWeight", GameManager::i_totalWeight},
-        {"GameManager.checkpoint_counter", GameManager::checkpoint_counter},
-        {"GameManager.trash_counter", GameManager::trash_counter},
-        {"GameManager.i_score", GameManager::i_score},
-        {"AdmobAdsManager.SpecialInterstitial", AdmobAdsManager::SpecialInterstitial},
-        {"AdmobAdsManager.OppenApp_Not_Shown", AdmobAdsManager::OppenApp_Not_Shown},
-        {"main_UI.isFromNext", main_UI::isFromNext},
-        {"item_selection.item_counter", item_selection::item_counter},
+const std::vector<GameStatic>& gameStaticTable() {
+    static const std::vector<GameStatic> table = {
+        {"GameManager.gameAds", &GameManager::gameAds, false},
+        {"GameManager.is_complete", &GameManager::is_complete, false},
+        {"GameManager.is_time", &GameManager::is_time, false},
+        {"GameManager.i_time", &GameManager::i_time, 0.f},
+        {"GameManager.i_totalWeight", &GameManager::i_totalWeight, 0.f},
+        {"GameManager.checkpoint_counter", &GameManager::checkpoint_counter, int32_t{0}},
+        {"GameManager.trash_counter", &GameManager::trash_counter, int32_t{0}},
+        {"GameManager.i_score", &GameManager::i_score, int32_t{0}},
+        {"AdmobAdsManager.SpecialInterstitial", &AdmobAdsManager::SpecialInterstitial, false},
+        {"AdmobAdsManager.OppenApp_Not_Shown", &AdmobAdsManager::OppenApp_Not_Shown, false},
+        {"main_UI.isFromNext", &main_UI::isFromNext, false},
+        {"item_selection.item_counter", &item_selection::item_counter, int32_t{0}},
+        {"CrossPromotion.imageCounter", &CrossPromotion::imageCounter, int32_t{0}},
+        {"CrossPromotionTwo.imageCounter", &CrossPromotionTwo::imageCounter, int32_t{0}},
     };
+    return table;
+}
+
+const GameStatic* findGameStatic(std::string_view name) {
+    for (const GameStatic& s : gameStaticTable())
+        if (name == s.name) return &s;
+    return nullptr;
+}
+
+nlohmann::json gameStatics() {
+    nlohmann::json out = nlohmann::json::object();
+    for (const GameStatic& s : gameStaticTable())
+        std::visit([&](auto* p) { out[s.name] = *p; }, s.value);
+    return out;
 }
 
 void resetGameStatics() {
-    GameManager::resetShared();
-    AdmobAdsManager::SpecialInterstitial = false;
-    AdmobAdsManager::OppenApp_Not_Shown = false;
-    main_UI::isFromNext = false;
-    item_selection::item_counter = 0;
-    CrossPromotion::imageCounter = 0;
-    CrossPromotionTwo::imageCounter = 0;
+    for (const GameStatic& s : gameStaticTable())
+        std::visit(
+            [&](auto* p) {
+                using T = std::remove_pointer_t<decltype(p)>;
+                *p = std::get<T>(s.atStart);
+            },
+            s.value);
 }
 
 }  // namespace cs

@@ -15,6 +15,7 @@
 #include "game/menus/item_selection.h"
 #include "game/menus/main_ui.h"
 #include "game/menus/vehicle_upgrade.h"
+#include "game/statics.h"
 #include "scenes/build_list.h"
 
 namespace fs = std::filesystem;
@@ -40,8 +41,7 @@ struct Game {
     RecordingAnalytics analytics;
     DeployConfig cfg = testDeployConfig();
     explicit Game(const fs::path& dir) : engine(std::make_unique<SavedState>(dir)) {
-        GameManager::resetShared();
-        main_UI::isFromNext = false;
+        resetGameStatics();
         engine.provide<AnalyticsService>(&analytics);
         engine.provide<DeployConfig>(&cfg);
         scenes::registerScenes(engine);

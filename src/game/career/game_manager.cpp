@@ -33,12 +33,6 @@ void showAll(const RefList<Object>& list, bool show) {
 }
 }  // namespace
 
-void GameManager::resetShared() {
-    gameAds = is_complete = is_time = false;
-    i_time = i_totalWeight = 0;
-    checkpoint_counter = trash_counter = i_score = 0;
-}
-
 void GameManager::onCreate() { Instance = this; }
 
 void GameManager::onDestroy() {

@@ -136,9 +136,6 @@ public:
     // The weight panel's text: collected weight, a slash, the target.
     void showWeight(float collected);
 
-    // Resets the shared level values to their app-start state (tests, a fresh app run).
-    static void resetShared();
-
 private:
     void setUpCareerLevel(const CareerLevel& level);
     void setUpFreeMode();
