@@ -27,6 +27,7 @@
 #include "game/core/audio_clips.h"
 #include "game/core/saved_keys.h"
 #include "game/core/sound_services.h"
+#include "game/menus/system_setting.h"
 #include "scenes/city_life.h"
 #include "scenes/city_map.h"
 #include "scenes/scene_kit.h"
@@ -670,6 +671,40 @@ void buildGifts(Engine& e, const Palette& p) {
 
 // ---- On-screen controls -----------------------------------------------------------------------
 
+// The truck's settings at the wheel: its assists, each button showing whether it is on, and the
+// horn while held.
+Object& buildSystemSetting(Engine& e, Object& c) {
+    // Over the dashboard, between the steering and the pedals.
+    Object& bar = kit::uiNode(e, "SystemSetting", &c, {{0.5f, 1}, {600, 64}, {0, -108}, {0.5f, 1}});
+    auto& sys = bar.add<SystemSetting>();
+    struct Toggle {
+        const char* name;
+        const char* caption;
+        void (SystemSetting::*op)();
+        Ref<Object> SystemSetting::*on;
+        Ref<Object> SystemSetting::*off;
+    };
+    const Toggle toggles[] = {{"abs_btn", "ABS", &SystemSetting::SetABS, &SystemSetting::abs_on, &SystemSetting::abs_off},
+                              {"tcs_btn", "TCS", &SystemSetting::SetTCS, &SystemSetting::tcs_on, &SystemSetting::tcs_off},
+                              {"esp_btn", "ESP", &SystemSetting::SetESP, &SystemSetting::esp_on, &SystemSetting::esp_off}};
+    const Color off = Color::rgb(0x455a64), on = Color::rgb(0x2e7d32);
+    for (int i = 0; i < 3; ++i) {
+        const Toggle& t = toggles[i];
+        const kit::Place place{{0, 0.5f}, {130, 60}, {static_cast<float>(i) * 140.f, 0}, {0, 0.5f}};
+        Object& b = kit::button(e, t.name, &bar, place, "", [&sys, op = t.op] { (sys.*op)(); }, Color{0, 0, 0, 0});
+        sys.*t.on = &kit::panel(e, std::string(t.name) + "_on", &b, {{0.5f, 0.5f}, place.size}, on);
+        kit::label(e, std::string(t.name) + "_on_text", (sys.*t.on).get(), {{0.5f, 0.5f}, place.size},
+                   std::string(t.caption) + " ON", 24);
+        sys.*t.off = &kit::panel(e, std::string(t.name) + "_off", &b, {{0.5f, 0.5f}, place.size}, off);
+        kit::label(e, std::string(t.name) + "_off_text", (sys.*t.off).get(), {{0.5f, 0.5f}, place.size},
+                   std::string(t.caption) + " OFF", 24, Color{1, 1, 1, 0.6f});
+    }
+    Object& horn = kit::button(e, "horn_btn", &bar, {{1, 0.5f}, {160, 60}, {0, 0}, {1, 0.5f}}, "HORN", nullptr,
+                               Color::rgb(0xef6c00));
+    horn.get<Button>()->onPressChanged = [&sys](bool down) { down ? sys.playBusHorn() : sys.stopBusHorn(); };
+    return bar;
+}
+
 void buildTouchControls(Engine& e, Object& c, GameManager& gm) {
     const Color pad = Color::rgb(0x37474f, 0.8f);
     auto hold = [&](const std::string& name, const kit::Place& place, const char* caption, const char* axis,
@@ -697,7 +732,8 @@ void buildTouchControls(Engine& e, Object& c, GameManager& gm) {
     look.add<DragArea>(0.15f);
     gm.personButton.add(&look);
 
-    // At the wheel: pedals, steering buttons, the recovery buttons and the steering wheel (last).
+    // At the wheel: pedals, steering buttons, the recovery buttons, the truck's own settings and
+    // the steering wheel (last).
     hold("vehicleButton[0]", {{1, 1}, {110, 110}, {-24, -24}, {1, 1}}, "Gas", "Vertical", 1, gm.vehicleButton);
     hold("vehicleButton[1]", {{1, 1}, {110, 110}, {-144, -24}, {1, 1}}, "Brake", "Vertical", -1, gm.vehicleButton);
     hold("vehicleButton[2]", {{0, 1}, {110, 110}, {24, -96}, {0, 1}}, "Left", "Horizontal", -1, gm.vehicleButton);
@@ -715,6 +751,7 @@ void buildTouchControls(Engine& e, Object& c, GameManager& gm) {
             e, indexed("vehicleButton", 4 + i), &c,
             {{0, 0}, {140, 50}, {16, 204.f + 58.f * static_cast<float>(i)}, {0, 0}}, recovery[i].caption,
             [&gm, op = recovery[i].op] { (gm.*op)(); }, Color::rgb(0x455a64)));
+    gm.vehicleButton.add(&buildSystemSetting(e, c));
     Object& wheel = kit::button(e, "vehicleButton[8]", &c, {{0, 1}, {220, 220}, {24, -96}, {0, 1}}, "", nullptr,
                                 Color{1, 1, 1, 0.85f});
     wheel.get<Image>()->sprite = "steering_wheel";
