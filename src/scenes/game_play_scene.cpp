@@ -28,6 +28,7 @@
 #include "game/core/saved_keys.h"
 #include "game/core/sound_services.h"
 #include "game/menus/system_setting.h"
+#include "scenes/ad_kit.h"
 #include "scenes/city_life.h"
 #include "scenes/city_map.h"
 #include "scenes/scene_kit.h"
@@ -418,7 +419,8 @@ Object& garbageTruck(Engine& e, GameManager& gm, GarbageTruckHandle& handle, int
     Object& body = kit::box(e, indexed(paintName, 0), &v, {0, (c + 0.3f + top) / 2, (bodyFront - len / 2) / 2},
                             {w, top - c - 0.3f, bodyFront + len / 2}, p.truckBody);
     painted.add(&body);
-    painted.add(&kit::box(e, indexed(paintName, 1), &v, {0, c + 0.2f + (cabTop - c - 0.2f) / 2, len / 2 - cabLength / 2},
+    painted.add(&kit::box(e, indexed(paintName, 1), &v,
+                          {0, c + 0.2f + (cabTop - c - 0.2f) / 2, len / 2 - cabLength / 2},
                           {w, cabTop - c - 0.2f, cabLength}, p.truckBody));
     truckDetails(e, v, i, shape, bodyFront, cabLength, cabTop, p);
 
@@ -500,8 +502,8 @@ Object& garbageTruck(Engine& e, GameManager& gm, GarbageTruckHandle& handle, int
     kit::box(e, indexed("back_door_panel", i), &door, {0, -(top - c - 0.3f) / 2, -0.12f},
              {w - 0.1f, top - c - 0.3f, 0.24f}, p.tailgate);
     for (int r = 0; r < 2; ++r)
-        kit::box(e, indexed("tail_light", i * 2 + r), &door, {r ? w / 2 - 0.3f : -(w / 2 - 0.3f), -(top - c - 0.6f), -0.25f},
-                 {0.3f, 0.22f, 0.05f}, p.tailLight);
+        kit::box(e, indexed("tail_light", i * 2 + r), &door,
+                 {r ? w / 2 - 0.3f : -(w / 2 - 0.3f), -(top - c - 0.6f), -0.25f}, {0.3f, 0.22f, 0.05f}, p.tailLight);
     auto& doorAnim = posed(door, "isDoorOpen", "isDoorClose", {0, 0, 0}, {-100, 0, 0}, 1.f);
     (void)doorAnim;
     gm.vehicleBackDoor.add(&door);
@@ -535,8 +537,8 @@ Object& garbageTruck(Engine& e, GameManager& gm, GarbageTruckHandle& handle, int
         kit::box(e, indexed("truckGarbage", i), &v, {0, top + 0.6f, hopperZ}, {1.0f, 1.2f, 1.0f}, p.garbage);
     falling.setActive(false);
     handle.truckGarbage.add(&falling);
-    Object& beacon = kit::solid(e, indexed("backAttachment", i), &v, Shape::Cylinder, {0, cabTop + 0.15f, len / 2 - 1.2f},
-                                {0.5f, 0.5f, 0.5f}, p.beacon);
+    Object& beacon = kit::solid(e, indexed("backAttachment", i), &v, Shape::Cylinder,
+                                {0, cabTop + 0.15f, len / 2 - 1.2f}, {0.5f, 0.5f, 0.5f}, p.beacon);
     beacon.setActive(false);
     handle.backAttachment.add(&beacon);
 
@@ -914,20 +916,11 @@ void buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& handle
     kit::button(e, "resume_btn", &pause, {{0.5f, 0.4f}, {300, 70}}, "Resume", [&ui] { ui.resume(); });
     kit::button(e, "retry_btn", &pause, {{0.5f, 0.6f}, {300, 70}}, "Retry", [&ui] { ui.retry(); });
     kit::button(e, "menu_btn", &pause, {{0.5f, 0.8f}, {300, 70}}, "Home", [&ui] { ui.menu(); });
+    kit::showsRectangle(pause);
     pause.setActive(false);
     ui.pause_panel = &pause;
 
-    Object& loading =
-        kit::panel(e, "loading", &c, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}}, Color{0.03f, 0.04f, 0.06f, 1});
-    loading.get<UiRect>()->layer = 10;
-    // The cover shows the medium rectangle while its texts and bar run.
-    auto& mrec = loading.add<MrecControl>();
-    mrec.LoadingText = kit::label(e, "LoadingText", &loading, {{0.5f, 0.4f}, {700, 70}}, "", 40).get<Label>();
-    Object& bar = kit::slider(e, "loading_slider", &loading, {{0.5f, 0.55f}, {600, 28}}, 0, 100, nullptr);
-    bar.add<SliderSweep>().seconds = 10;
-    bar.get<Slider>()->interactable = false;
-    mrec.slider = bar.get<Slider>();
-    mrec.precntageText = kit::label(e, "precntageText", &loading, {{0.5f, 0.65f}, {200, 50}}, "0%", 32).get<Label>();
+    Object& loading = kit::loadingCover(e, "loading", &c);
     ui.loading = &loading;
 
     // Nothing of the driver's view shows through the panels that cover the screen.

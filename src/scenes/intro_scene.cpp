@@ -6,6 +6,7 @@
 #include "game/story/cut_scene.h"
 #include "game/story/rotator.h"
 #include "game/story/typing.h"
+#include "scenes/ad_kit.h"
 #include "scenes/scene_kit.h"
 
 namespace cs::scenes {
@@ -137,8 +138,8 @@ void overlay(Engine& e, CutScene& story) {
     Object& loading = cover("loading", 10);
     story.loadingText = &kit::label(e, "loadingText", &loading, {{0.5f, 0.5f}, {800, 80}}, "", 44);
     story.loading = &loading;
-    Object& skipCover = cover("loadingPanel", 11);
-    kit::label(e, "loadingPanel_text", &skipCover, {{0.5f, 0.5f}, {800, 80}}, "Loading...", 44);
+    Object& skipCover = kit::loadingCover(e, "loadingPanel", &c, 11);
+    skipCover.setActive(false);
     story.loadingPanel = &skipCover;
 }
 

@@ -2,6 +2,7 @@
 
 #include "game/career/level_end.h"
 #include "game/core/sound_services.h"
+#include "scenes/ad_kit.h"
 #include "scenes/scene_kit.h"
 
 namespace cs::scenes {
@@ -122,11 +123,11 @@ void buildLevelEnd(Engine& e) {
     end.levelPanel = &levelPanel;
 
     bonusPanel(e, end, c);
+    // The maker's other games, in the margin left of the result.
+    kit::crossPromotion<CrossPromotionTwo>(e, "CrossPromotionTwo", &c, {{0, 1}, {150, 190}, {10, -10}, {0, 1}});
 
-    Object& loading =
-        kit::panel(e, "loading", &c, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}}, Color{0.03f, 0.04f, 0.06f, 1});
-    loading.get<UiRect>()->layer = 10;
-    kit::label(e, "loading_text", &loading, {{0.5f, 0.5f}, {600, 80}}, "Loading...", 44);
+    Object& loading = kit::loadingCover(e, "loading", &c);
+    loading.setActive(false);  // not up for a frame: its rectangle would be asked for
     end.loading = &loading;
 }
 

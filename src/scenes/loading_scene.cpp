@@ -3,6 +3,7 @@
 #include "game/career/play_ui.h"
 #include "game/core/sound_services.h"
 #include "game/menus/loading_screen.h"
+#include "scenes/ad_kit.h"
 #include "scenes/scene_kit.h"
 
 namespace cs::scenes {
@@ -10,8 +11,9 @@ namespace cs::scenes {
 void buildLoading(Engine& e) {
     addSoundServices(e);
     Object& c = kit::canvas(e, "Canvas");
-    kit::panel(e, "loading", &c, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}}, Color{0.03f, 0.04f, 0.06f, 1});
-    auto& typing = kit::label(e, "loading_text", &c, {{0.5f, 0.5f}, {600, 80}}, "", 44).add<Instruction>();
+    // The mini games' way home: the same cover, rectangle and texts as the other screens'.
+    Object& cover = kit::loadingCover(e, "loading", &c);
+    auto& typing = kit::label(e, "loading_text", &cover, {{0.5f, 0.25f}, {600, 80}}, "", 44).add<Instruction>();
     typing.textEntered = "Loading...";
     typing.charPrintDelay = 0.12f;
     c.add<LoadingScreen>();

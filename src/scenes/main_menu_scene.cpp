@@ -14,6 +14,7 @@
 #include "game/menus/main_ui.h"
 #include "game/menus/mode_selection.h"
 #include "game/menus/vehicle_upgrade.h"
+#include "scenes/ad_kit.h"
 #include "scenes/scene_kit.h"
 
 namespace cs::scenes {
@@ -334,6 +335,8 @@ void buildMainMenuPanel(Engine& e, Object& c, const Menu& m) {
         e, "show_store_pannel_btn", &panel, {{1, 0}, {56, 56}, {-570, 16}, {1, 0}}, "+",
         [&ui] { ui.show_store_pannel(); }, kGreen);
     more.get<UiRect>()->layer = 1;
+    // The maker's other games, clear of the column, the banner and the rectangle.
+    kit::crossPromotion<CrossPromotion>(e, "CrossPromotion", &panel, {{0.5f, 1}, {220, 200}, {120, -20}, {0.5f, 1}});
     panel.setActive(false);
     ui.main_menu_panel = &panel;
     m.modes.MainPanel = &panel;
@@ -759,11 +762,8 @@ void buildExitAndLoading(Engine& e, Object& c, const Menu& m) {
     ui.exit_panel = exitPanel.parent();
 
     // The cover of every scene change from the menu.
-    Object& loading = kit::panel(e, "loading_panel", &c, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}},
-                                 Color{0.03f, 0.04f, 0.06f, 1});
-    loading.get<UiRect>()->layer = 10;
-    kit::label(e, "loading_title", &loading, {{0.5f, 0.35f}, {900, 90}}, "CURBSIDE", 72, kGold);
-    kit::label(e, "loading_text", &loading, {{0.5f, 0.55f}, {600, 80}}, "Loading...", 44);
+    Object& loading = kit::loadingCover(e, "loading_panel", &c);
+    kit::label(e, "loading_title", &loading, {{0.5f, 0.2f}, {900, 90}}, "CURBSIDE", 72, kGold);
     loading.setActive(false);
     ui.loading_panel = &loading;
     m.modes.loaidng = &loading;

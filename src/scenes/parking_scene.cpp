@@ -13,6 +13,7 @@
 #include "game/core/sound_services.h"
 #include "game/modes/parking_level.h"
 #include "game/modes/parking_manager.h"
+#include "scenes/ad_kit.h"
 #include "scenes/scene_kit.h"
 #include "scenes/vehicle_kit.h"
 #include "services/vehicle_controller.h"
@@ -387,6 +388,7 @@ void buildHud(Engine& e, ParkingManager& pm, ParkingLevel& rules) {
         },
         kGreen);
     wayOut(e, pm, pauseCard, false);
+    kit::showsRectangle(pause);
     pm.pausePanel = &pause;
 
     // Completion: first the reward page, then (close) the way on.
@@ -421,11 +423,9 @@ void buildHud(Engine& e, ParkingManager& pm, ParkingLevel& rules) {
     wayOut(e, pm, failCard, false);
     pm.levelFailPanel = &fail;
 
-    Object& loading =
-        kit::panel(e, "loadingPanel", &c, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}}, Color{0.03f, 0.04f, 0.06f, 1});
+    Object& loading = kit::loadingCover(e, "loadingPanel", &c);
     loading.get<Panel>()->cornerRadius = 0;
-    loading.get<UiRect>()->layer = 10;
-    kit::label(e, "loading_text", &loading, {{0.5f, 0.5f}, {600, 80}}, "Loading...", 44);
+    loading.setActive(false);  // not up for a frame: its rectangle would be asked for
     pm.loadingPanel = &loading;
 
     Dashboard& dash = addDashboard(e, c, pm.object());
