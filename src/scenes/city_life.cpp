@@ -6,13 +6,13 @@
 
 #include "engine/animation.h"
 #include "engine/audio.h"
-#include "game/core/audio_clips.h"
 #include "engine/nav_agent.h"
 #include "engine/physics/collider.h"
 #include "game/actors/animator_pose.h"
 #include "game/actors/creatures.h"
 #include "game/actors/scenery_motion.h"
 #include "game/actors/traffic.h"
+#include "game/core/audio_clips.h"
 #include "scenes/city_map.h"
 #include "scenes/scene_kit.h"
 
@@ -378,6 +378,26 @@ void placeSpider(Engine& e, Object& life) {
 }
 
 }  // namespace
+
+Object& placeWalker(Engine& e, const std::string& name, Color coat, const std::vector<glm::vec2>& points, float speed) {
+    Object& p = person(e, name, coat);
+    auto& follow = p.add<pathFollower>();
+    follow.path = waypoints(e, name + "_path", points);
+    follow.speed = speed;
+    follow.reachDistance = 0.3f;
+    startOn(p, follow, points, 0);
+    return p;
+}
+
+Object& placeTurningSign(Engine& e, const std::string& name, glm::vec3 foot, Color board) {
+    const auto metal = makeMaterial("sign_pole", Color::rgb(0x78909c));
+    Object& pole = kit::solid(e, name, nullptr, Shape::Cylinder, foot + glm::vec3(0, 3, 0), {0.3f, 6, 0.3f}, metal);
+    Object& sign = kit::group(e, name + "_board", &pole, {0, 3.6f, 0});
+    kit::box(e, name + "_panel", &sign, {}, {3.2f, 2.2f, 0.2f}, makeMaterial("sign", board));
+    kit::box(e, name + "_mark", &sign, {}, {1.2f, 1.4f, 0.3f}, makeMaterial("sign_mark", Color::rgb(0xffffff)));
+    sign.add<Rotate>().speed = 45;
+    return pole;
+}
 
 void placeCityLife(Engine& e) {
     Object& life = kit::group(e, "city_life");

@@ -7,6 +7,7 @@
 #include "game/story/rotator.h"
 #include "game/story/typing.h"
 #include "scenes/ad_kit.h"
+#include "scenes/city_life.h"
 #include "scenes/scene_kit.h"
 
 namespace cs::scenes {
@@ -59,6 +60,9 @@ void stage(Engine& e, CutScene& story) {
     Object& fall = kit::group(e, indexed("Sound", 2), &truckBin);
     sound(fall, clips::kGarbageFall, false);
     Object& roadsideBin = kit::box(e, "garbagebin", &street, {1, 0.7f, 4.2f}, {1.2f, 1.4f, 1.2f}, bin);
+    // People on the pavement in front of the houses while the story is told.
+    placeWalker(e, "pedestrian[0]", Color::rgb(0x8e24aa), {{-34, 8.5f}, {14, 8.5f}});
+    placeWalker(e, "pedestrian[1]", Color::rgb(0x00897b), {{10, 9.5f}, {-30, 9.5f}}, 1.1f);
 
     Object& yard = kit::group(e, "dumpYard", &street, {24, 0, 10});
     kit::box(e, "yard_floor", &yard, {0, 0.03f, 0}, {18, 0.04f, 14}, yardFloor);

@@ -14,6 +14,7 @@
 #include "game/modes/parking_level.h"
 #include "game/modes/parking_manager.h"
 #include "scenes/ad_kit.h"
+#include "scenes/city_life.h"
 #include "scenes/scene_kit.h"
 #include "scenes/vehicle_kit.h"
 #include "services/vehicle_controller.h"
@@ -220,6 +221,10 @@ void buildWorld(Engine& e, ParkingManager& pm, const Palette& p) {
     kit::group(e, "Sun").add<Sun>();
     Object& ground = kit::box(e, "ground", nullptr, {0, -0.1f, 0}, {240, 0.2f, 240}, p.ground);
     ground.add<BoxCollider>(glm::vec3(240, 0.2f, 240));
+
+    // Turning "P" signs at the lot's far corners, clear of every level's lanes.
+    placeTurningSign(e, "parking_sign[0]", {-40, 0, 30}, Color::rgb(0x1565c0));
+    placeTurningSign(e, "parking_sign[1]", {40, 0, 30}, Color::rgb(0x1565c0));
 
     Object& levels = kit::group(e, "levels");
     Object& spawns = kit::group(e, "spawn_points");
