@@ -115,6 +115,10 @@ int runDesktop(const RunOptions& opts, const DesktopOptions& window, const Sessi
         SDL_GetWindowSize(win->sdl(), &wx, &wy);
         input.setView(render::CanvasTransform::fit(px.x, px.y), wx > 0 ? static_cast<float>(px.x) / wx : 1.f,
                       {static_cast<float>(wx), static_cast<float>(wy)});
+        // The interface and the ad views anchor to the window as it is now.
+        const glm::vec2 screen = UiState::screenFor(px.x, px.y);
+        engine.ui().setScreen(screen);
+        if (AdNetwork* ads = engine.service<AdNetwork>()) ads->setScreen(engine.ui().screen());
 
         const auto now = Clock::now();
         double dt = std::chrono::duration<double>(now - last).count();

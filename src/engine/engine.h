@@ -18,6 +18,7 @@
 #include "engine/random.h"
 #include "engine/saved_state.h"
 #include "engine/scheduler.h"
+#include "engine/ui_state.h"
 #include "engine/world.h"
 
 namespace cs {
@@ -51,6 +52,8 @@ public:
     SavedState& state() { return *state_; }
     // The one random source of the game and its kits (seeded by the app).
     Random& random() { return random_; }
+    UiState& ui() { return ui_; }
+    const UiState& ui() const { return ui_; }
 
     // Build list.
     void addScene(std::string name, std::function<void(Engine&)> build);
@@ -117,6 +120,7 @@ private:
     std::unique_ptr<Device> device_;
     Input input_;
     Random random_;
+    UiState ui_;
     AudioState audio_;
     std::vector<void*> services_;
     std::vector<std::shared_ptr<void>> ownedServices_;

@@ -8,16 +8,23 @@
 
 namespace cs {
 
+CanvasRect UiRect::placeIn(const CanvasRect& p) const {
+    const float ax = p.x + anchor.x * p.w;
+    const float ay = p.y + anchor.y * p.h;
+    CanvasRect r{ax - pivot.x * size.x + offset.x, ay - pivot.y * size.y + offset.y, size.x, size.y};
+    if (stretch.x) r.x = p.x, r.w = p.w;
+    if (stretch.y) r.y = p.y, r.h = p.h;
+    return r;
+}
+
 CanvasRect UiRect::canvasRect() const {
-    CanvasRect parentRect{0, 0, kCanvasWidth, kCanvasHeight};
+    CanvasRect parentRect = engine().ui().screenRect();
     for (Object* p = object().parent(); p; p = p->parent())
         if (UiRect* r = p->get<UiRect>()) {
             parentRect = r->canvasRect();
             break;
         }
-    const float ax = parentRect.x + anchor.x * parentRect.w;
-    const float ay = parentRect.y + anchor.y * parentRect.h;
-    return {ax - pivot.x * size.x + offset.x, ay - pivot.y * size.y + offset.y, size.x, size.y};
+    return placeIn(parentRect);
 }
 
 void Label::describe(nlohmann::json& out) const { out["text"] = text_; }

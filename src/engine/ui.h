@@ -3,7 +3,9 @@
 // headless runner) presses them.
 //
 // Layout: every UI object carries a UiRect placing it inside its parent's rectangle (or the
-// 1280x720 reference canvas at the root) by anchor, pivot, size and offset, in canvas units.
+// window at the root, UiState::screenRect) by anchor, pivot, size and offset, in canvas units:
+// the 1280x720 reference canvas scaled to fit the window, so one unit is the same size on
+// screen at any window shape and the window shows at least 1280x720 of them.
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,9 +39,13 @@ public:
     glm::vec2 pivot{0.5f};   // point of this rect placed at the anchor
     glm::vec2 size{100, 40};
     glm::vec2 offset{0};
+    // An axis that stretches spans the parent's rectangle on it (anchor, pivot, size and offset
+    // of that axis are ignored): backgrounds, dimming and covers fill the window this way.
+    glm::bvec2 stretch{false};
     // Sort order among siblings is creation order; a higher layer draws above everything.
     int layer = 0;
 
+    CanvasRect placeIn(const CanvasRect& parent) const;
     CanvasRect canvasRect() const;
 };
 

@@ -18,6 +18,7 @@ public:
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
+    Engine& engine() const { return engine_; }
 
     // A new active object under parent (or at the root). While a scene is being built its
     // hooks wait for the end of the build; otherwise they run now if it is shown.

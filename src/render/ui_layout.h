@@ -1,44 +1,18 @@
 #pragma once
-// Where every shown UI object sits this frame, in drawing order, and how the 1280x720 reference
-// canvas maps onto the window. The UI renderer and the pointer input share it, so what is hit
-// is what is drawn.
+// How the canvas maps onto the window's pixels: the 1280x720 reference canvas scaled uniformly
+// to fit, from the window's top-left corner; the window's longer axis shows more canvas
+// (UiState::screenFor), so the interface anchors to the window's edges at any shape.
 #include <glm/glm.hpp>
-#include <vector>
 
-#include "engine/ui.h"
-#include "engine/world.h"
+#include "engine/ui_layout.h"
 
 namespace cs::render {
 
-// The canvas scaled uniformly to fit the window and centred in it.
 struct CanvasTransform {
     float scale = 1, ox = 0, oy = 0;
     static CanvasTransform fit(int width, int height);
     glm::vec2 toPixels(glm::vec2 canvas) const { return canvas * scale + glm::vec2(ox, oy); }
     glm::vec2 toCanvas(glm::vec2 pixels) const { return (pixels - glm::vec2(ox, oy)) / scale; }
 };
-
-struct UiNode {
-    Object* object = nullptr;
-    CanvasRect rect;
-    int layer = 0;       // the highest layer of it and its parents
-    bool held = false;   // it or a parent is a pressed button
-    float rotation = 0;  // degrees clockwise on screen, from the objects' roll
-};
-
-// Shown objects with a UiRect, in hierarchy order, a higher layer after a lower one.
-std::vector<UiNode> layoutUi(const World& w);
-
-// The topmost node under a canvas point that takes pointer input (a button, a slider, a
-// visible panel or image); labels let the pointer through.
-const UiNode* hitTest(const std::vector<UiNode>& nodes, glm::vec2 point);
-
-// The component on the object or its nearest ancestor that has one.
-template <class T>
-T* selfOrParent(const Object* o) {
-    for (; o; o = o->parent())
-        if (T* t = o->get<T>()) return t;
-    return nullptr;
-}
 
 }  // namespace cs::render

@@ -6,7 +6,7 @@ namespace cs::kit {
 
 Object& loadingCover(Engine& e, const std::string& name, Object* parent, int layer) {
     Object& cover =
-        panel(e, name, parent, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}}, Color{0.03f, 0.04f, 0.06f, 1});
+        panel(e, name, parent, kFill, Color{0.03f, 0.04f, 0.06f, 1});
     cover.get<UiRect>()->layer = layer;
     auto& mrec = cover.add<MrecControl>();
     mrec.LoadingText = label(e, "LoadingText", &cover, {{0.5f, 0.4f}, {700, 70}}, "", 40).get<Label>();

@@ -29,7 +29,7 @@ void buildGDPR(Engine& e) {
     auto& gdpr = root.add<GDPR>();
 
     Object& c = kit::canvas(e, "Canvas");
-    kit::panel(e, "background", &c, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}}, kBackdrop);
+    kit::panel(e, "background", &c, kit::kFill, kBackdrop);
     brand(e, c, 0.13f);
 
     // Hidden until the scene start knows the question is still open.
@@ -58,7 +58,7 @@ void buildSplash(Engine& e) {
     auto& splash = root.add<SplashManager>();
 
     Object& c = kit::canvas(e, "Canvas");
-    kit::panel(e, "background", &c, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}}, kBackdrop);
+    kit::panel(e, "background", &c, kit::kFill, kBackdrop);
     brand(e, c, 0.3f);
     // A garbage truck drawn in blocks above the loading line.
     Object& truck = kit::uiNode(e, "splash_truck", &c, {{0.5f, 0.62f}, {360, 150}});
@@ -67,7 +67,7 @@ void buildSplash(Engine& e) {
     kit::image(e, "truck_window", &truck, {{1, 0.5f}, {60, 40}, {-20, -10}, {1, 0.5f}}, Color::rgb(0x9fd3f0));
     kit::image(e, "truck_wheel_back", &truck, {{0.2f, 1}, {56, 56}}, Color::rgb(0x222222));
     kit::image(e, "truck_wheel_front", &truck, {{0.8f, 1}, {56, 56}}, Color::rgb(0x222222));
-    kit::image(e, "road", &c, {{0.5f, 0.62f}, {kCanvasWidth, 12}, {0, 110}}, Color::rgb(0x3b3f45));
+    kit::image(e, "road", &c, {{0.5f, 0.62f}, {kCanvasWidth, 12}, {0, 110}, {0.5f, 0.5f}, {true, false}}, Color::rgb(0x3b3f45));
 
     splash.LoadingText = kit::label(e, "LoadingText", &c, {{0.5f, 0.88f}, {900, 60}}, "", 36).get<Label>();
 }

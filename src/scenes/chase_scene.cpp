@@ -255,7 +255,7 @@ void buildChase(Engine& e, const ChaseLook& look) {
     // ---- UI ----
     Object& canvas = kit::canvas(e, "Canvas");
 
-    Object& hud = kit::uiNode(e, "gameCanvas", &canvas, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}});
+    Object& hud = kit::uiNode(e, "gameCanvas", &canvas, kit::kFill);
     Object& scorePanel = kit::panel(e, "score_panel", &hud, {{0.5f, 0}, {260, 70}, {0, 16}, {0.5f, 0}}, kDark);
     Object& score = kit::label(e, "scoreText", &scorePanel, {{0.5f, 0.5f}, {250, 64}}, "0", 44, kGold);
     auto& pop = score.add<SimpleAnimation>();
@@ -288,7 +288,7 @@ void buildChase(Engine& e, const ChaseLook& look) {
     gc.gameCanvas = &hud;
 
     Object& pause =
-        kit::panel(e, "pauseCanvas", &canvas, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}}, Color{0, 0, 0, 0.55f});
+        kit::panel(e, "pauseCanvas", &canvas, kit::kFill, Color{0, 0, 0, 0.55f});
     Object& pauseCard = kit::panel(e, "pause_card", &pause, {{0.5f, 0.5f}, {520, 440}}, kCard);
     kit::label(e, "pause_title", &pauseCard, {{0.5f, 0}, {480, 70}, {0, 24}, {0.5f, 0}}, "PAUSED", 48, kGold);
     kit::button(e, "Unpause_btn", &pauseCard, {{0.5f, 0.38f}, {320, 72}}, "RESUME", [&gc] { gc.Unpause(); });
@@ -298,7 +298,7 @@ void buildChase(Engine& e, const ChaseLook& look) {
     gc.pauseCanvas = &pause;
 
     Object& over =
-        kit::panel(e, "gameOverCanvas", &canvas, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}}, Color{0, 0, 0, 0.55f});
+        kit::panel(e, "gameOverCanvas", &canvas, kit::kFill, Color{0, 0, 0, 0.55f});
     resultBase(e, over, "WRECKED!", Color::rgb(0xff7043));
     Object& overBase = *over.child("Base");
     kit::button(e, "Restart_btn", &overBase, {{0.5f, 1}, {180, 70}, {-195, -30}, {0.5f, 1}}, "RETRY",
@@ -313,7 +313,7 @@ void buildChase(Engine& e, const ChaseLook& look) {
 
     // The start screen: start with the first car, or choose one in the shop.
     Object& startScreen =
-        kit::panel(e, "startCanvas", &canvas, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}}, Color{0, 0, 0, 0.35f});
+        kit::panel(e, "startCanvas", &canvas, kit::kFill, Color{0, 0, 0, 0.35f});
     kit::label(e, "start_title", &startScreen, {{0.5f, 0.2f}, {900, 110}}, "CAR CHASE", 96, kGold);
     kit::label(e, "start_hint", &startScreen, {{0.5f, 0.33f}, {900, 50}}, "Dodge the chasers, grab the coins", 32);
     kit::button(e, "StartGame_btn", &startScreen, {{0.5f, 0.52f}, {340, 84}}, "START", [&gc, &startScreen] {

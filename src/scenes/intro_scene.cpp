@@ -134,7 +134,7 @@ void overlay(Engine& e, CutScene& story) {
 
     auto cover = [&](const char* name, int layer) -> Object& {
         Object& o =
-            kit::panel(e, name, &c, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}}, Color{0.03f, 0.04f, 0.06f, 1});
+            kit::panel(e, name, &c, kit::kFill, Color{0.03f, 0.04f, 0.06f, 1});
         o.get<UiRect>()->layer = layer;
         o.setActive(false);
         return o;

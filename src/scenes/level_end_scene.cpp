@@ -109,7 +109,7 @@ void buildLevelEnd(Engine& e) {
     auto& end = root.add<level_end>();
 
     Object& c = kit::canvas(e, "Canvas");
-    kit::panel(e, "background", &c, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}}, kBackdrop);
+    kit::panel(e, "background", &c, kit::kFill, kBackdrop);
 
     Object& wallet = kit::panel(e, "coin_panel", &c, {{1, 0}, {260, 64}, {-20, 20}, {1, 0}}, kCard);
     kit::image(e, "coin_icon", &wallet, {{0, 0.5f}, {40, 40}, {14, 0}, {0, 0.5f}}, kGold);

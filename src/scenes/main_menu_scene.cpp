@@ -229,7 +229,7 @@ Object& title(Engine& e, const std::string& name, Object* parent, const std::str
 // A panel over the screen: a full-screen dim, named after the panel, that takes every touch
 // behind it, and the box in its middle, which is returned to be filled.
 Object& modal(Engine& e, const std::string& name, Object* parent, glm::vec2 size, int layer = 2) {
-    Object& dim = kit::panel(e, name, parent, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}}, kDim);
+    Object& dim = kit::panel(e, name, parent, kit::kFill, kDim);
     dim.get<UiRect>()->layer = layer;
     dim.setActive(false);
     return kit::panel(e, name + "_box", &dim, {{0.5f, 0.5f}, size, {0, 20}}, kBoxColor);
@@ -295,7 +295,7 @@ void buildTopBar(Engine& e, Object& c, const Menu& m) {
 
 void buildMainMenuPanel(Engine& e, Object& c, const Menu& m) {
     main_UI& ui = m.ui;
-    Object& panel = kit::uiNode(e, "main_menu_panel", &c, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}});
+    Object& panel = kit::uiNode(e, "main_menu_panel", &c, kit::kFill);
     Object& column = kit::panel(e, "menu_column", &panel, {{0, 0.5f}, {460, 640}, {40, 20}, {0, 0.5f}},
                                 Color{0.04f, 0.06f, 0.1f, 0.78f});
     kit::label(e, "game_title", &column, {{0.5f, 0}, {440, 70}, {0, 24}, {0.5f, 0}}, "CURBSIDE", 60, kGold);
@@ -460,7 +460,7 @@ void buildGarage(Engine& e, Object& c, const Menu& m) {
     item_selection& g = m.garage;
     VehicheUpgarde& up = m.upgrade;
     // Transparent: the truck on the turntable is the garage's picture.
-    Object& panel = kit::uiNode(e, "gerage", &c, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}});
+    Object& panel = kit::uiNode(e, "gerage", &c, kit::kFill);
     kit::label(e, "garage_title", &panel, {{0, 0}, {300, 60}, {200, 18}, {0, 0}}, "GARAGE", 44, kGold)
         .get<Label>()
         ->align = Label::Align::Left;
@@ -702,7 +702,7 @@ void buildCoinPanels(Engine& e, Object& c, const Menu& m) {
 
 void buildDailyReward(Engine& e, Object& c, const Menu& m) {
     main_UI& ui = m.ui;
-    Object& dim = kit::panel(e, "daily_reward", &c, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}}, kDim);
+    Object& dim = kit::panel(e, "daily_reward", &c, kit::kFill, kDim);
     dim.get<UiRect>()->layer = 2;
     dim.setActive(false);
     ui.daily_reward = &dim;

@@ -286,7 +286,7 @@ Label& coinLabel(Engine& e, Object& parent, const std::string& name, const Place
 // A full-screen backdrop that takes every touch while it is up, so nothing behind it can be
 // pressed; the panel field is the backdrop.
 Object& backdrop(Engine& e, Object& c, const std::string& name) {
-    Object& b = kit::panel(e, name, &c, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}}, Color{0, 0, 0, 0.5f});
+    Object& b = kit::panel(e, name, &c, kit::kFill, Color{0, 0, 0, 0.5f});
     b.get<Panel>()->cornerRadius = 0;
     b.get<UiRect>()->layer = 5;
     b.setActive(false);
@@ -376,7 +376,7 @@ void buildHud(Engine& e, ParkingManager& pm, ParkingLevel& rules) {
         kGrey);
 
     // The danger flash: the hearts glow and a warning shows, leaving the controls free to touch.
-    Object& danger = kit::uiNode(e, "heartsAnim", &c, {{0, 0}, {kCanvasWidth, 220}, {0, 0}, {0, 0}});
+    Object& danger = kit::uiNode(e, "heartsAnim", &c, {{0, 0}, {kCanvasWidth, 220}, {0, 0}, {0, 0}, {true, false}});
     kit::label(e, "heartsAnim_text", &danger, {{0.5f, 0}, {600, 70}, {0, 84}, {0.5f, 0}}, "BARRIER HIT!", 48,
                Color::rgb(0xff5252));
     kit::image(e, "heartsAnim_glow", &danger, {{0, 0}, {236, 72}, {8, 72}, {0, 0}}, Color{1, 0.2f, 0.2f, 0.45f});

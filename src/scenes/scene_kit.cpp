@@ -33,6 +33,7 @@ Object& uiNode(Engine& e, const std::string& name, Object* parent, const Place& 
     r.size = place.size;
     r.offset = place.offset;
     r.pivot = place.pivot;
+    r.stretch = place.stretch;
     return o;
 }
 
@@ -91,7 +92,7 @@ AnimationClip spinClip(float period, float height, float rise) {
 }
 
 Object& canvas(Engine& e, const std::string& name) {
-    return uiNode(e, name, nullptr, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}});
+    return uiNode(e, name, nullptr, kFill);
 }
 
 }  // namespace cs::kit

@@ -27,7 +27,10 @@ struct Place {
     glm::vec2 size{100, 40};
     glm::vec2 offset{0};
     glm::vec2 pivot{0.5f};
+    glm::bvec2 stretch{false};  // spans the parent on that axis (UiRect::stretch)
 };
+// The whole of the parent: at the root, the whole window at any shape.
+inline const Place kFill{{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}, {0, 0}, {0.5f, 0.5f}, {true, true}};
 Object& uiNode(Engine& e, const std::string& name, Object* parent, const Place& place);
 Object& panel(Engine& e, const std::string& name, Object* parent, const Place& place, Color color);
 Object& label(Engine& e, const std::string& name, Object* parent, const Place& place, const std::string& text,

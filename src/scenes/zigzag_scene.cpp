@@ -156,7 +156,7 @@ Object& vehicle(Engine& e, int i, const VanSpec& spec, Ref<Object> deathEffect) 
 
 Object& resultScreen(Engine& e, const std::string& name, Object& canvas, const std::string& title, Color titleColor,
                      ZIRGameController& gc, Object& shopPanel) {
-    Object& screen = kit::panel(e, name, &canvas, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}}, Color{0, 0, 0, 0.5f});
+    Object& screen = kit::panel(e, name, &canvas, kit::kFill, Color{0, 0, 0, 0.5f});
     Object& base = kit::panel(e, "Base", &screen, {{0.5f, 0.45f}, {620, 440}}, kCard);
     kit::label(e, "TextTitle", &base, {{0.5f, 0}, {580, 70}, {0, 24}, {0.5f, 0}}, title, 52, titleColor);
     kit::label(e, "TextScore", &base, {{0.5f, 0.34f}, {580, 60}}, "SCORE 0", 40);
@@ -270,7 +270,7 @@ void buildZigzag(Engine& e, const ZigzagLook& look) {
 
     // ---- UI ----
     Object& canvas = kit::canvas(e, "Canvas");
-    Object& hud = kit::uiNode(e, "gameCanvas", &canvas, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}});
+    Object& hud = kit::uiNode(e, "gameCanvas", &canvas, kit::kFill);
     auto setTurnTexts = [](ZIRTextByPlatform& t) {
         t.computerText = "CLICK OR PRESS ENTER TO TURN";
         t.mobileText = "TAP TO TURN";
@@ -286,7 +286,7 @@ void buildZigzag(Engine& e, const ZigzagLook& look) {
     startPrompt.add<ZIRRemoveAfterTime>().removeAfter = kPromptSeconds;
     // A tap anywhere turns; the buttons drawn after it take their own taps.
     kit::button(
-        e, "TurnPlayer_btn", &hud, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}}, "", [&gc] { gc.TurnPlayer(); },
+        e, "TurnPlayer_btn", &hud, kit::kFill, "", [&gc] { gc.TurnPlayer(); },
         Color{0, 0, 0, 0});
     Object& scorePanel = kit::panel(e, "score_panel", &hud, {{0.5f, 0}, {300, 70}, {0, 16}, {0.5f, 0}}, kDark);
     Object& score = kit::label(e, "scoreText", &scorePanel, {{0.5f, 0.5f}, {290, 64}}, "0$", 44, kGold);
@@ -334,7 +334,7 @@ void buildZigzag(Engine& e, const ZigzagLook& look) {
     shopPanel.setActive(false);
 
     Object& pause =
-        kit::panel(e, "pauseCanvas", &canvas, {{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}}, Color{0, 0, 0, 0.55f});
+        kit::panel(e, "pauseCanvas", &canvas, kit::kFill, Color{0, 0, 0, 0.55f});
     Object& card = kit::panel(e, "pause_card", &pause, {{0.5f, 0.5f}, {520, 520}}, kCard);
     kit::label(e, "pause_title", &card, {{0.5f, 0}, {480, 70}, {0, 24}, {0.5f, 0}}, "PAUSED", 48, kGold);
     kit::button(e, "Unpause_btn", &card, {{0.5f, 0.3f}, {320, 66}}, "RESUME", [&gc] { gc.Unpause(); });

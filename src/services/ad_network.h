@@ -82,7 +82,7 @@ struct AdEvents {
     std::function<void(const std::string&, const AdReward&, const AdInfo&)> rewardReceived;
 };
 
-// What the renderer draws above the game, in the 1280x720 canvas (y down), bottom to top.
+// What the renderer draws above the game, in canvas units (y down), bottom to top.
 struct AdOverlay {
     enum class Kind { Banner, MRec, Interstitial, Rewarded, AppOpen, MediationDebugger };
     Kind kind = Kind::Banner;
@@ -133,6 +133,11 @@ public:
     // took it, so the game must not see it.
     virtual bool tap(float x, float y) = 0;
 
+    // The window in canvas units (UiState::screen): ad views keep to its edges and corners,
+    // full-screen ads cover all of it. The frontend keeps it current.
+    void setScreen(glm::vec2 canvasUnits) { screen_ = canvasUnits; }
+    glm::vec2 screen() const { return screen_; }
+
     AdEvents& events(AdFormat f) { return events_[static_cast<int>(f)]; }
     const AdEvents& events(AdFormat f) const { return events_[static_cast<int>(f)]; }
     std::function<void(const AdSdkConfiguration&)> onSdkInitialized;
@@ -140,6 +145,7 @@ public:
 
 private:
     AdEvents events_[kAdFormatCount];
+    glm::vec2 screen_{kCanvasWidth, kCanvasHeight};
 };
 
 }  // namespace cs

@@ -12,36 +12,38 @@ namespace cs {
 
 namespace {
 
-constexpr CanvasRect kFullscreenRect{0, 0, kCanvasWidth, kCanvasHeight};
-constexpr CanvasRect kCloseRect{kCanvasWidth - 72, 24, 48, 48};
 constexpr float kBannerW = 320, kBannerH = 50;
 constexpr float kMRecW = 300, kMRecH = 250;
 
-CanvasRect placeView(AdViewPosition p, float w, float h) {
+CanvasRect fullscreenRect(glm::vec2 screen) { return {0, 0, screen.x, screen.y}; }
+CanvasRect closeRect(glm::vec2 screen) { return {screen.x - 72, 24, 48, 48}; }
+
+CanvasRect placeView(AdViewPosition p, float w, float h, glm::vec2 screen) {
+    const float W = screen.x, H = screen.y;
     float x = 0, y = 0;
     switch (p) {
         case AdViewPosition::TopLeft:
             break;
         case AdViewPosition::TopCenter:
-            x = (kCanvasWidth - w) / 2;
+            x = (W - w) / 2;
             break;
         case AdViewPosition::TopRight:
-            x = kCanvasWidth - w;
+            x = W - w;
             break;
         case AdViewPosition::Centered:
-            x = (kCanvasWidth - w) / 2;
-            y = (kCanvasHeight - h) / 2;
+            x = (W - w) / 2;
+            y = (H - h) / 2;
             break;
         case AdViewPosition::BottomLeft:
-            y = kCanvasHeight - h;
+            y = H - h;
             break;
         case AdViewPosition::BottomCenter:
-            x = (kCanvasWidth - w) / 2;
-            y = kCanvasHeight - h;
+            x = (W - w) / 2;
+            y = H - h;
             break;
         case AdViewPosition::BottomRight:
-            x = kCanvasWidth - w;
-            y = kCanvasHeight - h;
+            x = W - w;
+            y = H - h;
             break;
     }
     return {x, y, w, h};
@@ -365,8 +367,8 @@ AdOverlay LocalAdNetwork::adViewOverlay(const std::string& id, const Unit& u) co
     AdOverlay o;
     o.kind = overlayKind(u.format);
     o.adUnitId = id;
-    o.rect = u.format == AdFormat::Banner ? placeView(u.position, kBannerW, kBannerH)
-                                          : placeView(u.position, kMRecW, kMRecH);
+    o.rect = u.format == AdFormat::Banner ? placeView(u.position, kBannerW, kBannerH, screen())
+                                          : placeView(u.position, kMRecW, kMRecH, screen());
     o.background = u.background;
     o.title = u.format == AdFormat::Banner ? "Curbside House Ad" : "Play more Curbside games";
     o.body = fmt::format("ad {}", u.creative);
@@ -382,10 +384,10 @@ std::vector<AdOverlay> LocalAdNetwork::overlays() const {
         AdOverlay o;
         o.kind = overlayKind(showing_->format);
         o.adUnitId = showing_->adUnitId;
-        o.rect = kFullscreenRect;
+        o.rect = fullscreenRect(screen());
         o.background = Color{0.08f, 0.1f, 0.16f, 1};
         o.closable = true;
-        o.closeRect = kCloseRect;
+        o.closeRect = closeRect(screen());
         switch (showing_->format) {
             case AdFormat::Rewarded: {
                 o.title = "Rewarded video";
@@ -406,7 +408,7 @@ std::vector<AdOverlay> LocalAdNetwork::overlays() const {
     if (debuggerOpen_) {
         AdOverlay o;
         o.kind = AdOverlay::Kind::MediationDebugger;
-        o.rect = kFullscreenRect;
+        o.rect = fullscreenRect(screen());
         o.background = Color{1, 1, 1, 1};
         o.title = "Mediation Debugger";
         std::string body = fmt::format("SDK {}\n", initialized_ ? "initialised" : "not initialised");
@@ -417,7 +419,7 @@ std::vector<AdOverlay> LocalAdNetwork::overlays() const {
                                             : "not loaded");
         o.body = std::move(body);
         o.closable = true;
-        o.closeRect = kCloseRect;
+        o.closeRect = closeRect(screen());
         out.push_back(std::move(o));
     }
     return out;

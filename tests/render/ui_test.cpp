@@ -184,20 +184,24 @@ TEST_F(UiTest, LayoutMatchesTheWidgetsOwnRectsAndDrawsHigherLayersLast) {
     EXPECT_EQ(nodes.back().layer, 5);
 }
 
-TEST(CanvasTransform, FitsTheReferenceCanvasCentredInAnyWindow) {
+TEST(CanvasTransform, ScalesTheReferenceCanvasToFitAndShowsMoreOfItOnTheLongerAxis) {
     struct Case {
         int w, h;
-        float scale, ox, oy;
+        float scale, screenW, screenH;
     };
-    for (const Case& c : {Case{1280, 720, 1, 0, 0}, Case{854, 480, 480.f / 720, (854 - 1280 * 480.f / 720) / 2, 0},
-                          Case{1920, 1080, 1.5f, 0, 0}, Case{1280, 1024, 1, 0, 152}, Case{2000, 720, 1, 360, 0}}) {
+    for (const Case& c : {Case{1280, 720, 1, 1280, 720}, Case{854, 480, 480.f / 720, 1281, 720},
+                          Case{1920, 1080, 1.5f, 1280, 720}, Case{1024, 768, 0.8f, 1280, 960},
+                          Case{2560, 1080, 1.5f, 2560 / 1.5f, 720}, Case{1280, 800, 1, 1280, 800}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         const CanvasTransform t = CanvasTransform::fit(c.w, c.h);
-        EXPECT_FLOAT_EQ(t.scale, c.scale) << c.w << "x" << c.h;
-        EXPECT_NEAR(t.ox, c.ox, 1e-3);
-        EXPECT_NEAR(t.oy, c.oy, 1e-3);
-        const glm::vec2 back = t.toCanvas(t.toPixels({640, 360}));
-        EXPECT_NEAR(back.x, 640, 1e-3);
-        EXPECT_NEAR(back.y, 360, 1e-3);
+        EXPECT_FLOAT_EQ(t.scale, c.scale);
+        const glm::vec2 screen = UiState::screenFor(c.w, c.h);
+        EXPECT_NEAR(screen.x, c.screenW, 1);
+        EXPECT_NEAR(screen.y, c.screenH, 1e-3);
+        // The whole window is canvas: its far corner is the screen's far corner.
+        const glm::vec2 corner = t.toCanvas({static_cast<float>(c.w), static_cast<float>(c.h)});
+        EXPECT_NEAR(corner.x, screen.x, 1e-2);
+        EXPECT_NEAR(corner.y, screen.y, 1e-2);
     }
 }
 
