@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -7,7 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include "ads_wiring.h"
-#include "bot.h"
+#include "mode_bots.h"
 #include "session.h"
 
 #ifdef CURBSIDE_HAS_RENDER
@@ -102,18 +103,19 @@ int runSim(const RunOptions& opts) {
     return 0;
 }
 
-// Plays the level; exit code 0 when it was won.
-int runBot(RunOptions opts, const BotOptions& bot) {
-    addMenuChoices(opts, bot);
+// Plays the run; exit code 0 when it was won or played to its end.
+int runBot(RunOptions opts, const BotRun& run) {
+    prepareRun(opts, run);
     Session session(opts);
     installAds(session, opts.ads);
-    Bot player(session, bot);
-    const BotOutcome out = player.play();
+    const auto wallStart = std::chrono::steady_clock::now();
+    const BotReport out = playRun(session, run);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     if (opts.dump) std::cout << session.dump().dump() << "\n";
-    const std::string what = bot.freeMode ? "free mode" : "level " + std::to_string(bot.level);
-    std::fprintf(stderr, "bot: %s %s after %.1f s of game time\n", what.c_str(), out.won ? "won" : "not won",
-                 out.gameSeconds);
-    return out.won ? 0 : 1;
+    std::fprintf(stderr, "bot: %s: %s after %.1f s of game time (%.1f s of real time in %.2f s: %.0fx real time)\n",
+                 out.what.c_str(), out.result.c_str(), out.gameSeconds, session.realTime(), wall,
+                 wall > 0 ? session.realTime() / wall : 0.0);
+    return out.done ? 0 : 1;
 }
 
 }  // namespace
@@ -125,8 +127,9 @@ int runCli(int argc, char** argv) {
     CLI::App* sim = app.add_subcommand("sim", "run the game headless on a script and dump its state");
     addCommonOptions(*sim, simRaw);
     RawOptions botRaw;
-    BotOptions bot;
-    CLI::App* botCmd = app.add_subcommand("bot", "play a level headless by itself and dump the end state");
+    BotRun bot;
+    CLI::App* botCmd = app.add_subcommand("bot", "play a level, a mini game or the way from the first screen "
+                                                 "headless by itself and dump the end state");
     botCmd->add_option("--data-dir", botRaw.dataDir, "where the saved game, analytics and log live");
     botCmd->add_option("--set", botRaw.sets, "KEY=VALUE written to the saved state first (i:N, f:X, s:TEXT)");
     addStartOptions(*botCmd, botRaw);
@@ -135,9 +138,31 @@ int runCli(int argc, char** argv) {
     botCmd->add_option("--ads", botRaw.ads, "ad network: none, ready or fail")
         ->check(CLI::IsMember({"none", "ready", "fail"}));
     botCmd->add_flag("--dump", botRaw.dump, "print the final state as JSON");
-    botCmd->add_option("--level", bot.level, "career level to play")->check(CLI::Range(1, 30));
-    botCmd->add_option("--truck", bot.truck, "truck to drive")->check(CLI::Range(0, 1));
-    botCmd->add_flag("--free", bot.freeMode, "play the free mode instead of a career level");
+    // What to play: one of them, a career level by default.
+    struct {
+        bool free = false, chase = false, zigzag = false, journey = false;
+    } flags;
+    CLI::Option* level = botCmd->add_option("--level", bot.career.level, "career level to play, 1 to 30")
+                             ->check(CLI::Range(1, 30));
+    CLI::Option* truck =
+        botCmd->add_option("--truck", bot.career.truck, "truck to drive, 0 or 1")->check(CLI::Range(0, 1));
+    CLI::Option* free = botCmd->add_flag("--free", flags.free, "play the free mode instead of a career level");
+    CLI::Option* parking =
+        botCmd->add_option("--parking", bot.parkingLevel, "park the parking level with that number, 1 to 20")
+            ->check(CLI::Range(1, 20));
+    CLI::Option* chase = botCmd->add_flag("--chase", flags.chase, "play a chase run to its end and report the score");
+    CLI::Option* zigzag = botCmd->add_flag("--zigzag", flags.zigzag, "play a zigzag run to its end and report the score");
+    CLI::Option* journey =
+        botCmd->add_flag("--journey", flags.journey, "play a new player's way from the consent screen through levels 1 and 2");
+    const std::vector<CLI::Option*> modes{level, free, parking, chase, zigzag, journey};
+    for (CLI::Option* a : modes)
+        for (CLI::Option* b : modes)
+            if (a != b) a->excludes(b);
+    for (CLI::Option* m : {parking, chase, zigzag}) truck->excludes(m);
+    botCmd->add_option("--scene", bot.scene, "chase: CarChaseGame or CarChaseGame2; zigzag: CS_Game or CS_Game2");
+    botCmd->add_option("--let-go", bot.letGoAfter,
+                       "game seconds after which the chase and zigzag bots let go of the controls (default 300)")
+        ->check(CLI::Range(0.0, 1e6));
 #ifdef CURBSIDE_HAS_RENDER
     // No subcommand: the window, on the runner's options plus its own. A player gets the
     // local ad network by default.
@@ -161,7 +186,15 @@ int runCli(int argc, char** argv) {
     }
     try {
         if (sim->parsed()) return runSim(toRunOptions(simRaw));
-        if (botCmd->parsed()) return runBot(toRunOptions(botRaw), bot);
+        if (botCmd->parsed()) {
+            bot.mode = flags.free        ? BotMode::Free
+                       : parking->count() ? BotMode::Parking
+                       : flags.chase      ? BotMode::Chase
+                       : flags.zigzag     ? BotMode::Zigzag
+                       : flags.journey    ? BotMode::Journey
+                                          : BotMode::Career;
+            return runBot(toRunOptions(botRaw), bot);
+        }
 #ifdef CURBSIDE_HAS_RENDER
         RunOptions opts = toRunOptions(windowRaw);
         if (!screenshot.empty()) opts.screenshot = screenshot;
