@@ -126,4 +126,26 @@ TEST_F(UnloadingTest, AGateOpensOnceAndLevelTwoTeachesReversing) {
     }
 }
 
+// Whatever else shows the drop points meanwhile, the one used comes back 70 s after the hit.
+TEST_F(UnloadingTest, AUsedDropPointComesBackSeventySecondsAfterTheHit) {
+    start(1, 0);
+    takeTheWheel();
+    Object& drop = need("garbageDropPoints[0]");
+    gm().weight_colleted = 400;
+    backOnto(truck(), drop, -90, 2.0f);
+    int hitFrame = 0;
+    while (drop.shown() && hitFrame < 10) {
+        frames(1);
+        ++hitFrame;
+    }
+    ASSERT_FALSE(drop.shown()) << "the sensor saw the point";
+    seconds(30);
+    ASSERT_TRUE(drop.shown()) << "back with the others 17 s after the hand-over";
+    drop.setActive(false);
+    frames(70 * 60 - 30 * 60 - 1);
+    EXPECT_FALSE(drop.shown());
+    frames(1);
+    EXPECT_TRUE(drop.shown());
+}
+
 }  // namespace cs::test
