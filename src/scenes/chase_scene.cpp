@@ -53,7 +53,7 @@ const Color kRed = Color::rgb(0xc62828);
 // A short burst that removes itself.
 Blueprint::Build burst(Color color, float size, float lifetime) {
     return [=](Engine& e, Object* parent) -> Object& {
-        Object& o = kit::solid(e, "burst", parent, Shape::Sphere, {0, size * 0.5f, 0}, glm::vec3(size),
+        Object& o = kit::mesh(e, "burst", parent, Shape::Sphere, {0, size * 0.5f, 0}, glm::vec3(size),
                                makeMaterial("burst", color));
         auto& fx = o.add<ParticleEffect>();
         fx.duration = lifetime;
@@ -74,7 +74,7 @@ Blueprint::Build car(const CarSpec& spec, float crashDamage, Ref<Object> deathEf
         kit::box(e, "car_body", &o, {0, 0.55f, 0}, {1.9f, 0.7f, 4.0f}, paint);
         kit::box(e, "car_cabin", &o, {0, 1.1f, -0.2f}, {1.6f, 0.55f, 2.0f}, glass);
         for (int w = 0; w < 4; ++w)
-            kit::solid(e, indexed("car_wheel", w), &o, Shape::Cylinder,
+            kit::mesh(e, indexed("car_wheel", w), &o, Shape::Cylinder,
                        {w % 2 ? 0.95f : -0.95f, 0.35f, w < 2 ? 1.3f : -1.3f}, {0.7f, 0.3f, 0.7f}, dark)
                 .setLocalEuler({0, 0, 90});
         o.add<RigidBody>(RigidBody::Type::Kinematic, 900.f);
@@ -95,7 +95,7 @@ Blueprint::Build car(const CarSpec& spec, float crashDamage, Ref<Object> deathEf
 Blueprint::Build obstacle(Shape shape, glm::vec3 size, Color color, Ref<Object> hitEffect) {
     return [=](Engine& e, Object* parent) -> Object& {
         Object& o = kit::group(e, "obstacle", parent);
-        kit::solid(e, "obstacle_mesh", &o, shape, {0, size.y * 0.5f, 0}, size, makeMaterial("obstacle", color));
+        kit::mesh(e, "obstacle_mesh", &o, shape, {0, size.y * 0.5f, 0}, size, makeMaterial("obstacle", color));
         auto& volume = o.add<BoxCollider>(size);
         volume.center = {0, size.y * 0.5f, 0};
         volume.isTrigger = true;
@@ -110,7 +110,7 @@ Blueprint::Build obstacle(Shape shape, glm::vec3 size, Color color, Ref<Object> 
 Blueprint::Build coin(Ref<Object> effect) {
     return [=](Engine& e, Object* parent) -> Object& {
         Object& o = kit::group(e, "coin", parent);
-        Object& mesh = kit::solid(e, "coin_mesh", &o, Shape::Cylinder, {0, 1.0f, 0}, {1.2f, 0.2f, 1.2f},
+        Object& mesh = kit::mesh(e, "coin_mesh", &o, Shape::Cylinder, {0, 1.0f, 0}, {1.2f, 0.2f, 1.2f},
                                   makeMaterial("coin", kGold));
         mesh.setLocalEuler({90, 0, 0});
         auto& spin = mesh.add<SimpleAnimation>();
@@ -191,7 +191,7 @@ void buildChase(Engine& e, const ChaseLook& look) {
     gc.miniMap = &map;
     auto groundMat = makeMaterial("chase_ground", look.ground);
     groundMat->striped = true;
-    Object& ground = kit::solid(e, "groundObject", nullptr, Shape::Plane, {0, 0, 0}, {400, 1, 400}, groundMat);
+    Object& ground = kit::mesh(e, "groundObject", nullptr, Shape::Plane, {0, 0, 0}, {400, 1, 400}, groundMat);
     gc.groundObject = &ground;
     if (look.wrap) {
         // The arena's walls mark where the car comes out on the other side.

@@ -68,7 +68,7 @@ void trafficCar(Engine& e, int i, const RefList<Object>& path, const std::vector
     kit::box(e, indexed("traffic_cabin", i), &car, {0, 1.45f, -0.3f}, {1.6f, 0.6f, 2.2f},
              makeMaterial("traffic_glass", Color::rgb(0x90caf9)));
     for (int w = 0; w < 4; ++w) {
-        Object& tyre = kit::solid(e, indexed("traffic_wheel", w), &car, Shape::Cylinder,
+        Object& tyre = kit::mesh(e, indexed("traffic_wheel", w), &car, Shape::Cylinder,
                                   {w % 2 ? 0.85f : -0.85f, 0.35f, w / 2 ? -1.35f : 1.35f}, {0.7f, 0.3f, 0.7f}, dark);
         tyre.setLocalEuler({0, 0, 90});
     }
@@ -101,9 +101,9 @@ Object& person(Engine& e, const std::string& name, Color coat) {
     Object& p = kit::group(e, name);
     p.setTag("Pedestrian");
     Object& figure = kit::group(e, name + "_figure", &p);
-    kit::solid(e, name + "_body", &figure, Shape::Capsule, {0, 0.85f, 0}, {0.6f, 1.5f, 0.5f},
+    kit::mesh(e, name + "_body", &figure, Shape::Capsule, {0, 0.85f, 0}, {0.6f, 1.5f, 0.5f},
                makeMaterial("coat", coat));
-    kit::solid(e, name + "_head", &figure, Shape::Sphere, {0, 1.8f, 0}, {0.38f, 0.38f, 0.38f},
+    kit::mesh(e, name + "_head", &figure, Shape::Sphere, {0, 1.8f, 0}, {0.38f, 0.38f, 0.38f},
                makeMaterial("face", Color::rgb(0xf0c8a0)));
     // A step's bob and sway.
     auto& gait = figure.add<SimpleAnimation>();
@@ -151,7 +151,7 @@ void placeScenery(Engine& e, Object& life) {
         Object* depot = e.world().findAny(indexed("depot", i));
         const MeshRenderer* mesh = depot ? depot->get<MeshRenderer>() : nullptr;
         if (!mesh) continue;
-        Object& housing = kit::solid(e, indexed("roof_fan", i), depot, Shape::Cylinder,
+        Object& housing = kit::mesh(e, indexed("roof_fan", i), depot, Shape::Cylinder,
                                      {mesh->size.x * 0.2f, mesh->size.y / 2 + 0.4f, 0}, {3, 0.8f, 3}, metal);
         Object& rotor = kit::group(e, indexed("fan_rotor", i), &housing, {0, 0.5f, 0});
         kit::box(e, "fan_blade_a", &rotor, {}, {2.6f, 0.08f, 0.4f}, blade);
@@ -162,7 +162,7 @@ void placeScenery(Engine& e, Object& life) {
     }
 
     // A turning sign on a pole beside the road to the yard.
-    Object& pole = kit::solid(e, "sign_pole", &scenery, Shape::Cylinder, {150, 3.5f, -17}, {0.4f, 7, 0.4f}, metal);
+    Object& pole = kit::mesh(e, "sign_pole", &scenery, Shape::Cylinder, {150, 3.5f, -17}, {0.4f, 7, 0.4f}, metal);
     pole.add<BoxCollider>(glm::vec3(0.4f, 7, 0.4f));
     Object& sign = kit::group(e, "yard_sign", &pole, {0, 4.2f, 0});
     kit::box(e, "yard_sign_board", &sign, {}, {5, 2, 0.25f}, makeMaterial("sign", Color::rgb(0x2e7d32)));
@@ -178,7 +178,7 @@ void placeScenery(Engine& e, Object& life) {
     const auto lamp = makeMaterial("beacon_lamp", Color::rgb(0xff9100));
     lamp->emissive = 0.7f;
     for (int i = 0; i < 4; ++i) {
-        Object& base = kit::solid(e, indexed("yard_beacon", i), &scenery, Shape::Cylinder, at(corners[i], 3.4f),
+        Object& base = kit::mesh(e, indexed("yard_beacon", i), &scenery, Shape::Cylinder, at(corners[i], 3.4f),
                                   {0.5f, 0.8f, 0.5f}, metal);
         Object& head = kit::group(e, indexed("beacon_head", i), &base, {0, 0.6f, 0});
         kit::box(e, "beacon_light", &head, {0.25f, 0, 0}, {0.5f, 0.3f, 0.3f}, lamp);
@@ -200,7 +200,7 @@ void placeScenery(Engine& e, Object& life) {
     constexpr float kGap = 6.6f;  // at the belt's 1.2 m/s
     Object& load = kit::group(e, "conveyor_load", &frame);
     for (int i = 0; i < 4; ++i)
-        kit::solid(e, indexed("conveyor_bag", i), &load, Shape::Sphere,
+        kit::mesh(e, indexed("conveyor_bag", i), &load, Shape::Sphere,
                    {-kGap * 1.5f + kGap * static_cast<float>(i), 0.9f, 0}, {1.1f, 0.7f, 0.9f}, bag);
     auto& ride = load.add<SimpleAnimation>();
     ride.addClip({"ride", kGap / 1.2f, true, {{0, {-kGap / 2, 0, 0}, {}}, {kGap / 1.2f, {kGap / 2, 0, 0}, {}}}});
@@ -208,7 +208,7 @@ void placeScenery(Engine& e, Object& life) {
 
     // A fountain in the middle of a block, its water rippling and its spray turning.
     const glm::vec2 square = kBlocks[2];
-    Object& basin = kit::solid(e, "fountain", &scenery, Shape::Cylinder, at(square, 0.4f), {7, 0.8f, 7},
+    Object& basin = kit::mesh(e, "fountain", &scenery, Shape::Cylinder, at(square, 0.4f), {7, 0.8f, 7},
                                makeMaterial("fountain_stone", Color::rgb(0xbdbdbd)));
     auto water = makeMaterial("fountain_water", Color::rgb(0x4fc3f7));
     water->striped = true;
@@ -295,7 +295,7 @@ void placeDragon(Engine& e) {
         {0, headAt, {}}, {0.25f, headAt + glm::vec3(0, -0.2f, 0.6f), {20, 0, 0}}, {1, headAt, {}}};
     headPose.poses["Drakaris"] = {{0, headAt, {}}, {0.3f, headAt + glm::vec3(0, 0, 0.4f), {-15, 0, 0}}};
     headPose.poses["IdleSimple"] = {{0, headAt, {}}};
-    Object& fire = kit::solid(e, "dragon_fire", &head, Shape::Wedge, {0, 0, 2}, {0.8f, 0.8f, 2.2f},
+    Object& fire = kit::mesh(e, "dragon_fire", &head, Shape::Wedge, {0, 0, 2}, {0.8f, 0.8f, 2.2f},
                               makeMaterial("dragon_fire", Color::rgb(0xff6d00)));
     fire.get<MeshRenderer>()->materials.front()->emissive = 0.9f;
     auto& firePose = posesOf(fire, anim);
@@ -338,8 +338,8 @@ void placeSpider(Engine& e, Object& life) {
 
     Object& spider = kit::group(e, "spider", &hut, {0, 1.5f, 0});
     auto mat = makeMaterial("spider_skin", Color::rgb(0x212121));
-    kit::solid(e, "spider_abdomen", &spider, Shape::Sphere, {0, 0.9f, -0.9f}, {1.6f, 1.2f, 1.9f}, mat);
-    kit::solid(e, "spider_head", &spider, Shape::Sphere, {0, 0.75f, 0.5f}, {1.0f, 0.8f, 1.0f}, mat);
+    kit::mesh(e, "spider_abdomen", &spider, Shape::Sphere, {0, 0.9f, -0.9f}, {1.6f, 1.2f, 1.9f}, mat);
+    kit::mesh(e, "spider_head", &spider, Shape::Sphere, {0, 0.75f, 0.5f}, {1.0f, 0.8f, 1.0f}, mat);
 
     auto& anim = spider.add<Animator>();
     anim.addState({"walk", 0.8f, true, ""});
@@ -391,7 +391,7 @@ Object& placeWalker(Engine& e, const std::string& name, Color coat, const std::v
 
 Object& placeTurningSign(Engine& e, const std::string& name, glm::vec3 foot, Color board) {
     const auto metal = makeMaterial("sign_pole", Color::rgb(0x78909c));
-    Object& pole = kit::solid(e, name, nullptr, Shape::Cylinder, foot + glm::vec3(0, 3, 0), {0.3f, 6, 0.3f}, metal);
+    Object& pole = kit::mesh(e, name, nullptr, Shape::Cylinder, foot + glm::vec3(0, 3, 0), {0.3f, 6, 0.3f}, metal);
     Object& sign = kit::group(e, name + "_board", &pole, {0, 3.6f, 0});
     kit::box(e, name + "_panel", &sign, {}, {3.2f, 2.2f, 0.2f}, makeMaterial("sign", board));
     kit::box(e, name + "_mark", &sign, {}, {1.2f, 1.4f, 0.3f}, makeMaterial("sign_mark", Color::rgb(0xffffff)));

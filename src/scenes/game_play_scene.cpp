@@ -185,7 +185,7 @@ void buildCity(Engine& e, GameManager& gm, const Palette& p) {
     for (int i = 0; i < 8; ++i) {
         const glm::vec2 t{-125.f + 35.f * static_cast<float>(i), i % 2 ? 122.f : -122.f};
         Object& trunk = kit::box(e, indexed("tree", i), &blocks, at(t, 2), {0.8f, 4, 0.8f}, p.roof);
-        kit::solid(e, indexed("crown", i), &trunk, Shape::Sphere, {0, 3, 0}, {5, 5, 5}, p.tree);
+        kit::mesh(e, indexed("crown", i), &trunk, Shape::Sphere, {0, 3, 0}, {5, 5, 5}, p.tree);
     }
 }
 
@@ -264,14 +264,14 @@ YardParts buildYard(Engine& e, GameManager& gm, const Palette& p) {
         glm::vec2(std::sin(glm::radians(y.unloading.heading)), std::cos(glm::radians(y.unloading.heading))) * 9.f;
     kit::box(e, "dump_pit", &yard, at(behind, 0.05f), {9, 0.06f, 9}, p.pit);
     for (int i = 0; i < 3; ++i) {
-        Object& dust = kit::solid(e, indexed("Particles", i), &yard, Shape::Sphere,
+        Object& dust = kit::mesh(e, indexed("Particles", i), &yard, Shape::Sphere,
                                   at(behind + glm::vec2(-2.f + 2.f * i, 0), 1.5f), {2, 2, 2}, p.garbage);
         dust.add<ParticleEffect>().playOnCreate = true;
         dust.setActive(false);
         parts.particles.add(&dust);
     }
     for (int t = 0; t < 2; ++t) {
-        Object& pile = kit::solid(e, indexed("garbageThrowAnim", t), &yard, Shape::Sphere,
+        Object& pile = kit::mesh(e, indexed("garbageThrowAnim", t), &yard, Shape::Sphere,
                                   at(behind + glm::vec2(0, t ? 2.f : -2.f), 0.6f), {5, 2, 5}, p.garbage);
         pile.setActive(false);
         gm.garbageThrowAnim.add(&pile);
@@ -304,7 +304,7 @@ void trashBoxes(Engine& e, Object& parent, const std::string& prefix, const std:
 // of its body (a vehicle never touches a volume it carries itself).
 void checkpoint(Engine& e, const std::string& name, Object& vehicle, float halfWidth, const Palette& p) {
     Object& cp = volume(e, name, &vehicle, {halfWidth + 1.75f, 1.2f, 0}, {2, 2.4f, 2.5f}, "check_point");
-    kit::solid(e, name + "_ring", &cp, Shape::Cylinder, {0, -1.15f, 0}, {2.2f, 0.1f, 2.2f}, p.marker);
+    kit::mesh(e, name + "_ring", &cp, Shape::Cylinder, {0, -1.15f, 0}, {2.2f, 0.1f, 2.2f}, p.marker);
 }
 
 void buildLevels(Engine& e, GameManager& gm, const Palette& p) {
@@ -461,7 +461,7 @@ Object& garbageTruck(Engine& e, GameManager& gm, GarbageTruckHandle& handle, int
                                 {0.2f, 0.32f, armLength}, p.liftArm);
         beam.setLocalEuler({armPitch, 0, 0});
     }
-    kit::solid(e, indexed("lift_pivot", i), &arm, Shape::Cylinder, {0, 0, 0}, {0.45f, w + 0.5f, 0.45f}, p.liftArm)
+    kit::mesh(e, indexed("lift_pivot", i), &arm, Shape::Cylinder, {0, 0, 0}, {0.45f, w + 0.5f, 0.45f}, p.liftArm)
         .setLocalEuler({0, 0, 90});
     Object& hook = kit::box(e, indexed("vehicleHook", i), &arm, fork, {w + 0.46f, 0.22f, 0.3f}, p.liftArm);
     Object& hanging = kit::box(e, indexed("vehicleTrash", i), &hook, {0, 0, 0}, kTrashBoxSize, p.trashBin);
@@ -537,7 +537,7 @@ Object& garbageTruck(Engine& e, GameManager& gm, GarbageTruckHandle& handle, int
         kit::box(e, indexed("truckGarbage", i), &v, {0, top + 0.6f, hopperZ}, {1.0f, 1.2f, 1.0f}, p.garbage);
     falling.setActive(false);
     handle.truckGarbage.add(&falling);
-    Object& beacon = kit::solid(e, indexed("backAttachment", i), &v, Shape::Cylinder,
+    Object& beacon = kit::mesh(e, indexed("backAttachment", i), &v, Shape::Cylinder,
                                 {0, cabTop + 0.15f, len / 2 - 1.2f}, {0.5f, 0.5f, 0.5f}, p.beacon);
     beacon.setActive(false);
     handle.backAttachment.add(&beacon);
@@ -612,8 +612,8 @@ Object& cargoTruck(Engine& e, GameManager& gm, const Palette& p) {
 void buildPlayer(Engine& e, GameManager& gm, const Palette& p) {
     Object& walker = kit::group(e, "player");
     walker.setTag("Player");
-    kit::solid(e, "player_body", &walker, Shape::Capsule, {0, 0.9f, 0}, {0.7f, 1.8f, 0.7f}, p.skin);
-    kit::solid(e, "player_head", &walker, Shape::Sphere, {0, 1.95f, 0}, {0.45f, 0.45f, 0.45f}, p.skin);
+    kit::mesh(e, "player_body", &walker, Shape::Capsule, {0, 0.9f, 0}, {0.7f, 1.8f, 0.7f}, p.skin);
+    kit::mesh(e, "player_head", &walker, Shape::Sphere, {0, 1.95f, 0}, {0.45f, 0.45f, 0.45f}, p.skin);
     walker.add<CharacterBody>();
     auto& anim = walker.add<Animator>();
     anim.addState({"Base Layer.idle", 1, true, ""});
@@ -632,12 +632,12 @@ void buildPlayer(Engine& e, GameManager& gm, const Palette& p) {
 
     auto& gifts = walker.add<TriggerGift>();
     for (int i = 0; i < 5; ++i) {
-        Object& c = kit::solid(e, indexed("giftModels", i), &walker, Shape::Sphere, {0.9f, 1.2f, -0.4f},
+        Object& c = kit::mesh(e, indexed("giftModels", i), &walker, Shape::Sphere, {0.9f, 1.2f, -0.4f},
                                {0.5f, 0.5f, 0.5f}, p.gifts[i]);
         c.setActive(false);
         gifts.giftModels.add(&c);
     }
-    Object& coins = kit::solid(e, "Coins", &walker, Shape::Cylinder, {0, 2.6f, 0}, {0.6f, 0.1f, 0.6f}, p.coin);
+    Object& coins = kit::mesh(e, "Coins", &walker, Shape::Cylinder, {0, 2.6f, 0}, {0.6f, 0.1f, 0.6f}, p.coin);
     coins.setActive(false);
     gifts.Coins = &coins;
     auto& item = walker.add<AudioSource>();
@@ -660,7 +660,7 @@ void buildGifts(Engine& e, const Palette& p) {
         auto& gift = box.add<TakeGift>();
         gift.Give = kinds[i];
         for (int m = 0; m < 5; ++m) {
-            Object& d = kit::solid(e, indexed("giftModels", m), &box, Shape::Sphere, {0, 0.6f, 0}, {0.5f, 0.5f, 0.5f},
+            Object& d = kit::mesh(e, indexed("giftModels", m), &box, Shape::Sphere, {0, 0.6f, 0}, {0.5f, 0.5f, 0.5f},
                                    p.gifts[m]);
             gift.giftModels.add(&d);
         }
@@ -952,7 +952,7 @@ void buildGamePlay(Engine& e) {
 
     // The way to the yard: guides along the road from the city centre and an arrow over the truck.
     for (int i = 0; i < 3; ++i) {
-        Object& guide = kit::solid(e, indexed("roomEnterence", i), &store, Shape::Wedge,
+        Object& guide = kit::mesh(e, indexed("roomEnterence", i), &store, Shape::Wedge,
                                    {110.f + 18.f * static_cast<float>(i), 0.3f, 0}, {3, 0.4f, 4}, palette.arrow);
         guide.setLocalEuler({0, 90, 0});
         guide.setActive(false);
@@ -976,7 +976,7 @@ void buildGamePlay(Engine& e) {
     // The arrow rides over the truck chosen in the garage.
     const int chosen = keys::SelectIem.get(e.state());
     Object* arrowParent = gm.vehicle.at(chosen == 1 ? 1 : 0).get();
-    Object& arrow = kit::solid(e, "arrow", arrowParent, Shape::Wedge, {0, 6.5f, 0}, {1.2f, 0.4f, 2.4f}, palette.arrow);
+    Object& arrow = kit::mesh(e, "arrow", arrowParent, Shape::Wedge, {0, 6.5f, 0}, {1.2f, 0.4f, 2.4f}, palette.arrow);
     auto& pointer = arrow.add<TargetIndicator>();
     pointer.target = yard.target;
     pointer.rotationSpeed = 6;

@@ -49,7 +49,7 @@ void stage(Engine& e, CutScene& story) {
     kit::box(e, "truck_body", &truck, {0, 1.6f, -0.8f}, {2.4f, 2.4f, 5.2f}, truckPaint);
     kit::box(e, "truck_cab", &truck, {0, 1.4f, 2.6f}, {2.4f, 2.0f, 1.8f}, truckPaint);
     for (int w = 0; w < 4; ++w)
-        kit::solid(e, indexed("truck_wheel", w), &truck, Shape::Cylinder,
+        kit::mesh(e, indexed("truck_wheel", w), &truck, Shape::Cylinder,
                    {w % 2 ? 1.2f : -1.2f, 0.5f, w < 2 ? 2.4f : -2.4f}, {1.0f, 0.4f, 1.0f}, dark);
     Object& engineHum = kit::group(e, indexed("Sound", 1), &truck);
     sound(engineHum, clips::kEngineHum, true).volume = 0.3f;

@@ -94,9 +94,9 @@ struct Menu {
 // ---- 3D: the garage and the trucks ----------------------------------------------------------
 
 Object& wheel(Engine& e, const std::string& name, Object* parent, glm::vec3 pos, const Palette& p) {
-    Object& w = kit::solid(e, name, parent, Shape::Cylinder, pos, {1.0f, 0.45f, 1.0f}, p.tyre);
+    Object& w = kit::mesh(e, name, parent, Shape::Cylinder, pos, {1.0f, 0.45f, 1.0f}, p.tyre);
     w.setLocalEuler({0, 0, 90});
-    kit::solid(e, name + "_rim", &w, Shape::Cylinder, {0, 0, 0}, {0.55f, 0.5f, 0.55f}, p.rim);
+    kit::mesh(e, name + "_rim", &w, Shape::Cylinder, {0, 0, 0}, {0.55f, 0.5f, 0.55f}, p.rim);
     return w;
 }
 
@@ -111,7 +111,7 @@ Object& truckModel(Engine& e, Object& truck, const TruckDef& def, const Material
              p.chassis);
     Object* body = nullptr;
     if (def.roundBody) {
-        body = &kit::solid(e, "body", &truck, Shape::Cylinder, {0, 0.95f + b.y * 0.5f, bodyZ}, {b.x, b.z, b.y}, paint);
+        body = &kit::mesh(e, "body", &truck, Shape::Cylinder, {0, 0.95f + b.y * 0.5f, bodyZ}, {b.x, b.z, b.y}, paint);
         body->setLocalEuler({90, 0, 0});
     } else {
         body = &kit::box(e, "body", &truck, {0, 0.95f + b.y * 0.5f, bodyZ}, b, paint);
@@ -161,11 +161,11 @@ void buildGarageScenery(Engine& e, const Menu& m, const Palette& p) {
     }
     for (int i = 0; i < 3; ++i)
         kit::box(e, indexed("ceiling_lamp", i), &garage, {-6.f + 6.f * i, 8.5f, -2}, {3.5f, 0.15f, 0.8f}, p.lamp);
-    kit::solid(e, "turntable", &garage, Shape::Cylinder, {0, 0.08f, 0}, {10, 0.16f, 10}, p.turntable);
+    kit::mesh(e, "turntable", &garage, Shape::Cylinder, {0, 0.08f, 0}, {10, 0.16f, 10}, p.turntable);
     // Workshop clutter along the walls.
     for (int i = 0; i < 3; ++i)
         for (int h = 0; h < 3; ++h) {
-            Object& t = kit::solid(e, indexed("tyre_stack", i * 3 + h), &garage, Shape::Cylinder,
+            Object& t = kit::mesh(e, indexed("tyre_stack", i * 3 + h), &garage, Shape::Cylinder,
                                    {-10.5f + 1.3f * i, 0.25f + 0.5f * h, -8.5f}, {1.1f, 0.45f, 1.1f}, p.tyre);
             t.setActive(i + h < 4);
         }
@@ -173,7 +173,7 @@ void buildGarageScenery(Engine& e, const Menu& m, const Palette& p) {
     for (int i = 0; i < 3; ++i)
         kit::box(e, indexed("shelf_bin", i), &garage, {7.f + 1.5f * i, 3.4f, -9.2f}, {1.0f, 0.8f, 0.9f}, p.bin);
     for (int i = 0; i < 4; ++i)
-        kit::solid(e, indexed("cone", i), &garage, Shape::Cylinder, {-7.f + (i % 2) * 1.2f, 0.4f, 5.f + (i / 2) * 1.5f},
+        kit::mesh(e, indexed("cone", i), &garage, Shape::Cylinder, {-7.f + (i % 2) * 1.2f, 0.4f, 5.f + (i / 2) * 1.5f},
                    {0.45f, 0.8f, 0.45f}, p.cone);
     m.coins.Garage = &garage;
 

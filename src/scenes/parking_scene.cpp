@@ -208,7 +208,7 @@ Object& buildTruck(Engine& e, const Palette& p, ParkingLevel*& rules) {
     drive.tuning.wheels = VehicleTuning::fourWheels(1.05f, 1.9f, -1.9f, 0.48f);
     for (std::size_t w = 0; w < drive.tuning.wheels.size(); ++w) {
         WheelSpec& spec = drive.tuning.wheels[w];
-        Object& wheel = kit::solid(e, indexed("wheel", static_cast<int>(w)), &truck, Shape::Cylinder, spec.position,
+        Object& wheel = kit::mesh(e, indexed("wheel", static_cast<int>(w)), &truck, Shape::Cylinder, spec.position,
                                    {spec.radius * 2, 0.4f, spec.radius * 2}, p.truckDark);
         wheel.setLocalEuler({0, 0, 90});
         spec.visual = &wheel;

@@ -15,15 +15,15 @@ Object& marker(Engine& e, const std::string& name, Object* parent, glm::vec3 pos
     return group(e, name, parent, pos, yaw);
 }
 
-Object& solid(Engine& e, const std::string& name, Object* parent, Shape shape, glm::vec3 pos, glm::vec3 size,
-              MaterialPtr material) {
+Object& mesh(Engine& e, const std::string& name, Object* parent, Shape shape, glm::vec3 pos, glm::vec3 size,
+             MaterialPtr material) {
     Object& o = group(e, name, parent, pos);
     o.add<MeshRenderer>(shape, size, std::move(material));
     return o;
 }
 
 Object& box(Engine& e, const std::string& name, Object* parent, glm::vec3 pos, glm::vec3 size, MaterialPtr material) {
-    return solid(e, name, parent, Shape::Box, pos, size, std::move(material));
+    return mesh(e, name, parent, Shape::Box, pos, size, std::move(material));
 }
 
 Object& uiNode(Engine& e, const std::string& name, Object* parent, const Place& place) {

@@ -18,8 +18,9 @@ std::string indexed(const std::string& field, int i);
 
 Object& group(Engine& e, const std::string& name, Object* parent = nullptr, glm::vec3 pos = {}, float yaw = 0);
 Object& marker(Engine& e, const std::string& name, Object* parent, glm::vec3 pos, float yaw = 0);
-Object& solid(Engine& e, const std::string& name, Object* parent, Shape shape, glm::vec3 pos, glm::vec3 size,
-              MaterialPtr material);
+// Something to see and nothing to hit: a mesh without a collider.
+Object& mesh(Engine& e, const std::string& name, Object* parent, Shape shape, glm::vec3 pos, glm::vec3 size,
+             MaterialPtr material);
 Object& box(Engine& e, const std::string& name, Object* parent, glm::vec3 pos, glm::vec3 size, MaterialPtr material);
 
 struct Place {

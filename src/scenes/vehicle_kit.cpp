@@ -30,11 +30,11 @@ void equipVehicle(Engine& e, Object& vehicle, const VehicleShape& shape, const M
     for (std::size_t w = 0; w < tuning.wheels.size(); ++w) {
         Object& hub = kit::group(e, kit::indexed(vehicle.name() + "_wheel", static_cast<int>(w)), &vehicle,
                                  tuning.wheels[w].position);
-        kit::solid(e, hub.name() + "_tyre", &hub, Shape::Cylinder, {0, 0, 0},
+        kit::mesh(e, hub.name() + "_tyre", &hub, Shape::Cylinder, {0, 0, 0},
                    {shape.wheelRadius * 2, 0.45f, shape.wheelRadius * 2}, wheelMaterial)
             .setLocalEuler({0, 0, 90});
         // A hub a little wider than the tyre shows on both faces.
-        kit::solid(e, hub.name() + "_hub", &hub, Shape::Cylinder, {0, 0, 0},
+        kit::mesh(e, hub.name() + "_hub", &hub, Shape::Cylinder, {0, 0, 0},
                    {shape.wheelRadius * 1.05f, 0.47f, shape.wheelRadius * 1.05f}, hubMaterial())
             .setLocalEuler({0, 0, 90});
         tuning.wheels[w].visual = &hub;

@@ -71,7 +71,7 @@ const std::vector<VanSpec> kVans = {
 
 Blueprint::Build burst(Color color, float size, float lifetime) {
     return [=](Engine& e, Object* parent) -> Object& {
-        Object& o = kit::solid(e, "burst", parent, Shape::Sphere, {0, size * 0.5f, 0}, glm::vec3(size),
+        Object& o = kit::mesh(e, "burst", parent, Shape::Sphere, {0, size * 0.5f, 0}, glm::vec3(size),
                                makeMaterial("burst", color));
         auto& fx = o.add<ParticleEffect>();
         fx.duration = lifetime;
@@ -103,7 +103,7 @@ Blueprint::Build pickup(Color color, Shape shape, float value, Ref<Object> effec
     return [=](Engine& e, Object* parent) -> Object& {
         Object& o = kit::group(e, "pickup", parent);
         Object& mesh =
-            kit::solid(e, "pickup_mesh", &o, shape, {0, 0.5f, 0}, {0.5f, 0.12f, 0.5f}, makeMaterial("pickup", color));
+            kit::mesh(e, "pickup_mesh", &o, shape, {0, 0.5f, 0}, {0.5f, 0.12f, 0.5f}, makeMaterial("pickup", color));
         auto& spin = mesh.add<SimpleAnimation>();
         spin.addClip(kit::spinClip(1.0f, 0.5f, 0.12f));
         spin.playOnCreate = true;
@@ -126,7 +126,7 @@ Blueprint::Build detail(std::vector<std::tuple<Shape, glm::vec3, glm::vec3, Colo
         Object& o = kit::group(e, "detail", parent);
         int i = 0;
         for (const auto& [shape, at, size, color] : parts)
-            kit::solid(e, indexed("detail_part", i++), &o, shape, at, size, makeMaterial("detail", color));
+            kit::mesh(e, indexed("detail_part", i++), &o, shape, at, size, makeMaterial("detail", color));
         o.add<ZIRRemoveAfterTime>().removeAfter = kPieceLifetime;
         return o;
     };
@@ -232,7 +232,7 @@ void buildZigzag(Engine& e, const ZigzagLook& look) {
     auto groundMat = makeMaterial("zigzag_ground", look.ground);
     groundMat->striped = true;
     gc.groundObject =
-        &kit::solid(e, "groundObject", nullptr, Shape::Plane, {0, look.groundY, 0}, {160, 1, 160}, groundMat);
+        &kit::mesh(e, "groundObject", nullptr, Shape::Plane, {0, look.groundY, 0}, {160, 1, 160}, groundMat);
 
     Object& music = kit::group(e, "music");
     auto& tune = music.add<AudioSource>();

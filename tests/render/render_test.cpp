@@ -60,7 +60,7 @@ protected:
         kit::box(e, "ground", nullptr, {0, -0.05f, 0}, {60, 0.1f, 60}, makeMaterial("ground", Color::rgb(0x8fbf6a)));
         redBox = &kit::box(e, "red", nullptr, {0, 1, 0}, {2, 2, 2}, makeMaterial("red", Color::rgb(0xd03030)));
         kit::box(e, "blue", nullptr, {4, 0.75f, 3}, {1.5f, 1.5f, 1.5f}, makeMaterial("blue", Color::rgb(0x2060d0)));
-        kit::solid(e, "pillar", nullptr, Shape::Cylinder, {-4, 1.5f, 2}, {1, 3, 1},
+        kit::mesh(e, "pillar", nullptr, Shape::Cylinder, {-4, 1.5f, 2}, {1, 3, 1},
                    makeMaterial("y", Color::rgb(0xe0c020)));
         Object& cam = kit::group(e, "camera", nullptr, {0, 3, -8});
         cam.setLocalEuler({15, 0, 0});
