@@ -265,14 +265,14 @@ YardParts buildYard(Engine& e, GameManager& gm, const Palette& p) {
     kit::box(e, "dump_pit", &yard, at(behind, 0.05f), {9, 0.06f, 9}, p.pit);
     for (int i = 0; i < 3; ++i) {
         Object& dust = kit::mesh(e, indexed("Particles", i), &yard, Shape::Sphere,
-                                  at(behind + glm::vec2(-2.f + 2.f * i, 0), 1.5f), {2, 2, 2}, p.garbage);
+                                 at(behind + glm::vec2(-2.f + 2.f * i, 0), 1.5f), {2, 2, 2}, p.garbage);
         dust.add<ParticleEffect>().playOnCreate = true;
         dust.setActive(false);
         parts.particles.add(&dust);
     }
     for (int t = 0; t < 2; ++t) {
         Object& pile = kit::mesh(e, indexed("garbageThrowAnim", t), &yard, Shape::Sphere,
-                                  at(behind + glm::vec2(0, t ? 2.f : -2.f), 0.6f), {5, 2, 5}, p.garbage);
+                                 at(behind + glm::vec2(0, t ? 2.f : -2.f), 0.6f), {5, 2, 5}, p.garbage);
         pile.setActive(false);
         gm.garbageThrowAnim.add(&pile);
     }
@@ -394,16 +394,25 @@ void truckDetails(Engine& e, Object& v, int i, const VehicleShape& shape, float 
 }
 
 // The brake-and-take-over of a stop, with its sound; the notice is wired with the HUD.
-void handOverStop(Object& vehicle) {
+HandOverStop& handOverStop(Object& vehicle) {
     auto& stop = vehicle.add<HandOverStop>();
     auto& cue = vehicle.add<AudioSource>();
     cue.clip = clips::kHandOver;
     cue.volume = 0.8f;
     stop.sound = &cue;
+    return stop;
 }
 
-Object& garbageTruck(Engine& e, GameManager& gm, GarbageTruckHandle& handle, int i, Object* parent,
-                     const YardParts& yard, const Palette& p) {
+// What a truck holds that the HUD's notices and hints are wired into.
+struct TruckParts {
+    Object& vehicle;
+    GarbageAttach& attach;
+    GarbageTruckControler& gates;
+    HandOverStop& stop;
+};
+
+TruckParts garbageTruck(Engine& e, GameManager& gm, GarbageTruckHandle& handle, int i, Object* parent,
+                        const YardParts& yard, const Palette& p) {
     Object& v = kit::group(e, indexed("vehicle", i), parent);
     v.setTag("Player");
     const VehicleShape shape = i == 0 ? VehicleShape::garbageTruck() : VehicleShape::bigGarbageTruck();
@@ -538,7 +547,7 @@ Object& garbageTruck(Engine& e, GameManager& gm, GarbageTruckHandle& handle, int
     falling.setActive(false);
     handle.truckGarbage.add(&falling);
     Object& beacon = kit::mesh(e, indexed("backAttachment", i), &v, Shape::Cylinder,
-                                {0, cabTop + 0.15f, len / 2 - 1.2f}, {0.5f, 0.5f, 0.5f}, p.beacon);
+                               {0, cabTop + 0.15f, len / 2 - 1.2f}, {0.5f, 0.5f, 0.5f}, p.beacon);
     beacon.setActive(false);
     handle.backAttachment.add(&beacon);
 
@@ -567,17 +576,22 @@ Object& garbageTruck(Engine& e, GameManager& gm, GarbageTruckHandle& handle, int
     unloadSound.clip = clips::kGarbageFall;
     thrower.Sound = &unloadSound;
 
-    handOverStop(v);
+    HandOverStop& stop = handOverStop(v);
 
     auto& gates = v.add<GarbageTruckControler>();
     gates.door_open = yard.gates[0];
     gates.door_open2 = yard.gates[1];
     gates.door_open3 = yard.gates[2];
     gates.door_open4 = yard.gates[3];
-    return v;
+    return {v, attach, gates, stop};
 }
 
-Object& cargoTruck(Engine& e, GameManager& gm, const Palette& p) {
+struct CargoParts {
+    TruckController& controller;
+    HandOverStop& stop;
+};
+
+CargoParts cargoTruck(Engine& e, GameManager& gm, const Palette& p) {
     Object& cargo = kit::group(e, "cargoTruck");
     const VehicleShape shape = VehicleShape::cargoTruck();
     equipVehicle(e, cargo, shape, p.truckDark);
@@ -601,10 +615,10 @@ Object& cargoTruck(Engine& e, GameManager& gm, const Palette& p) {
                      {0, shape.clearance + 1.5f, -3.2f + 1.2f * static_cast<float>(i)}, {0.9f, 1.0f, 0.9f}, p.trashBin);
         gm.garbageTrashOnTruck.add(&onTruck);
     }
-    cargo.add<TruckController>().triggerButton = gm.pressBtn;
-    handOverStop(cargo);
+    auto& controller = cargo.add<TruckController>();
+    HandOverStop& stop = handOverStop(cargo);
     cargo.setActive(false);
-    return cargo;
+    return {controller, stop};
 }
 
 // ---- The walking player -------------------------------------------------------------------------
@@ -633,7 +647,7 @@ void buildPlayer(Engine& e, GameManager& gm, const Palette& p) {
     auto& gifts = walker.add<TriggerGift>();
     for (int i = 0; i < 5; ++i) {
         Object& c = kit::mesh(e, indexed("giftModels", i), &walker, Shape::Sphere, {0.9f, 1.2f, -0.4f},
-                               {0.5f, 0.5f, 0.5f}, p.gifts[i]);
+                              {0.5f, 0.5f, 0.5f}, p.gifts[i]);
         c.setActive(false);
         gifts.giftModels.add(&c);
     }
@@ -661,7 +675,7 @@ void buildGifts(Engine& e, const Palette& p) {
         gift.Give = kinds[i];
         for (int m = 0; m < 5; ++m) {
             Object& d = kit::mesh(e, indexed("giftModels", m), &box, Shape::Sphere, {0, 0.6f, 0}, {0.5f, 0.5f, 0.5f},
-                                   p.gifts[m]);
+                                  p.gifts[m]);
             gift.giftModels.add(&d);
         }
         Object& sparkle = kit::group(e, "Particles", &box);
@@ -686,14 +700,16 @@ Object& buildSystemSetting(Engine& e, Object& c) {
         Ref<Object> SystemSetting::*on;
         Ref<Object> SystemSetting::*off;
     };
-    const Toggle toggles[] = {{"abs_btn", "ABS", &SystemSetting::SetABS, &SystemSetting::abs_on, &SystemSetting::abs_off},
-                              {"tcs_btn", "TCS", &SystemSetting::SetTCS, &SystemSetting::tcs_on, &SystemSetting::tcs_off},
-                              {"esp_btn", "ESP", &SystemSetting::SetESP, &SystemSetting::esp_on, &SystemSetting::esp_off}};
+    const Toggle toggles[] = {
+        {"abs_btn", "ABS", &SystemSetting::SetABS, &SystemSetting::abs_on, &SystemSetting::abs_off},
+        {"tcs_btn", "TCS", &SystemSetting::SetTCS, &SystemSetting::tcs_on, &SystemSetting::tcs_off},
+        {"esp_btn", "ESP", &SystemSetting::SetESP, &SystemSetting::esp_on, &SystemSetting::esp_off}};
     const Color off = Color::rgb(0x455a64), on = Color::rgb(0x2e7d32);
     for (int i = 0; i < 3; ++i) {
         const Toggle& t = toggles[i];
         const kit::Place place{{0, 0.5f}, {130, 60}, {static_cast<float>(i) * 140.f, 0}, {0, 0.5f}};
-        Object& b = kit::button(e, t.name, &bar, place, "", [&sys, op = t.op] { (sys.*op)(); }, Color{0, 0, 0, 0});
+        Object& b = kit::button(
+            e, t.name, &bar, place, "", [&sys, op = t.op] { (sys.*op)(); }, Color{0, 0, 0, 0});
         sys.*t.on = &kit::panel(e, std::string(t.name) + "_on", &b, {{0.5f, 0.5f}, place.size}, on);
         kit::label(e, std::string(t.name) + "_on_text", (sys.*t.on).get(), {{0.5f, 0.5f}, place.size},
                    std::string(t.caption) + " ON", 24);
@@ -785,7 +801,16 @@ void buildMiniMap(Engine& e, Object& canvas, GameManager& gm, const YardParts& y
     mini.stops = gm.l1_checkPoint;
 }
 
-void buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& handle, const YardParts& yard) {
+// The HUD's pieces that the trucks are wired to.
+struct HudParts {
+    Object& fullNotice;
+    Object& fillNotice;
+    Object& handOverNotice;
+    Object& checkpointHint;
+    Object& placeTrash;
+};
+
+HudParts buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& handle, const YardParts& yard) {
     Object& c = kit::canvas(e, "Canvas");
     const Color dark{0.05f, 0.07f, 0.1f, 0.72f};
     addDashboard(e, c, gm.object()).onFoot = gm.player;
@@ -826,18 +851,12 @@ void buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& handle
         return n;
     };
     gm.slowDownText = &notice("slowDownText", "Slow down!", 0.22f, Color::rgb(0xff5252));
-    notice("handOverText", "Auto stop: the game takes the wheel", 0.45f, Color::rgb(0x80d8ff));
+    Object& handOver = notice("handOverText", "Auto stop: the game takes the wheel", 0.45f, Color::rgb(0x80d8ff));
     handle.dropText =
         &notice("dropText", "Target weight loaded: take it to the dumping yard", 0.3f, Color::rgb(0xffd54f));
     handle.dropText01 = &notice("dropText01", "Truck is full: take it to the dumping yard", 0.3f, Color::rgb(0xffd54f));
     Object& fullNotice = notice("t_fulluLoaded", "Truck is fully loaded", 0.38f, Color::rgb(0xff8a65));
     Object& fillNotice = notice("t_fill", "This trash box is already empty", 0.38f, Color::rgb(0xff8a65));
-    for (const char* name : {"GarbageAttach[0]", "GarbageAttach[1]"})
-        if (Object* s = e.world().findAny(name))
-            if (auto* sensor = s->get<GarbageAttach>()) {
-                sensor->t_fulluLoaded = &fullNotice;
-                sensor->t_fill = &fillNotice;
-            }
 
     Object& rewardNot = kit::panel(e, "Reward_Not", &c, {{0.5f, 0.45f}, {520, 80}}, dark);
     kit::label(e, "Reward_Not_text", &rewardNot, {{0.5f, 0.5f}, {500, 70}}, "Video not available", 30);
@@ -875,9 +894,6 @@ void buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& handle
     Object& hint =
         kit::label(e, "triggerButton", &c, {{0.5f, 0.16f}, {600, 44}}, "Checkpoint", 30, Color::rgb(0x42f5c8));
     hint.setActive(false);
-    for (const char* name : {"vehicle[0]", "vehicle[1]"})
-        if (Object* v = e.world().findAny(name))
-            if (auto* gates = v->get<GarbageTruckControler>()) gates->triggerButton = &hint;
 
     // On-screen controls on foot and at the wheel.
     buildTouchControls(e, c, gm);
@@ -928,6 +944,7 @@ void buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& handle
         gm.object().get<Dashboard>()->covers.add(cover);
         gm.object().get<MiniMap>()->covers.add(cover);
     }
+    return {fullNotice, fillNotice, handOver, hint, press};
 }
 
 }  // namespace
@@ -953,7 +970,7 @@ void buildGamePlay(Engine& e) {
     // The way to the yard: guides along the road from the city centre and an arrow over the truck.
     for (int i = 0; i < 3; ++i) {
         Object& guide = kit::mesh(e, indexed("roomEnterence", i), &store, Shape::Wedge,
-                                   {110.f + 18.f * static_cast<float>(i), 0.3f, 0}, {3, 0.4f, 4}, palette.arrow);
+                                  {110.f + 18.f * static_cast<float>(i), 0.3f, 0}, {3, 0.4f, 4}, palette.arrow);
         guide.setLocalEuler({0, 90, 0});
         guide.setActive(false);
         handle.roomEnterence.add(&guide);
@@ -962,8 +979,10 @@ void buildGamePlay(Engine& e) {
     Object& trucks = kit::group(e, "trucks");
     // Both trucks wait hidden: the level shows the one chosen in the garage, so only its sensors
     // are ever created.
+    std::vector<TruckParts> garbageTrucks;
     for (int i = 0; i < 2; ++i) {
-        Object& v = garbageTruck(e, gm, handle, i, &trucks, yard, palette);
+        garbageTrucks.push_back(garbageTruck(e, gm, handle, i, &trucks, yard, palette));
+        Object& v = garbageTrucks.back().vehicle;
         v.setActive(false);
         gm.vehicle.add(&v);
     }
@@ -986,11 +1005,18 @@ void buildGamePlay(Engine& e) {
     buildPlayer(e, gm, palette);
     root.add<InGameAdInit>().mainCamera = componentOf<Camera>(gm.player_camera);
     buildGifts(e, palette);
-    buildHud(e, gm, ui, handle, yard);
-    cargoTruck(e, gm, palette);
-    Object* notice = e.world().findAny("handOverText");
-    for (Object* v : {gm.vehicle.at(0).get(), gm.vehicle.at(1).get(), gm.cargoTruck.get()})
-        if (auto* stop = v ? v->get<HandOverStop>() : nullptr) stop->notice = notice;
+    const HudParts hud = buildHud(e, gm, ui, handle, yard);
+    const CargoParts cargo = cargoTruck(e, gm, palette);
+
+    // The trucks' notices and hints are the HUD's.
+    for (const TruckParts& t : garbageTrucks) {
+        t.attach.t_fulluLoaded = &hud.fullNotice;
+        t.attach.t_fill = &hud.fillNotice;
+        t.gates.triggerButton = &hud.checkpointHint;
+        t.stop.notice = &hud.handOverNotice;
+    }
+    cargo.controller.triggerButton = &hud.placeTrash;
+    cargo.stop.notice = &hud.handOverNotice;
     placeCityLife(e);
 }
 
