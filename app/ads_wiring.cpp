@@ -8,16 +8,25 @@
 
 namespace cs::app {
 
+std::optional<DeployConfig> loadDeploySettings(const std::string& mode) {
+    std::string error;
+    const auto file = DeployConfig::locate();
+    auto cfg = DeployConfig::load(file, error);
+    if (!cfg) {
+        // A file that is there but wrong is refused whatever the ad mode; only a missing one is
+        // taken, without ads, with its pages closed.
+        std::error_code ec;
+        if (mode != "none" || std::filesystem::exists(file, ec)) throw UsageError("deployment settings: " + error);
+        log().warn("deployment settings: {}; external pages stay closed", error);
+    }
+    return cfg;
+}
+
 AdsRuntime::AdsRuntime(Engine& engine, const std::string& mode, const std::filesystem::path& dataDir)
     : engine_(engine), mode_(mode) {
     if (mode != "none" && mode != "ready" && mode != "fail")
         throw UsageError("--ads: unknown mode '" + mode + "' (none, ready or fail)");
-    std::string error;
-    auto cfg = DeployConfig::load(DeployConfig::locate(), error);
-    if (!cfg) {
-        if (mode != "none") throw UsageError("deployment settings: " + error);
-        log().warn("deployment settings: {}; external pages stay closed", error);
-    } else {
+    if (auto cfg = loadDeploySettings(mode)) {
         config_ = std::make_unique<DeployConfig>(std::move(*cfg));
         engine.provide<DeployConfig>(config_.get());
     }

@@ -7,6 +7,7 @@
 //   fail   every load fails (NoFill) after 0.5 s
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
@@ -19,10 +20,14 @@ namespace cs::app {
 
 class Session;
 
+// The deployment settings, checked at every start whatever the ad mode: a malformed file, or a
+// folder in its place, throws UsageError naming the file and line. A missing file is taken in
+// mode none (nullopt: external pages stay closed).
+std::optional<DeployConfig> loadDeploySettings(const std::string& mode);
+
 class AdsRuntime {
 public:
-    // Throws UsageError for an unknown mode, or when a mode with ads finds no usable deployment
-    // settings (the message names the file and the line). The engine must not be used after
+    // Throws UsageError for an unknown mode, or as loadDeploySettings does. The engine must not be used after
     // this object is gone.
     AdsRuntime(Engine& engine, const std::string& mode, const std::filesystem::path& dataDir);
 

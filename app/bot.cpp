@@ -622,6 +622,11 @@ BotOutcome Bot::play() {
         if (opts_.freeMode && e.clock().time() - start > opts_.freeModeLimit) break;
     }
     out.gameSeconds = e.clock().time() - start;
+    // The level end pays and unlocks when it starts: one more frame, so that is saved.
+    if (e.activeScene() == "End level screen") {
+        session_.step();
+        ++out.frames;
+    }
     out.won = e.activeScene() == "End level screen" && GameManager::is_complete;
     return out;
 }

@@ -1,13 +1,18 @@
 #include "cli.h"
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <iostream>
 #include <optional>
 
 #include <CLI/CLI.hpp>
 
 #include "ads_wiring.h"
+#include "cli_checks.h"
 #include "mode_bots.h"
 #include "session.h"
 
@@ -45,14 +50,14 @@ void addStartOptions(CLI::App& cmd, RawOptions& raw) {
 }
 
 void addCommonOptions(CLI::App& cmd, RawOptions& raw) {
-    cmd.add_option("--data-dir", raw.dataDir, "where the saved game, analytics and log live");
+    cmd.add_option("--data-dir", raw.dataDir, "where the saved game, analytics and log live")->check(nonEmpty());
     cmd.add_option("--set", raw.sets, "KEY=VALUE written to the saved state first (i:N, f:X, s:TEXT)");
     addStartOptions(cmd, raw);
-    cmd.add_option("--scene", raw.scene, "first scene to load (default: build position 0)");
+    cmd.add_option("--scene", raw.scene, "first scene to load (default: build position 0)")->check(nonEmpty());
     cmd.add_option("--network", raw.network, "device reachability: on or off")->check(CLI::IsMember({"on", "off"}));
     cmd.add_option("--ads", raw.ads, "ad network: none, ready or fail")->check(CLI::IsMember({"none", "ready", "fail"}));
     cmd.add_option("--at", raw.at, "T:ACTION at T seconds of simulated real time");
-    cmd.add_option("--run", raw.run, "seconds of simulated real time to run")->check(CLI::NonNegativeNumber);
+    cmd.add_option("--run", raw.run, "seconds of simulated real time to run")->check(numberWithin(0, kMaxRunSeconds));
     cmd.add_flag("--dump", raw.dump, "print the final state as JSON");
     cmd.add_flag("--screen", raw.screen, "print what a player reads at the end");
 }
@@ -99,7 +104,7 @@ int runSim(const RunOptions& opts) {
     session.begin();
     session.run();
     if (opts.screen) std::cout << session.screenText();
-    if (opts.dump) std::cout << session.dump().dump() << "\n";
+    if (opts.dump) std::cout << session.dumpText() << "\n";
     return 0;
 }
 
@@ -111,16 +116,31 @@ int runBot(RunOptions opts, const BotRun& run) {
     const auto wallStart = std::chrono::steady_clock::now();
     const BotReport out = playRun(session, run);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    if (opts.dump) std::cout << session.dump().dump() << "\n";
+    if (opts.dump) std::cout << session.dumpText() << "\n";
     std::fprintf(stderr, "bot: %s: %s after %.1f s of game time (%.1f s of real time in %.2f s: %.0fx real time)\n",
                  out.what.c_str(), out.result.c_str(), out.gameSeconds, session.realTime(), wall,
                  wall > 0 ? session.realTime() / wall : 0.0);
     return out.done ? 0 : 1;
 }
 
+// Refuses a screenshot that could not be written, before the run rather than after it.
+void checkWritable(const std::filesystem::path& file) {
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(file, ec);
+    if (std::filesystem::is_directory(file, ec)) throw UsageError("--screenshot: '" + file.string() + "' is a folder");
+    {
+        std::ofstream probe(file, std::ios::binary | std::ios::app);
+        if (!probe) throw UsageError("--screenshot: cannot write '" + file.string() + "': " + std::strerror(errno));
+    }
+    if (!existed) std::filesystem::remove(file, ec);
+}
+
 }  // namespace
 
 int runCli(int argc, char** argv) {
+    // A file-size limit makes a write fail, which the saved game handles; the signal would end
+    // the game instead.
+    std::signal(SIGXFSZ, SIG_IGN);
     CLI::App app{"Curbside: a city garbage-truck driving game"};
     app.require_subcommand(0, 1);
     RawOptions simRaw;
@@ -130,7 +150,8 @@ int runCli(int argc, char** argv) {
     BotRun bot;
     CLI::App* botCmd = app.add_subcommand("bot", "play a level, a mini game or the way from the first screen "
                                                  "headless by itself and dump the end state");
-    botCmd->add_option("--data-dir", botRaw.dataDir, "where the saved game, analytics and log live");
+    botCmd->add_option("--data-dir", botRaw.dataDir, "where the saved game, analytics and log live")
+        ->check(nonEmpty());
     botCmd->add_option("--set", botRaw.sets, "KEY=VALUE written to the saved state first (i:N, f:X, s:TEXT)");
     addStartOptions(*botCmd, botRaw);
     botCmd->add_option("--network", botRaw.network, "device reachability: on or off")
@@ -143,13 +164,13 @@ int runCli(int argc, char** argv) {
         bool free = false, chase = false, zigzag = false, journey = false;
     } flags;
     CLI::Option* level = botCmd->add_option("--level", bot.career.level, "career level to play, 1 to 30")
-                             ->check(CLI::Range(1, 30));
+                             ->check(integerWithin(1, 30));
     CLI::Option* truck =
-        botCmd->add_option("--truck", bot.career.truck, "truck to drive, 0 or 1")->check(CLI::Range(0, 1));
+        botCmd->add_option("--truck", bot.career.truck, "truck to drive, 0 or 1")->check(integerWithin(0, 1));
     CLI::Option* free = botCmd->add_flag("--free", flags.free, "play the free mode instead of a career level");
     CLI::Option* parking =
         botCmd->add_option("--parking", bot.parkingLevel, "park the parking level with that number, 1 to 20")
-            ->check(CLI::Range(1, 20));
+            ->check(integerWithin(1, 20));
     CLI::Option* chase = botCmd->add_flag("--chase", flags.chase, "play a chase run to its end and report the score");
     CLI::Option* zigzag = botCmd->add_flag("--zigzag", flags.zigzag, "play a zigzag run to its end and report the score");
     CLI::Option* journey =
@@ -162,7 +183,7 @@ int runCli(int argc, char** argv) {
     botCmd->add_option("--scene", bot.scene, "chase: CarChaseGame or CarChaseGame2; zigzag: CS_Game or CS_Game2");
     botCmd->add_option("--let-go", bot.letGoAfter,
                        "game seconds after which the chase and zigzag bots let go of the controls (default 300)")
-        ->check(CLI::Range(0.0, 1e6));
+        ->check(numberWithin(0, 1e6));
 #ifdef CURBSIDE_HAS_RENDER
     // No subcommand: the window, on the runner's options plus its own. A player gets the
     // local ad network by default.
@@ -185,7 +206,11 @@ int runCli(int argc, char** argv) {
         return 2;
     }
     try {
-        if (sim->parsed()) return runSim(toRunOptions(simRaw));
+        if (sim->parsed()) {
+            RunOptions opts = toRunOptions(simRaw);
+            loadDeploySettings(opts.ads);
+            return runSim(opts);
+        }
         if (botCmd->parsed()) {
             bot.mode = flags.free        ? BotMode::Free
                        : parking->count() ? BotMode::Parking
@@ -193,11 +218,17 @@ int runCli(int argc, char** argv) {
                        : flags.zigzag     ? BotMode::Zigzag
                        : flags.journey    ? BotMode::Journey
                                           : BotMode::Career;
-            return runBot(toRunOptions(botRaw), bot);
+            RunOptions opts = toRunOptions(botRaw);
+            loadDeploySettings(opts.ads);
+            return runBot(opts, bot);
         }
 #ifdef CURBSIDE_HAS_RENDER
         RunOptions opts = toRunOptions(windowRaw);
-        if (!screenshot.empty()) opts.screenshot = screenshot;
+        loadDeploySettings(opts.ads);
+        if (!screenshot.empty()) {
+            checkWritable(screenshot);
+            opts.screenshot = screenshot;
+        }
         desktop.timed = app.count("--run") > 0;
         return openWindow(opts, desktop, [&opts](Session& session) { installAds(session, opts.ads); });
 #else

@@ -172,7 +172,7 @@ int runDesktop(const RunOptions& opts, const DesktopOptions& window, const Sessi
                          {"p99FrameMs", p99 * 1000}};
     });
     if (opts.screen) std::cout << session.screenText();
-    if (opts.dump) std::cout << session.dump().dump() << "\n";
+    if (opts.dump) std::cout << session.dumpText() << "\n";
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "run_options.h"
 
+#include "cli_checks.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -93,10 +95,11 @@ std::optional<ScriptedAction> parseAction(const std::string& text, std::string& 
     }
     ScriptedAction a;
     a.text = text;
-    if (!parseDouble(text.substr(0, colon), a.at) || a.at < 0) {
-        error = "--at: bad time in '" + text + "'";
+    if (auto why = numberProblem(text.substr(0, colon), 0, kMaxRunSeconds); !why.empty()) {
+        error = "--at: the time " + why + " (in '" + text + "')";
         return std::nullopt;
     }
+    parseDouble(text.substr(0, colon), a.at);
     const std::string rest = text.substr(colon + 1);
     const auto c2 = rest.find(':');
     a.verb = rest.substr(0, c2);

@@ -1,11 +1,15 @@
 #include "session.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "game/core/audio_clips.h"
 #include "engine/log.h"
@@ -54,6 +58,17 @@ Session::Session(const RunOptions& opts, std::unique_ptr<Device> device) : opts_
     } else {
         dataDir_ = makeTempDir();
         ownsDataDir_ = true;
+    }
+    // One game per data folder: two copies saving into one file would each overwrite the
+    // other's progress.
+    const auto lockFile = dataDir_ / "curbside.lock";
+    lockFd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lockFd_ < 0)
+        throw UsageError("cannot use the data folder '" + dataDir_.string() + "': " + std::strerror(errno));
+    if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+        ::close(lockFd_);
+        lockFd_ = -1;
+        throw UsageError("another copy of the game is using the data folder '" + dataDir_.string() + "'");
     }
     Log::clearCaptured();
     Log::toFile(dataDir_ / "curbside.log");
@@ -114,6 +129,7 @@ Session::~Session() {
     engine_.reset();
     analytics_.reset();
     Log::toFile({});
+    if (lockFd_ >= 0) ::close(lockFd_);
     if (ownsDataDir_) {
         std::error_code ec;
         std::filesystem::remove_all(dataDir_, ec);
@@ -173,8 +189,14 @@ void Session::run() {
     while (frames_ < total && !engine_->device().quitRequested()) step();
 }
 
+std::string Session::dumpText() const {
+    return dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 std::string Session::screenText() const {
     std::string out = "[" + engine_->activeScene() + "]\n";
+    // The notice the window shows above the game while saving fails.
+    if (const auto& problem = engine_->state().problem(); !problem.empty()) out += "  ! " + problem + "\n";
     engine_->world().forEachObject([&](Object& o) {
         if (!o.shown()) return;
         if (const Label* l = o.get<Label>(); l && l->activeAndEnabled() && !l->text().empty())

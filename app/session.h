@@ -26,8 +26,8 @@ public:
     static constexpr double kFrame = 1.0 / 60.0;
 
     // Sets up the data directory, the saved state, the services and the build list, writes the
-    // --set values, and loads the first scene. Throws UsageError for an unknown scene or an
-    // unusable data directory.
+    // --set values, and loads the first scene. Throws UsageError for an unknown scene, an
+    // unusable data directory, or one another copy of the game is using.
     explicit Session(const RunOptions& opts, std::unique_ptr<Device> device = nullptr);
     ~Session();
     Session(const Session&) = delete;
@@ -60,6 +60,9 @@ public:
     void addDumpSection(std::function<void(nlohmann::json&)> fn) { dumpers_.push_back(std::move(fn)); }
 
     nlohmann::json dump() const;
+    // The dump as one line of JSON that always parses: bytes that are not UTF-8 (in a saved
+    // string, say) come out as U+FFFD.
+    std::string dumpText() const;
     // What a player reads: the active scene and the text of every shown label, in screen order.
     std::string screenText() const;
 
@@ -69,6 +72,7 @@ private:
     RunOptions opts_;
     std::filesystem::path dataDir_;
     bool ownsDataDir_ = false;
+    int lockFd_ = -1;  // holds <data dir>/curbside.lock while the game runs
     std::unique_ptr<LocalAnalytics> analytics_;
     LocalInGameAds inGameAds_;
     std::unique_ptr<Engine> engine_;

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <cerrno>
+#include <thread>
 #include <cstdlib>
 
 #include "engine/log.h"
@@ -47,16 +49,19 @@ bool Device::reachable() const {
 
 bool DesktopDevice::launch(const std::string& url) {
     // Started directly, never through a shell: the address is one argument.
-    std::string prog = "xdg-open";
+    std::string prog = opener_;
     char* argv[] = {prog.data(), const_cast<char*>(url.c_str()), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, prog.c_str(), nullptr, nullptr, argv, environ) != 0) {
-        log().warn("could not start xdg-open for '{}'", url);
+        log().warn("could not start {} for '{}'", opener_, url);
         return false;
     }
-    // Reap it without blocking the frame: xdg-open hands over and exits quickly.
-    int status = 0;
-    waitpid(pid, &status, WNOHANG);
+    // Reaped off the game thread, however long the opener takes: no child is left behind.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
     return true;
 }
 

@@ -45,8 +45,15 @@ private:
 
 // The desktop device: pages open through xdg-open.
 class DesktopDevice : public Device {
+public:
+    // opener: the program handed each page's address (the desktop's own by default).
+    explicit DesktopDevice(std::string opener = "xdg-open") : opener_(std::move(opener)) {}
+
 protected:
     bool launch(const std::string& url) override;
+
+private:
+    std::string opener_;
 };
 
 }  // namespace cs

@@ -1,6 +1,8 @@
 #pragma once
 // The diagnostic log. One spdlog logger for the whole game; a capture sink keeps the lines
-// for the runner's dump and for tests, an optional file sink writes them to the data dir.
+// for the runner's dump and for tests, an optional file sink writes them to the data dir
+// (rolled over at 1 MB, the last two kept as curbside.1.log and curbside.2.log). One message is
+// one line everywhere: line breaks inside it become spaces.
 #include <filesystem>
 #include <memory>
 #include <string>

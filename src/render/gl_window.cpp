@@ -2,6 +2,8 @@
 
 #include <stb_image_write.h>
 
+#include <string>
+
 #include "render/gl.h"
 
 namespace cs::render {
@@ -9,6 +11,15 @@ namespace cs::render {
 std::unique_ptr<GlWindow> GlWindow::open(const WindowOptions& o, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
         error = SDL_GetError();
+        return nullptr;
+    }
+    // Without a display SDL falls back on drivers that draw nowhere; unless asked for by name,
+    // that is no window for a player.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    if ((name == "offscreen" || name == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+        error = "no display: neither DISPLAY nor WAYLAND_DISPLAY leads to one";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
         return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -1,5 +1,7 @@
 #include "services/deploy_config.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <toml++/toml.h>
 #include <unistd.h>
@@ -81,7 +83,9 @@ std::optional<DeployConfig> DeployConfig::parse(std::string_view text, std::stri
     try {
         root = toml::parse(text, sourceName);
     } catch (const toml::parse_error& e) {
-        error = fmt::format("{}:{}: {}", sourceName, e.source().begin.line, e.description());
+        std::string what(e.description());
+        std::replace(what.begin(), what.end(), '\n', ' ');
+        error = fmt::format("{}:{}: {}", sourceName, e.source().begin.line, what);
         return std::nullopt;
     }
 
@@ -151,6 +155,11 @@ std::optional<DeployConfig> DeployConfig::parse(std::string_view text, std::stri
 }
 
 std::optional<DeployConfig> DeployConfig::load(const std::filesystem::path& file, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        error = fmt::format("{}:1: is a folder, not the deployment settings file", file.string());
+        return std::nullopt;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = fmt::format("{}:1: cannot read the deployment settings (missing file?)", file.string());

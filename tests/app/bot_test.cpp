@@ -1,6 +1,9 @@
 // Playing the city through the built game: the bot wins levels on a fresh saved state, and a
 // scripted drive through `curbside sim` picks up a box and unloads it at the yard.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "support/sim_fixture.h"
 
@@ -42,6 +45,19 @@ TEST(BotTest, WinsLevelsOnAFreshSavedStateWithinTheirCountdowns) {
         EXPECT_FALSE(d["store"].contains("SetTruck1CurrentCapacity"));
         EXPECT_EQ(d["store"]["SelectIem"]["value"], 0);
     }
+}
+
+TEST(BotTest, AWonLevelsPayAndUnlockAreSaved) {
+    const auto dir = std::filesystem::temp_directory_path() / ("curbside-bot-save-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    RunResult r = runCurbside({"bot", "--level", "1", "--data-dir", dir.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    RunResult after = runCurbside({"sim", "--data-dir", dir.string(), "--dump"});
+    ASSERT_EQ(after.exitCode, 0) << after.err;
+    auto d = after.dump();
+    EXPECT_EQ(d["store"]["HighestLevel"]["value"], 1);
+    EXPECT_GT(d["store"]["TotalCash"]["value"].get<int>(), 0);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(BotTest, ClosesTheGameplayInterstitialLikeAPlayer) {

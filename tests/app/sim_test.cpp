@@ -2,10 +2,26 @@
 
 #include "support/sim_fixture.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
+
 namespace cs::test {
 
 TEST(SimTest, BadInputGetsOneLineAndExitCodeTwo) {
     const std::vector<std::vector<std::string>> cases = {
+        {"sim", "--run", "nan"},
+        {"sim", "--run", "1e308"},
+        {"sim", "--run", "1e12"},
+        {"sim", "--run", "abc"},
+        {"sim", "--run", "inf"},
+        {"sim", "--at", "nan:key:Escape"},
+        {"sim", "--at", "1e9:key:Escape"},
+        {"sim", "--scene", ""},
+        {"sim", "--data-dir", ""},
+        {"bot", "--level", "3", "--free"},
+        {"bot", "--level", "2.5"},
         {"sim", "--scene", "No such scene"},
         {"sim", "--set", "SelectLevel=5"},
         {"sim", "--set", "SelectLevel=i:five"},
@@ -20,10 +36,108 @@ TEST(SimTest, BadInputGetsOneLineAndExitCodeTwo) {
         {"sim", "--scene", "Game_Play", "--at", "0.5:click:weightText", "--run", "1"},
     };
     for (const auto& args : cases) {
-        SCOPED_TRACE(args.back());
+        SCOPED_TRACE(args[1] + " " + args.back());
         RunResult r = runCurbside(args);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(r.out.empty()) << "refused before any work";
+    }
+}
+
+// The messages say what is wrong, with the bound when there is one.
+TEST(SimTest, RefusalsSayWhatIsWrong) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"sim", "--run", "abc"}, "'abc' is not a number"},
+        {{"sim", "--run", "nan"}, "'nan' is not a number"},
+        {{"sim", "--run", "-1"}, "'-1' must be between 0 and 86400"},
+        {{"sim", "--run", "1e12"}, "must be between 0 and 86400"},
+        {{"sim", "--scene", ""}, "--scene: must not be empty"},
+        {{"bot", "--level", "31"}, "'31' must be between 1 and 30"},
+        {{"bot", "--level", "3", "--free"}, "excludes"},
+    };
+    for (const auto& [args, says] : cases) {
+        SCOPED_TRACE(args[1] + " " + args.back());
+        RunResult r = runCurbside(args);
+        EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+    }
+}
+
+namespace {
+struct DataDir {
+    std::filesystem::path path;
+    explicit DataDir(const std::string& name)
+        : path(std::filesystem::temp_directory_path() / ("curbside-" + name + "-" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~DataDir() { std::filesystem::remove_all(path); }
+};
+}  // namespace
+
+TEST(SimTest, TheDumpParsesWhateverBytesASavedStringHolds) {
+    RunResult r = runCurbside({"sim", "--set", "LastRewardTime=s:\xff\xfe ok \xc3", "--dump"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.dump()["store"]["LastRewardTime"]["value"], "\xEF\xBF\xBD\xEF\xBF\xBD ok \xEF\xBF\xBD");
+}
+
+TEST(SimTest, ASecondCopyOnOneDataFolderIsRefused) {
+    DataDir dir("lock");
+    // The first copy holds the folder while it runs; a second one started meanwhile is refused.
+    const std::string first = shellQuote(CURBSIDE_BINARY) + " sim --data-dir " + shellQuote(dir.path.string()) +
+                              " --run 86400 >/dev/null 2>&1 & echo $!";
+    FILE* p = ::popen(first.c_str(), "r");
+    ASSERT_TRUE(p);
+    long pid = 0;
+    ASSERT_EQ(std::fscanf(p, "%ld", &pid), 1);
+    ::pclose(p);
+    for (int i = 0; i < 100 && !std::filesystem::exists(dir.path / "savegame.db"); ++i) ::usleep(20000);
+    for (const auto& cmd : std::vector<std::string>{"sim", "bot"}) {
+        RunResult r = runCurbside({cmd, "--data-dir", dir.path.string()});
+        EXPECT_EQ(r.exitCode, 2) << cmd;
+        EXPECT_NE(r.err.find("another copy of the game is using the data folder"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    ::usleep(100000);
+    EXPECT_EQ(runCurbside({"sim", "--data-dir", dir.path.string()}).exitCode, 0);
+}
+
+// A file-size limit fails the write, not the game: the value stands and the player is told.
+TEST(SimTest, AFileSizeLimitFailsTheWriteNotTheGame) {
+    DataDir dir("fsize");
+    const std::string big(100000, 'x');
+    const std::string cmd = "ulimit -f 40; " + shellQuote(CURBSIDE_BINARY) + " sim --data-dir " +
+                            shellQuote(dir.path.string()) + " --set Big=s:" + big + " --screen 2>/dev/null";
+    FILE* p = ::popen(("sh -c " + shellQuote(cmd)).c_str(), "r");
+    ASSERT_TRUE(p);
+    std::string out;
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    const int status = ::pclose(p);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(out.find("! Progress is not being saved"), std::string::npos) << out;
+}
+
+TEST(SimTest, DeploymentSettingsAreCheckedWhateverTheAdMode) {
+    DataDir dir("deploy");
+    const auto bad = dir.path / "deploy.toml";
+    std::ofstream(bad) << "[ads]\ninterstitial = \"x\"\nthis is not toml\n";
+    const auto folder = dir.path / "folder.toml";
+    std::filesystem::create_directories(folder);
+    for (const auto& [file, says] : std::vector<std::pair<std::filesystem::path, std::string>>{
+             {bad, bad.string() + ":3:"}, {folder, "is a folder"}}) {
+        const std::string cmd = "CURBSIDE_DEPLOY_CONFIG=" + shellQuote(file.string()) + " " +
+                                shellQuote(CURBSIDE_BINARY) + " sim --ads none 2>&1";
+        FILE* p = ::popen(cmd.c_str(), "r");
+        ASSERT_TRUE(p);
+        std::string out;
+        char buf[4096];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        const int status = ::pclose(p);
+        EXPECT_EQ(WEXITSTATUS(status), 2) << out;
+        EXPECT_NE(out.find(says), std::string::npos) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     }
 }
 
