@@ -29,7 +29,8 @@ void pathFollower::fixedUpdate() {
     const float dist = glm::length(gap);
     const float step = speed * engine().clock().deltaTime();
     self.setPosition(dist <= step ? target->position() : self.position() + gap / dist * step);
-    lookAlong(self, gap);
+    // Already looking that way (all along a straight leg): nothing to turn.
+    if (dist > 1e-6f && glm::dot(self.forward(), gap / dist) < 0.99999f) lookAlong(self, gap);
     if (dist < reachDistance) currentPoint = advance(currentPoint, path.size());
 }
 
