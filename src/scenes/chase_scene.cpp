@@ -5,10 +5,10 @@
 
 #include "engine/animation.h"
 #include "engine/audio.h"
-#include "game/core/audio_clips.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
+#include "game/core/audio_clips.h"
 #include "game/core/sound_services.h"
 #include "game/modes/chase_game_controller.h"
 #include "scenes/scene_kit.h"
@@ -54,7 +54,7 @@ const Color kRed = Color::rgb(0xc62828);
 Blueprint::Build burst(Color color, float size, float lifetime) {
     return [=](Engine& e, Object* parent) -> Object& {
         Object& o = kit::mesh(e, "burst", parent, Shape::Sphere, {0, size * 0.5f, 0}, glm::vec3(size),
-                               makeMaterial("burst", color));
+                              makeMaterial("burst", color));
         auto& fx = o.add<ParticleEffect>();
         fx.duration = lifetime;
         fx.playOnCreate = true;
@@ -75,7 +75,7 @@ Blueprint::Build car(const CarSpec& spec, float crashDamage, Ref<Object> deathEf
         kit::box(e, "car_cabin", &o, {0, 1.1f, -0.2f}, {1.6f, 0.55f, 2.0f}, glass);
         for (int w = 0; w < 4; ++w)
             kit::mesh(e, indexed("car_wheel", w), &o, Shape::Cylinder,
-                       {w % 2 ? 0.95f : -0.95f, 0.35f, w < 2 ? 1.3f : -1.3f}, {0.7f, 0.3f, 0.7f}, dark)
+                      {w % 2 ? 0.95f : -0.95f, 0.35f, w < 2 ? 1.3f : -1.3f}, {0.7f, 0.3f, 0.7f}, dark)
                 .setLocalEuler({0, 0, 90});
         o.add<RigidBody>(RigidBody::Type::Kinematic, 900.f);
         o.add<BoxCollider>(glm::vec3(1.9f, 1.2f, 4.0f)).center = {0, 0.6f, 0};
@@ -111,7 +111,7 @@ Blueprint::Build coin(Ref<Object> effect) {
     return [=](Engine& e, Object* parent) -> Object& {
         Object& o = kit::group(e, "coin", parent);
         Object& mesh = kit::mesh(e, "coin_mesh", &o, Shape::Cylinder, {0, 1.0f, 0}, {1.2f, 0.2f, 1.2f},
-                                  makeMaterial("coin", kGold));
+                                 makeMaterial("coin", kGold));
         mesh.setLocalEuler({90, 0, 0});
         auto& spin = mesh.add<SimpleAnimation>();
         spin.addClip(kit::spinClip(1.2f, 1.0f, 0.3f));
@@ -156,22 +156,9 @@ Object& switchButton(Engine& e, const std::string& name, Object* parent, const P
     return b;
 }
 
-void buildChase(Engine& e, const ChaseLook& look) {
-    addSoundServices(e);
-    PhysicsWorld::install(e);
-
-    Object& root = kit::group(e, "ECCGameController");
-    root.setTag("GameController");
-    auto& gc = root.add<ECCGameController>();
-    auto& spawner = root.add<ChaseSpawner>();
-    root.add<AudioSource>();
-    gc.mainMenuLevelName = "Loading";
-    gc.soundGameOver = clips::kLoss;
-    gc.cameraRotate = look.cameraRotate;
-    gc.wrapAroundGameArea = look.wrap;
-    gc.gameArea = look.gameArea;
-    root.add<ChaseAxisSteering>().controller = &gc;
-
+// The sun, the camera and mini-map rigs and the ground that follow the car, the arena walls
+// and the music.
+AudioSource& buildWorld(Engine& e, ECCGameController& gc, const ChaseLook& look) {
     Object& sun = kit::group(e, "Sun");
     auto& s = sun.add<Sun>();
     s.color = look.sunColor;
@@ -209,6 +196,16 @@ void buildChase(Engine& e, const ChaseLook& look) {
     tune.loop = true;
     tune.playOnCreate = true;
 
+    return tune;
+}
+
+struct ChaseTemplates {
+    Object& templates;
+    Object& wreck;  // the death effect, also of the shop's cars
+};
+
+// Templates, copied at run time, and what the spawner makes of them.
+ChaseTemplates buildTemplates(Engine& e, ECCGameController& gc, ChaseSpawner& spawner, const ChaseLook& look) {
     // Templates: copied at run time, never in play themselves.
     Object& templates = kit::group(e, "templates");
     templates.setActive(false);
@@ -252,9 +249,10 @@ void buildChase(Engine& e, const ChaseLook& look) {
     pickups.timer = 1;
     spawner.kinds = {chasers, obstacles, pickups};
 
-    // ---- UI ----
-    Object& canvas = kit::canvas(e, "Canvas");
+    return {templates, wreck};
+}
 
+void buildHud(Engine& e, Object& canvas, ECCGameController& gc) {
     Object& hud = kit::uiNode(e, "gameCanvas", &canvas, kit::kFill);
     Object& scorePanel = kit::panel(e, "score_panel", &hud, {{0.5f, 0}, {260, 70}, {0, 16}, {0.5f, 0}}, kDark);
     Object& score = kit::label(e, "scoreText", &scorePanel, {{0.5f, 0.5f}, {250, 64}}, "0", 44, kGold);
@@ -282,13 +280,14 @@ void buildChase(Engine& e, const ChaseLook& look) {
         b.get<Button>()->onPressChanged = [&gc, side](bool down) { gc.TurningSide(down ? side : 0); };
     }
     Object& wheel = kit::slider(e, "steeringWheel", &hud, {{0.5f, 1}, {420, 60}, {0, -30}, {0.5f, 1}}, -1, 1,
-                                [&gc](float v) { gc.TurningSide(v > 0.3f ? 1 : (v < -0.3f ? -1 : 0)); });
+                                [&gc](float v) { gc.SteeringWheel(v); });
     wheel.get<Slider>()->setValueSilently(0);
     gc.steeringWheel = wheel.get<Slider>();
     gc.gameCanvas = &hud;
+}
 
-    Object& pause =
-        kit::panel(e, "pauseCanvas", &canvas, kit::kFill, Color{0, 0, 0, 0.55f});
+void buildPauseAndGameOver(Engine& e, Object& canvas, ECCGameController& gc) {
+    Object& pause = kit::panel(e, "pauseCanvas", &canvas, kit::kFill, Color{0, 0, 0, 0.55f});
     Object& pauseCard = kit::panel(e, "pause_card", &pause, {{0.5f, 0.5f}, {520, 440}}, kCard);
     kit::label(e, "pause_title", &pauseCard, {{0.5f, 0}, {480, 70}, {0, 24}, {0.5f, 0}}, "PAUSED", 48, kGold);
     kit::button(e, "Unpause_btn", &pauseCard, {{0.5f, 0.38f}, {320, 72}}, "RESUME", [&gc] { gc.Unpause(); });
@@ -297,8 +296,7 @@ void buildChase(Engine& e, const ChaseLook& look) {
         e, "Homebtn_btn", &pauseCard, {{0.5f, 0.78f}, {320, 72}}, "HOME", [&gc] { gc.Homebtn(); }, kGrey);
     gc.pauseCanvas = &pause;
 
-    Object& over =
-        kit::panel(e, "gameOverCanvas", &canvas, kit::kFill, Color{0, 0, 0, 0.55f});
+    Object& over = kit::panel(e, "gameOverCanvas", &canvas, kit::kFill, Color{0, 0, 0, 0.55f});
     resultBase(e, over, "WRECKED!", Color::rgb(0xff7043));
     Object& overBase = *over.child("Base");
     kit::button(e, "Restart_btn", &overBase, {{0.5f, 1}, {180, 70}, {-195, -30}, {0.5f, 1}}, "RETRY",
@@ -310,16 +308,18 @@ void buildChase(Engine& e, const ChaseLook& look) {
         e, "Homebtn_btn", &overBase, {{0.5f, 1}, {180, 70}, {195, -30}, {0.5f, 1}}, "HOME", [&gc] { gc.Homebtn(); },
         kGrey);
     gc.gameOverCanvas = &over;
+}
 
+void buildStartAndShop(Engine& e, Object& canvas, ECCGameController& gc, const ChaseTemplates& t, AudioSource& tune,
+                       const ChaseLook& look) {
+    Object& templates = t.templates;
+    Object& wreck = t.wreck;
     // The start screen: start with the first car, or choose one in the shop.
-    Object& startScreen =
-        kit::panel(e, "startCanvas", &canvas, kit::kFill, Color{0, 0, 0, 0.35f});
+    Object& startScreen = kit::panel(e, "startCanvas", &canvas, kit::kFill, Color{0, 0, 0, 0.35f});
     kit::label(e, "start_title", &startScreen, {{0.5f, 0.2f}, {900, 110}}, "CAR CHASE", 96, kGold);
     kit::label(e, "start_hint", &startScreen, {{0.5f, 0.33f}, {900, 50}}, "Dodge the chasers, grab the coins", 32);
-    kit::button(e, "StartGame_btn", &startScreen, {{0.5f, 0.52f}, {340, 84}}, "START", [&gc, &startScreen] {
-        startScreen.setActive(false);
-        gc.StartGame();
-    });
+    gc.startCanvas = &startScreen;
+    kit::button(e, "StartGame_btn", &startScreen, {{0.5f, 0.52f}, {340, 84}}, "START", [&gc] { gc.StartGame(); });
     Object& shopPanel = kit::panel(e, "shopMenu", &canvas, {{0.5f, 0.5f}, {640, 460}}, kCard);
     shopPanel.get<UiRect>()->layer = 2;
     kit::button(
@@ -352,12 +352,11 @@ void buildChase(Engine& e, const ChaseLook& look) {
     shop.buyButton = &kit::button(
         e, "buyItem_btn", &shopPanel, {{0.5f, 0.66f}, {260, 70}}, "BUY", [&shop] { shop.buyItem(); },
         Color::rgb(0xef6c00));
-    shop.selectButton = &kit::button(e, "selectItem_btn", &shopPanel, {{0.5f, 0.66f}, {260, 70}}, "DRIVE",
-                                     [&shop, &shopPanel, &startScreen] {
-                                         if (!shop.selectItem()) return;
-                                         shopPanel.setActive(false);
-                                         startScreen.setActive(false);
-                                     });
+    shop.selectButton =
+        &kit::button(e, "selectItem_btn", &shopPanel, {{0.5f, 0.66f}, {260, 70}}, "DRIVE", [&shop, &shopPanel] {
+            // A chosen car starts the run, which takes the start screen.
+            if (shop.selectItem()) shopPanel.setActive(false);
+        });
     kit::button(
         e, "closeShop_btn", &shopPanel, {{0.5f, 1}, {220, 60}, {0, -20}, {0.5f, 1}}, "BACK",
         [&shopPanel] { shopPanel.setActive(false); }, kGrey);
@@ -373,6 +372,33 @@ void buildChase(Engine& e, const ChaseLook& look) {
         shop.items.push_back(item);
     }
     gc.shopMenu = &shop;
+}
+
+void buildChase(Engine& e, const ChaseLook& look) {
+    addSoundServices(e);
+    PhysicsWorld::install(e);
+
+    Object& root = kit::group(e, "ECCGameController");
+    root.setTag("GameController");
+    auto& gc = root.add<ECCGameController>();
+    auto& spawner = root.add<ChaseSpawner>();
+    root.add<AudioSource>();
+    gc.mainMenuLevelName = "Loading";
+    gc.soundGameOver = clips::kLoss;
+    gc.cameraRotate = look.cameraRotate;
+    gc.wrapAroundGameArea = look.wrap;
+    gc.gameArea = look.gameArea;
+    root.add<ChaseAxisSteering>().controller = &gc;
+
+    AudioSource& tune = buildWorld(e, gc, look);
+    const ChaseTemplates templates = buildTemplates(e, gc, spawner, look);
+
+    // ---- UI ----
+    Object& canvas = kit::canvas(e, "Canvas");
+
+    buildHud(e, canvas, gc);
+    buildPauseAndGameOver(e, canvas, gc);
+    buildStartAndShop(e, canvas, gc, templates, tune, look);
 }
 
 const std::vector<CarSpec> kCars = {

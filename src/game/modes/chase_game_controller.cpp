@@ -66,6 +66,7 @@ void ECCGameController::onStart() {
 }
 
 void ECCGameController::StartGame() {
+    setActive(startCanvas, false);
     // A second start (the shop and the start button in one frame) would put two cars in play.
     if (gameStarted) return;
     if (ChaseCar* tmpl = playerObject.get()) {
@@ -88,6 +89,8 @@ Sequence ECCGameController::scoreEverySecond(double firstDelay) {
         co_await seconds(1);
     }
 }
+
+void ECCGameController::SteeringWheel(float value) { TurningSide(value > 0.3f ? 1 : (value < -0.3f ? -1 : 0)); }
 
 void ECCGameController::carChosen(ChaseCar& car) {
     playerObject = &car;

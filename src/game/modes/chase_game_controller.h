@@ -37,6 +37,7 @@ public:
     Ref<ChaseShop> shopMenu;
     Ref<Slider> steeringWheel;
     Ref<Object> gameCanvas;
+    Ref<Object> startCanvas;  // the start screen, gone once a run starts
     Ref<Object> pauseCanvas;
     Ref<Object> gameOverCanvas;
     bool isGameOver = false;
@@ -61,6 +62,8 @@ public:
 
     void StartGame();
     void TurningSide(int side);
+    // The steering wheel: past a third of its travel either way it turns that side.
+    void SteeringWheel(float value);
     void ChangeHealth(float changeValue);
     void ChangeScore(int changeValue);
     void ScorePerSecond();
