@@ -7,10 +7,10 @@
 
 #include "engine/animation.h"
 #include "engine/audio.h"
-#include "game/core/audio_clips.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
+#include "game/core/audio_clips.h"
 #include "game/core/sound_services.h"
 #include "game/modes/zigzag_components.h"
 #include "game/modes/zigzag_game_controller.h"
@@ -72,7 +72,7 @@ const std::vector<VanSpec> kVans = {
 Blueprint::Build burst(Color color, float size, float lifetime) {
     return [=](Engine& e, Object* parent) -> Object& {
         Object& o = kit::mesh(e, "burst", parent, Shape::Sphere, {0, size * 0.5f, 0}, glm::vec3(size),
-                               makeMaterial("burst", color));
+                              makeMaterial("burst", color));
         auto& fx = o.add<ParticleEffect>();
         fx.duration = lifetime;
         fx.playOnCreate = true;
@@ -194,21 +194,8 @@ Object& switchButton(Engine& e, const std::string& name, Object* parent, const P
     return b;
 }
 
-void buildZigzag(Engine& e, const ZigzagLook& look) {
-    addSoundServices(e);
-    PhysicsWorld::install(e);
-
-    Object& root = kit::group(e, "ZIRGameController");
-    root.setTag("GameController");
-    root.add<AudioSource>();
-    auto& gc = root.add<ZIRGameController>();
-    gc.mainMenuLevelName = "Loading";
-    gc.scoreToWin = look.scoreToWin;
-    gc.soundLevelUp = clips::kCheckpoint;
-    gc.soundGameOver = clips::kLoss;
-    gc.soundVictory = clips::kWin;
-    gc.levelUpMessages = {"FASTER!", "SPEED UP!", "KEEP GOING!", "NICE DRIVING!", "ON FIRE!"};
-
+// The time-of-day variants, the camera rig, the ground that follows the van, and the music.
+AudioSource& buildWorld(Engine& e, ZIRGameController& gc, const ZigzagLook& look) {
     // The time-of-day variants, one shown per visit.
     Object& times = kit::group(e, "timesOfDay");
     auto& sw = times.add<ZIRSwitchObjects>();
@@ -240,6 +227,11 @@ void buildZigzag(Engine& e, const ZigzagLook& look) {
     tune.loop = true;
     tune.playOnCreate = true;
 
+    return tune;
+}
+
+// Templates, copied at run time, the start strip and piece, and the vans.
+void buildRoadAndVans(Engine& e, ZIRGameController& gc, const ZigzagLook& look) {
     Object& templates = kit::group(e, "templates");
     templates.setActive(false);
     Object& wreck = makeTemplate(e, "deathEffect", &templates, burst(Color::rgb(0xff7043), 1.6f, 1.0f));
@@ -267,9 +259,9 @@ void buildZigzag(Engine& e, const ZigzagLook& look) {
 
     for (std::size_t i = 0; i < kVans.size(); ++i)
         gc.playerObjects.add(&vehicle(e, static_cast<int>(i), kVans[i], &wreck));
+}
 
-    // ---- UI ----
-    Object& canvas = kit::canvas(e, "Canvas");
+void buildHud(Engine& e, Object& canvas, ZIRGameController& gc) {
     Object& hud = kit::uiNode(e, "gameCanvas", &canvas, kit::kFill);
     auto setTurnTexts = [](ZIRTextByPlatform& t) {
         t.computerText = "CLICK OR PRESS ENTER TO TURN";
@@ -286,8 +278,7 @@ void buildZigzag(Engine& e, const ZigzagLook& look) {
     startPrompt.add<ZIRRemoveAfterTime>().removeAfter = kPromptSeconds;
     // A tap anywhere turns; the buttons drawn after it take their own taps.
     kit::button(
-        e, "TurnPlayer_btn", &hud, kit::kFill, "", [&gc] { gc.TurnPlayer(); },
-        Color{0, 0, 0, 0});
+        e, "TurnPlayer_btn", &hud, kit::kFill, "", [&gc] { gc.TurnPlayer(); }, Color{0, 0, 0, 0});
     Object& scorePanel = kit::panel(e, "score_panel", &hud, {{0.5f, 0}, {300, 70}, {0, 16}, {0.5f, 0}}, kDark);
     Object& score = kit::label(e, "scoreText", &scorePanel, {{0.5f, 0.5f}, {290, 64}}, "0$", 44, kGold);
     auto& pop = score.add<SimpleAnimation>();
@@ -305,7 +296,9 @@ void buildZigzag(Engine& e, const ZigzagLook& look) {
     kit::button(
         e, "Pause_btn", &hud, {{1, 0}, {90, 70}, {-20, 16}, {1, 0}}, "II", [&gc] { gc.Pause(); }, kGrey);
     gc.gameCanvas = &hud;
+}
 
+Object& buildShop(Engine& e, Object& canvas) {
     // The vehicle shop, over whichever screen opened it.
     Object& shopPanel = kit::panel(e, "vehicleShop", &canvas, {{0.5f, 0.5f}, {820, 420}}, kCard);
     shopPanel.get<UiRect>()->layer = 2;
@@ -333,8 +326,11 @@ void buildZigzag(Engine& e, const ZigzagLook& look) {
         [&shopPanel] { shopPanel.setActive(false); }, kGrey);
     shopPanel.setActive(false);
 
-    Object& pause =
-        kit::panel(e, "pauseCanvas", &canvas, kit::kFill, Color{0, 0, 0, 0.55f});
+    return shopPanel;
+}
+
+void buildPause(Engine& e, Object& canvas, ZIRGameController& gc, Object& shopPanel, AudioSource& tune) {
+    Object& pause = kit::panel(e, "pauseCanvas", &canvas, kit::kFill, Color{0, 0, 0, 0.55f});
     Object& card = kit::panel(e, "pause_card", &pause, {{0.5f, 0.5f}, {520, 520}}, kCard);
     kit::label(e, "pause_title", &card, {{0.5f, 0}, {480, 70}, {0, 24}, {0.5f, 0}}, "PAUSED", 48, kGold);
     kit::button(e, "Unpause_btn", &card, {{0.5f, 0.3f}, {320, 66}}, "RESUME", [&gc] { gc.Unpause(); });
@@ -350,7 +346,31 @@ void buildZigzag(Engine& e, const ZigzagLook& look) {
         .get<AudioSwitch>()
         ->source = &tune;
     gc.pauseCanvas = &pause;
+}
 
+void buildZigzag(Engine& e, const ZigzagLook& look) {
+    addSoundServices(e);
+    PhysicsWorld::install(e);
+
+    Object& root = kit::group(e, "ZIRGameController");
+    root.setTag("GameController");
+    root.add<AudioSource>();
+    auto& gc = root.add<ZIRGameController>();
+    gc.mainMenuLevelName = "Loading";
+    gc.scoreToWin = look.scoreToWin;
+    gc.soundLevelUp = clips::kCheckpoint;
+    gc.soundGameOver = clips::kLoss;
+    gc.soundVictory = clips::kWin;
+    gc.levelUpMessages = {"FASTER!", "SPEED UP!", "KEEP GOING!", "NICE DRIVING!", "ON FIRE!"};
+
+    AudioSource& tune = buildWorld(e, gc, look);
+    buildRoadAndVans(e, gc, look);
+
+    // ---- UI ----
+    Object& canvas = kit::canvas(e, "Canvas");
+    buildHud(e, canvas, gc);
+    Object& shopPanel = buildShop(e, canvas);
+    buildPause(e, canvas, gc, shopPanel, tune);
     gc.gameOverCanvas = &resultScreen(e, "gameOverCanvas", canvas, "GAME OVER", Color::rgb(0xff7043), gc, shopPanel);
     gc.victoryCanvas = &resultScreen(e, "victoryCanvas", canvas, "YOU WIN!", kGold, gc, shopPanel);
 }
