@@ -50,7 +50,10 @@ void addStartOptions(CLI::App& cmd, RawOptions& raw) {
 }
 
 void addCommonOptions(CLI::App& cmd, RawOptions& raw) {
-    cmd.add_option("--data-dir", raw.dataDir, "where the saved game, analytics and log live")->check(nonEmpty());
+    cmd.add_option("--data-dir", raw.dataDir,
+                   "where the saved game, analytics and log live (default: the player's data folder for the "
+                   "window, a temporary one for sim)")
+        ->check(nonEmpty());
     cmd.add_option("--set", raw.sets, "KEY=VALUE written to the saved state first (i:N, f:X, s:TEXT)");
     addStartOptions(cmd, raw);
     cmd.add_option("--scene", raw.scene, "first scene to load (default: build position 0)")->check(nonEmpty());

@@ -10,36 +10,42 @@
 
 #include "engine/log.h"
 #include "game/core/audio_clips.h"
+#include "player_data.h"
 #include "render/audio_output.h"
 #include "render/desktop_input.h"
 #include "render/frame_renderer.h"
 #include "render/gl_window.h"
 #include "session.h"
+#include "window_lifecycle.h"
+#include "window_prefs.h"
 
 namespace cs::app {
 
-namespace {
-
-bool fullscreenAdOpen(const Engine& e) {
-    const AdNetwork* net = e.service<AdNetwork>();
-    if (!net) return false;
-    for (const AdOverlay& o : net->overlays())
-        if (o.kind == AdOverlay::Kind::Interstitial || o.kind == AdOverlay::Kind::Rewarded ||
-            o.kind == AdOverlay::Kind::AppOpen)
-            return true;
-    return false;
-}
-
-}  // namespace
-
-int runDesktop(const RunOptions& opts, const DesktopOptions& window, const SessionSetup& setup) {
+int runDesktop(const RunOptions& given, const DesktopOptions& window, const SessionSetup& setup) {
     using Clock = std::chrono::steady_clock;
-    const bool timed = window.timed || opts.screenshot.has_value();
+    const bool timed = window.timed || given.screenshot.has_value();
 
+    // The player's game lasts from one start to the next.
+    RunOptions opts = given;
+    if (!opts.dataDir) {
+        std::string error;
+        opts.dataDir = preparePlayerDataDir(error);
+        if (!opts.dataDir) {
+            std::fprintf(stderr, "curbside: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
+    Log::toStderr(true);
+    Session session(opts, std::make_unique<DesktopDevice>());
+    Engine& engine = session.engine();
+    SavedState& saved = engine.state();
+
+    const WindowShape shape = windowToOpen(saved, {window.width, window.height, window.fullscreen}, window.sizeGiven);
     render::WindowOptions wo;
-    wo.width = window.width;
-    wo.height = window.height;
-    wo.fullscreen = window.fullscreen;
+    wo.width = shape.width;
+    wo.height = shape.height;
+    wo.fullscreen = shape.fullscreen;
     wo.vsync = !timed;
     std::string error;
     auto win = render::GlWindow::open(wo, error);
@@ -47,10 +53,6 @@ int runDesktop(const RunOptions& opts, const DesktopOptions& window, const Sessi
         std::fprintf(stderr, "curbside: no display for a window (%s)\n", error.c_str());
         return kNoDisplay;
     }
-
-    Log::toStderr(true);
-    Session session(opts, std::make_unique<DesktopDevice>());
-    Engine& engine = session.engine();
     if (setup) setup(session);
 
     std::unique_ptr<render::FrameRenderer> view;
@@ -65,6 +67,7 @@ int runDesktop(const RunOptions& opts, const DesktopOptions& window, const Sessi
         clipSpecs.push_back({std::string(c.name), std::string(c.voice), c.seconds, c.loops});
     render::AudioOutput audio(clipSpecs);
     render::DesktopInput input(engine);
+    WindowLifecycle lifecycle(engine);
     session.begin();
 
     const long totalFrames = std::max(1L, std::lround(opts.runSeconds / Session::kFrame));
@@ -76,7 +79,6 @@ int runDesktop(const RunOptions& opts, const DesktopOptions& window, const Sessi
     double pending = 0;
     auto last = Clock::now();
     bool quit = false;
-    bool minimised = false;
 
     while (!quit) {
         SDL_Event ev;
@@ -84,24 +86,32 @@ int runDesktop(const RunOptions& opts, const DesktopOptions& window, const Sessi
             if (ev.type == SDL_QUIT) quit = true;
             if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) {
                 win->toggleFullscreen();
+                if (!timed) keepFullscreen(saved, (SDL_GetWindowFlags(win->sdl()) & SDL_WINDOW_FULLSCREEN) != 0);
                 continue;
             }
             if (ev.type == SDL_WINDOWEVENT && !timed) {
-                // A scripted run keeps its own background/foreground actions; only play follows focus.
+                // A scripted run keeps its own background/foreground actions and the player's window.
                 switch (ev.window.event) {
                     case SDL_WINDOWEVENT_FOCUS_LOST:
-                        engine.setForeground(false);
+                        lifecycle.focusLost();
                         break;
                     case SDL_WINDOWEVENT_MINIMIZED:
-                        minimised = true;
-                        engine.setForeground(false);
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        lifecycle.hidden();
                         break;
                     case SDL_WINDOWEVENT_RESTORED:
-                        minimised = false;
-                        [[fallthrough]];
-                    case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        // A full-screen ad keeps the game in the background until it is closed.
-                        if (!fullscreenAdOpen(engine)) engine.setForeground(true);
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                        lifecycle.shown();
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        // The windowed size only: fullscreen and maximised sizes are the screen's.
+                        if (!(SDL_GetWindowFlags(win->sdl()) &
+                              (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))) {
+                            int w = 0, h = 0;
+                            SDL_GetWindowSize(win->sdl(), &w, &h);
+                            keepWindowSize(saved, w, h);
+                        }
                         break;
                     default:
                         break;
@@ -155,7 +165,9 @@ int runDesktop(const RunOptions& opts, const DesktopOptions& window, const Sessi
         if (!timed) {
             // Without vsync don't spin faster than the display; in the background the game stands
             // still, so a few frames a second show the ad network's overlays.
-            const double budget = minimised ? 0.1 : engine.foreground() ? 1.0 / win->refreshRate() : 1.0 / 15;
+            const double budget = lifecycle.isHidden()  ? 0.1
+                                  : engine.foreground() ? 1.0 / win->refreshRate()
+                                                        : 1.0 / 15;
             const double spent = std::chrono::duration<double>(Clock::now() - now).count();
             if (spent < budget - 0.001)
                 std::this_thread::sleep_for(std::chrono::duration<double>(budget - spent - 0.0005));

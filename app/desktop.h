@@ -1,8 +1,10 @@
 #pragma once
 // The game in a window: the same session as `curbside sim` (data dir, saved state, services,
 // scenes, scripted --at actions), drawn and heard. The engine runs 1/60 s frames of real time
-// with its fixed physics step; they are drawn at the display's refresh rate. Losing the window's
-// focus (or minimising it) takes the game to the background, where no frame runs.
+// with its fixed physics step; they are drawn at the display's refresh rate. Minimising or
+// hiding the window takes the game to the background, where no frame runs; losing the focus
+// only pauses play (window_lifecycle.h). Without --data-dir the game lives in the player's data
+// folder (player_data.h), which also keeps the window's size and fullscreen choice.
 //
 // With a run time (--run) or a screenshot the window quits after that much time, running the
 // frames back to back like the headless runner, so a scripted run gives the same game as
@@ -20,7 +22,8 @@ struct DesktopOptions {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
-    bool timed = false;  // quit after the options' run time
+    bool sizeGiven = false;  // --size: the saved window size is not used
+    bool timed = false;      // quit after the options' run time
 };
 
 // Returned when there is no display to open a window on; the caller falls back to headless.

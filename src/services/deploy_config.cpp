@@ -170,17 +170,25 @@ std::optional<DeployConfig> DeployConfig::load(const std::filesystem::path& file
     return parse(text.str(), file.string(), error);
 }
 
-std::filesystem::path DeployConfig::locate() {
-    if (const char* env = std::getenv("CURBSIDE_DEPLOY_CONFIG"); env && *env) return env;
+std::vector<std::filesystem::path> DeployConfig::candidates() {
+    std::vector<std::filesystem::path> out;
+    if (const char* env = std::getenv("CURBSIDE_DEPLOY_CONFIG"); env && *env) {
+        out.emplace_back(env);
+        return out;  // a file named on purpose: never another one in its place
+    }
     std::error_code ec;
-    if (std::filesystem::exists(kRelativePath, ec)) return kRelativePath;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec)
-        for (const char* up : {"../", "../../"}) {
-            auto p = (exe.parent_path() / up / kRelativePath).lexically_normal();
-            if (std::filesystem::exists(p, ec)) return p;
-        }
-    return kRelativePath;
+    if (!ec) out.push_back((exe.parent_path() / ".." / CURBSIDE_DATA_SUBDIR / kFileName).lexically_normal());
+    out.push_back(std::filesystem::path(CURBSIDE_INSTALL_DATA_DIR) / kFileName);
+    return out;
+}
+
+std::filesystem::path DeployConfig::locate() {
+    const auto all = candidates();
+    std::error_code ec;
+    for (const auto& p : all)
+        if (std::filesystem::is_regular_file(p, ec)) return p;
+    return all.front();
 }
 
 }  // namespace cs

@@ -1,8 +1,9 @@
 #pragma once
 // Deployment settings: the ad network's SDK key and ad unit ids, the attribution app key, the
 // platform names sent with revenue reports, and the addresses of the external pages. They live
-// in config/deploy.toml, never in code. Every value is checked when the file is read; a missing
-// or malformed file is reported with the file name and the line, never thrown at the game.
+// in deploy.toml (config/ in the sources, share/curbside/ installed), never in code. Every
+// value is checked when the file is read; a missing or malformed file is reported with the
+// file name and the line, never thrown at the game.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -42,10 +43,13 @@ struct DeployConfig {
     static std::optional<DeployConfig> load(const std::filesystem::path& file, std::string& error);
     static std::optional<DeployConfig> parse(std::string_view text, std::string_view sourceName, std::string& error);
 
-    // Where the app looks for the file: $CURBSIDE_DEPLOY_CONFIG, else config/deploy.toml in the
-    // working directory, else beside the program (../config, ../../config).
+    // Where the app looks for the file, never in the working folder: $CURBSIDE_DEPLOY_CONFIG
+    // alone when it is set; otherwise share/curbside beside the program's folder (the install
+    // tree, mirrored by the build tree), then the configured install prefix.
+    static std::vector<std::filesystem::path> candidates();
+    // The first candidate that exists, or the first one (so the error names it).
     static std::filesystem::path locate();
-    static constexpr const char* kRelativePath = "config/deploy.toml";
+    static constexpr const char* kFileName = "deploy.toml";
 };
 
 }  // namespace cs

@@ -26,10 +26,12 @@ inline std::string shellQuote(const std::string& s) {
     return q + "'";
 }
 
-// Arguments are quoted one by one; stderr goes to a file read back afterwards.
-inline RunResult runCurbside(const std::vector<std::string>& args) {
+// Arguments are quoted one by one; stderr goes to a file read back afterwards. `shellPrefix`
+// goes before the program as it stands (a `cd`, environment settings, xvfb-run).
+inline RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& shellPrefix = "") {
     const auto errFile = std::filesystem::temp_directory_path() / ("curbside-test-err-" + std::to_string(::getpid()));
-    std::string cmd = shellQuote(CURBSIDE_BINARY);
+    std::string cmd = shellPrefix + shellQuote(program);
     for (const auto& a : args) cmd += " " + shellQuote(a);
     cmd += " 2>" + shellQuote(errFile.string());
     RunResult r;
@@ -48,6 +50,8 @@ inline RunResult runCurbside(const std::vector<std::string>& args) {
     std::filesystem::remove(errFile);
     return r;
 }
+
+inline RunResult runCurbside(const std::vector<std::string>& args) { return runProgram(CURBSIDE_BINARY, args); }
 
 inline const nlohmann::json* findObject(const nlohmann::json& dump, const std::string& name) {
     for (const auto& o : dump["objects"])

@@ -1,0 +1,84 @@
+// The window opens as the player left it unless the command line says otherwise, and only a
+// size a window can have is kept.
+#include "window_prefs.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "support/sim_fixture.h"
+
+#ifdef CURBSIDE_HAS_RENDER
+#include <stb_image.h>
+
+#include "render/display.h"
+#endif
+
+namespace cs::test {
+
+TEST(WindowPrefsTest, TheCommandLineThenTheSavedWindowThenTheDefault) {
+    struct Case {
+        const char* what;
+        int savedW, savedH, savedFull;
+        app::WindowShape asked;
+        bool sizeGiven;
+        app::WindowShape want;
+    };
+    const Case cases[] = {
+        {"nothing saved", 0, 0, 0, {1280, 720, false}, false, {1280, 720, false}},
+        {"saved window", 1000, 600, 1, {1280, 720, false}, false, {1000, 600, true}},
+        {"--size wins", 1000, 600, 0, {800, 500, false}, true, {800, 500, false}},
+        {"--fullscreen wins", 1000, 600, 0, {1280, 720, true}, false, {1000, 600, true}},
+        {"saved size too small", 10, 600, 0, {1280, 720, false}, false, {1280, 720, false}},
+        {"saved size too large", 1000, 99999, 0, {1280, 720, false}, false, {1280, 720, false}},
+        {"saved fullscreen not a flag", 0, 0, 7, {1280, 720, false}, false, {1280, 720, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SavedState s;
+        if (c.savedW) s.setInt(app::kWindowWidthKey, c.savedW);
+        if (c.savedH) s.setInt(app::kWindowHeightKey, c.savedH);
+        if (c.savedFull) s.setInt(app::kWindowFullscreenKey, c.savedFull);
+        const app::WindowShape got = app::windowToOpen(s, c.asked, c.sizeGiven);
+        EXPECT_EQ(got.width, c.want.width);
+        EXPECT_EQ(got.height, c.want.height);
+        EXPECT_EQ(got.fullscreen, c.want.fullscreen);
+    }
+}
+
+TEST(WindowPrefsTest, KeepsWindowedSizesAndTheFullscreenChoice) {
+    SavedState s;
+    app::keepWindowSize(s, 1024, 768);
+    app::keepWindowSize(s, 0, 768);       // a window being torn down
+    app::keepWindowSize(s, 1024, 20000);  // no such window
+    EXPECT_EQ(s.getInt(app::kWindowWidthKey, 0), 1024);
+    EXPECT_EQ(s.getInt(app::kWindowHeightKey, 0), 768);
+    app::keepFullscreen(s, true);
+    EXPECT_EQ(s.getInt(app::kWindowFullscreenKey, 0), 1);
+    app::keepFullscreen(s, false);
+    EXPECT_EQ(s.getInt(app::kWindowFullscreenKey, -1), 0);
+}
+
+#ifdef CURBSIDE_HAS_RENDER
+TEST(WindowPrefsTest, TheWindowOpensAtTheSavedSize) {
+    if (!std::getenv("DISPLAY") && !testing::haveXvfbRun()) GTEST_SKIP() << "no display, no xvfb-run";
+    std::string tmpl = (std::filesystem::temp_directory_path() / "curbside-window-XXXXXX").string();
+    const std::filesystem::path dir = mkdtemp(tmpl.data());
+    const std::string prefix = std::getenv("DISPLAY") ? "" : testing::xvfbPrefix();
+    auto shotSize = [&](std::vector<std::string> args) {
+        const auto png = dir / "shot.png";
+        std::filesystem::remove(png);
+        args.insert(args.end(),
+                    {"--data-dir", dir.string(), "--ads", "none", "--run", "0.2", "--screenshot", png.string()});
+        EXPECT_EQ(runProgram(CURBSIDE_BINARY, args, prefix).exitCode, 0);
+        int w = 0, h = 0, n = 0;
+        EXPECT_TRUE(stbi_info(png.c_str(), &w, &h, &n)) << png;
+        return std::to_string(w) + "x" + std::to_string(h);
+    };
+    EXPECT_EQ(shotSize({"--set", "WindowWidth=i:1000", "--set", "WindowHeight=i:500"}), "1000x500");
+    EXPECT_EQ(shotSize({}), "1000x500") << "kept from the run before";
+    EXPECT_EQ(shotSize({"--size", "854x480"}), "854x480");
+    std::filesystem::remove_all(dir);
+}
+#endif
+
+}  // namespace cs::test
