@@ -29,7 +29,6 @@ constexpr int kParkingLevels = 20;
 constexpr int32_t kUpgradePrice = 500;
 
 const Color kPanelColor{0.06f, 0.09f, 0.15f, 0.94f};
-const Color kCardColor{0.12f, 0.17f, 0.27f, 0.96f};
 const Color kDim{0, 0, 0, 0.6f};
 const Color kBoxColor{0.07f, 0.1f, 0.17f, 1};
 const Color kGold = Color::rgb(0xffd54f);

@@ -4,7 +4,8 @@ namespace cs {
 
 nlohmann::ordered_json toJson(const AnalyticsParams& params) {
     auto out = nlohmann::ordered_json::object();
-    for (const auto& [name, value] : params) std::visit([&](const auto& v) { out[name] = v; }, value);
+    // A pair, not a structured binding: clang 14 cannot capture bindings in a lambda.
+    for (const auto& param : params) std::visit([&](const auto& v) { out[param.first] = v; }, param.second);
     return out;
 }
 

@@ -91,21 +91,18 @@ TEST_F(ZigzagTest, TheRoadAlternatesStraightRunsAndTurnsAlongPlusZAndPlusX) {
         const std::vector<Piece> pieces = road();
         glm::vec3 at{0, 0, 0};  // the start piece
         float direction = 0;
-        bool lastWasTurn = false;
-        int turns = 0, emptyRuns = 0;
+        int turns = 0;
         for (const Piece& p : pieces) {
             SCOPED_TRACE(testing::Message() << "round " << round << " piece at " << p.pos.x << "," << p.pos.z);
             const glm::vec3 step = direction == 0 ? glm::vec3(0, 0, 2) : glm::vec3(2, 0, 0);
             EXPECT_LT(glm::distance(p.pos, at + step), 1e-4f);
             if (p.turn) {
-                emptyRuns += lastWasTurn;
                 EXPECT_NEAR(p.heading, direction == 0 ? 0.f : 180.f, 1e-3f);
                 direction = direction == 0 ? 90.f : 0.f;
                 ++turns;
             } else {
                 EXPECT_NEAR(p.heading, direction, 1e-3f);
             }
-            lastWasTurn = p.turn;
             at = p.pos;
         }
         EXPECT_EQ(turns, 10);  // 20 sections: ten runs, ten turns
