@@ -680,11 +680,12 @@ void buildCoinPanels(Engine& e, Object& c, const Menu& m) {
 
     Object& watch = modal(e, "watch_video_panel", &c, {640, 400});
     title(e, "watch_title", &watch, "BONUS COINS", 18);
-    kit::label(e, "watch_text", &watch, {{0.5f, 0}, {560, 80}, {0, 100}, {0.5f, 0}}, "Tap for a bonus of 250 coins!",
-               30);
+    kit::label(e, "watch_text", &watch, {{0.5f, 0}, {560, 80}, {0, 100}, {0.5f, 0}},
+               "Watch a video for a bonus of 250 coins!", 30);
     kit::button(
-        e, "ShowAd_btn", &watch, {{0.5f, 0}, {320, 84}, {0, 200}, {0.5f, 0}}, "+250",
+        e, "ShowAd_btn", &watch, {{0.5f, 0}, {420, 84}, {0, 200}, {0.5f, 0}}, "WATCH VIDEO  +250",
         [&bonus = m.bonus] { bonus.ShowAd(); }, kGreen);
+    m.bonus.noVideo = &notice(e, "noVideo", &c, "No video available right now");
     kit::button(
         e, "back_from_watch_video_btn", &watch, {{0.5f, 1}, {200, 60}, {0, -20}, {0.5f, 1}}, "BACK",
         [&ui] { ui.back_from_watch_video(); }, kGrey);
@@ -713,7 +714,7 @@ void buildDailyReward(Engine& e, Object& c, const Menu& m) {
     title(e, "daily_title", &board, "DAILY GIFT", 18);
     const int amounts[] = {100, 150, 200, 250, 300, 400, 1000};
     for (int d = 0; d < 7; ++d) {
-        calendar.rewards.push_back({amounts[d], "Coins"});
+        calendar.rewards.push_back({amounts[d], DailyReward::kCoins});
         Object& day = kit::button(
             e, indexed("dayButtons", d), &board, {{0.5f, 0.5f}, {148, 210}, {-474.f + 158.f * d, 10}},
             "Day " + std::to_string(d + 1), [&calendar, d] { calendar.claim(d); }, d == 6 ? kOrange : kBlue);

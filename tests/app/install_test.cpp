@@ -9,6 +9,10 @@
 
 #include "support/sim_fixture.h"
 
+#ifdef CURBSIDE_HAS_RENDER
+#include "render/display.h"
+#endif
+
 namespace cs::test {
 
 namespace {
@@ -69,9 +73,22 @@ TEST(InstallTest, TheInstalledGameStartsWithItsSettingsEntryAndIcon) {
     EXPECT_NE(icon.find("<svg"), std::string::npos);
     EXPECT_NE(icon.find("</svg>"), std::string::npos);
 
-    RunResult r = startIn(elsewhere.path, (prefix.path / "bin" / "curbside").string());
+    const std::string installed = (prefix.path / "bin" / "curbside").string();
+    RunResult r = startIn(elsewhere.path, installed);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.dump()["ads"]["mode"], "ready");
+
+#ifdef CURBSIDE_HAS_RENDER
+    // The window too, from its module in the game's own library folder.
+    if (!std::getenv("DISPLAY") && !testing::haveXvfbRun()) return;
+    const std::string display = std::getenv("DISPLAY") ? "" : testing::xvfbPrefix();
+    RunResult window =
+        runProgram(installed, {"--data-dir", (elsewhere.path / "game").string(), "--run", "0.2", "--dump"},
+                   "cd " + shellQuote(elsewhere.path.string()) + " && env -u CURBSIDE_DEPLOY_CONFIG " + display);
+    ASSERT_EQ(window.exitCode, 0) << window.err;
+    EXPECT_EQ(window.dump()["ads"]["mode"], "ready");
+    EXPECT_TRUE(window.dump().contains("render")) << "drawn in a window, not headless";
+#endif
 }
 
 }  // namespace cs::test

@@ -8,7 +8,7 @@
 #include "support/sim_fixture.h"
 
 #ifdef CURBSIDE_HAS_RENDER
-#include <stb_image.h>
+#include <fstream>
 
 #include "render/display.h"
 #endif
@@ -70,9 +70,12 @@ TEST(WindowPrefsTest, TheWindowOpensAtTheSavedSize) {
         args.insert(args.end(),
                     {"--data-dir", dir.string(), "--ads", "none", "--run", "0.2", "--screenshot", png.string()});
         EXPECT_EQ(runProgram(CURBSIDE_BINARY, args, prefix).exitCode, 0);
-        int w = 0, h = 0, n = 0;
-        EXPECT_TRUE(stbi_info(png.c_str(), &w, &h, &n)) << png;
-        return std::to_string(w) + "x" + std::to_string(h);
+        // A PNG's size: big-endian width and height right after its IHDR tag.
+        std::ifstream in(png, std::ios::binary);
+        unsigned char head[24] = {};
+        in.read(reinterpret_cast<char*>(head), sizeof head);
+        auto be = [&](int at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
+        return std::to_string(be(16)) + "x" + std::to_string(be(20));
     };
     EXPECT_EQ(shotSize({"--set", "WindowWidth=i:1000", "--set", "WindowHeight=i:500"}), "1000x500");
     EXPECT_EQ(shotSize({}), "1000x500") << "kept from the run before";

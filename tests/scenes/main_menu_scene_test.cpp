@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "engine/animation.h"
@@ -209,6 +210,25 @@ TEST_F(MainMenuTest, CareerChoiceGoesThroughTheGarageAndTheLevelListToPlay) {
     EXPECT_EQ(analytics.names(), events);
 }
 
+TEST_F(MainMenuTest, ALevelFromTheCareerListIsPlayedAsACareerLevelWhateverCameBefore) {
+    // A fresh player going GARAGE -> SELECT, and one back from a free-mode game.
+    for (int32_t before : {0, 1}) {
+        SCOPED_TRACE(before);
+        engine.state().setInt("SelectMode", before);
+        openMenu();
+        seconds(1);
+        ASSERT_TRUE(click("goToGerageShop_btn"));
+        ASSERT_TRUE(click("select"));
+        ASSERT_TRUE(click("level_btn[0]"));
+        EXPECT_EQ(saved("SelectMode"), 2);
+        expectLoadAfterTenSeconds("Game_Play");
+        frames(1);
+        ASSERT_TRUE(GameManager::Instance);
+        EXPECT_EQ(GameManager::Instance.get()->i_mode, 2);
+        EXPECT_EQ(GameManager::Instance.get()->i_level, 1);
+    }
+}
+
 TEST_F(MainMenuTest, ModeValuesPickTheNextScreenAndTheEvent) {
     struct Case {
         int val;
@@ -319,6 +339,32 @@ TEST_F(MainMenuTest, SettingsSoundComesBackOnAtTheNextMenuStart) {
     EXPECT_EQ(saved("Sound"), 0);
     EXPECT_EQ(engine.audio().listenerVolume(), 1.f);
     EXPECT_TRUE(obj("soundOff")->activeSelf());
+}
+
+TEST_F(MainMenuTest, SoundOffAndTheVolumeLastThroughPlayUntilTheNextMenuStart) {
+    openMenu();
+    seconds(1);
+    ASSERT_TRUE(click("show_setting_btn"));
+    ASSERT_TRUE(click("soundOff"));
+    obj("slider")->get<Slider>()->setValue(0.2f);
+
+    // The play scene brings its own sound-service copy, which gives way and changes nothing.
+    engine.state().setInt("SelectMode", 2);
+    engine.state().setInt("SelectLevel", 2);
+    engine.loadSceneNow(*engine.scenePosition("Game_Play"));
+    seconds(5);
+    EXPECT_EQ(saved("Sound"), 1);
+    EXPECT_FLOAT_EQ(savedFloat("Volume"), 0.2f);
+    ASSERT_TRUE(click("ok_btn"));
+    frames(1);
+    EXPECT_FALSE(sound().gamePlayBgMusic.get()->isPlaying()) << "sound is off";
+
+    openMenu();
+    seconds(1);
+    EXPECT_EQ(saved("Sound"), 0) << "the menu switches it on again";
+    EXPECT_FLOAT_EQ(savedFloat("Volume"), 0.2f);
+    EXPECT_FLOAT_EQ(obj("slider")->get<Slider>()->value(), 0.2f);
+    EXPECT_FLOAT_EQ(sound().mainMenuBgMusic.get()->volume, 0.2f);
 }
 
 TEST_F(MainMenuTest, SettingsSteeringUnitAndVolume) {
@@ -458,6 +504,8 @@ TEST_F(MainMenuTest, DailyGiftClaimIsToldAndAddedUp) {
     EXPECT_TRUE(isShown("rewardPanel"));
     EXPECT_EQ(text("rewardText"), "You got 100 Coins!");
     EXPECT_EQ(saved("deathcash"), 100);
+    EXPECT_EQ(saved("TotalCash"), 100);
+    EXPECT_EQ(text("coins[0]"), "100");
     EXPECT_TRUE(isShown("claimedMarks[0]"));
     EXPECT_FALSE(click("dayButtons[0]"));
     EXPECT_EQ(saved("deathcash"), 100);
@@ -571,6 +619,23 @@ TEST_F(GarageTest, OpeningThePaintPanelUnlocksEverySlotOfTheTruckOnShow) {
     ASSERT_TRUE(click("paintBackButton"));
     EXPECT_TRUE(isShown("gerage"));
     EXPECT_FALSE(isShown("paintPanel"));
+}
+
+TEST_F(GarageTest, TheMenuShowsEachTruckInItsSavedPaint) {
+    struct Case {
+        int32_t paint1, paint2;
+        int want1, want2;  // index into the paints; a paint that does not exist leaves the own one
+    };
+    const Case cases[] = {{2, 3, 2, 3}, {0, 1, 0, 1}, {99, -1, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.paint1 << " " << c.paint2);
+        engine.state().setInt("SelectCar1Color", c.paint1);
+        engine.state().setInt("SelectCar2Color", c.paint2);
+        openMenu();
+        item_selection& g = garage();
+        EXPECT_EQ(g.truck1_body.at(0).get()->get<MeshRenderer>()->materials[0], g.car1_mat[c.want1]);
+        EXPECT_EQ(g.truck2_body.at(0).get()->get<MeshRenderer>()->materials[0], g.car2_mat[c.want2]);
+    }
 }
 
 TEST_F(GarageTest, TrucksBeyondTheFirstTwoTakeNoPaint) {
@@ -769,14 +834,88 @@ TEST_F(MainMenuTest, LeavingWithAnInterstitialShowsItNowOrFiveSecondsAfterALoad)
     EXPECT_EQ(net.count("load", AdFormat::Interstitial), 0);
 }
 
-TEST_F(MainMenuTest, BonusButtonAddsTwoHundredFifty) {
+TEST_F(MainMenuTest, BonusCoinsArePaidOnlyForAVideoWatchedToTheEnd) {
+    withAds();
     engine.state().setInt("TotalCash", 1000);
     openMenu();
     seconds(1);
     ASSERT_TRUE(click("show_WATCHVideoPanel_btn"));
+    // No video: the notice for a second, a load asked for, no coins.
+    net.calls.clear();
     ASSERT_TRUE(click("ShowAd_btn"));
+    EXPECT_TRUE(isShown("noVideo"));
+    EXPECT_EQ(net.count("load", AdFormat::Rewarded), 1);
+    seconds(1);
+    EXPECT_FALSE(isShown("noVideo"));
+
+    net.setReady(AdFormat::Rewarded, cfg.rewardedAdUnitId, true);
+    for (int tap = 0; tap < 5; ++tap) ASSERT_TRUE(click("ShowAd_btn"));
+    EXPECT_EQ(saved("giveReward"), 3);
+    EXPECT_EQ(saved("TotalCash"), 1000) << "taps pay nothing";
+    net.fireHidden(AdFormat::Rewarded, cfg.rewardedAdUnitId);
+    EXPECT_EQ(saved("TotalCash"), 1000) << "closed early";
+
+    ASSERT_TRUE(click("ShowAd_btn"));
+    net.fireRewardReceived(cfg.rewardedAdUnitId);
     EXPECT_EQ(saved("TotalCash"), 1250);
     EXPECT_EQ(text("coins[0]"), "1250");
+    EXPECT_EQ(text("coins[1]"), "1250");
+}
+
+TEST_F(MainMenuTest, EveryCoinLabelShowsTheBalanceAfterEachGrantOrPurchase) {
+    withAds();
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        int32_t cash;
+    };
+    const Case cases[] = {
+        {"free-coins video",
+         [&] {
+             EXPECT_TRUE(click("show_store_pannel_btn"));
+             EXPECT_TRUE(click("callRewardedVideo_btn"));
+             net.fireRewardReceived(cfg.rewardedAdUnitId);
+         },
+         5200},
+        {"bonus video",
+         [&] {
+             EXPECT_TRUE(click("show_WATCHVideoPanel_btn"));
+             EXPECT_TRUE(click("ShowAd_btn"));
+             net.fireRewardReceived(cfg.rewardedAdUnitId);
+         },
+         5250},
+        {"daily gift",
+         [&] {
+             EXPECT_TRUE(click("show_daily_reward_btn"));
+             EXPECT_TRUE(click("dayButtons[0]"));
+         },
+         5100},
+        {"truck bought",
+         [&] {
+             EXPECT_TRUE(click("goToGerageShop_btn"));
+             EXPECT_TRUE(click("next_btn"));
+             EXPECT_TRUE(click("buyBtn"));
+         },
+         2000},
+        {"capacity upgrade",
+         [&] {
+             EXPECT_TRUE(click("goToGerageShop_btn"));
+             EXPECT_TRUE(click("upgradeButton"));
+         },
+         4500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine.state().setInt("TotalCash", 5000);
+        engine.state().setInt("BuyItem2", 0);
+        openMenu();
+        seconds(1);
+        net.setReady(AdFormat::Rewarded, cfg.rewardedAdUnitId, true);
+        c.act();
+        EXPECT_EQ(saved("TotalCash"), c.cash);
+        EXPECT_EQ(text("coins[0]"), std::to_string(c.cash));
+        EXPECT_EQ(text("coins[1]"), std::to_string(c.cash));
+    }
 }
 
 TEST_F(MainMenuTest, CoinGrantsStopAtTheLargestBalance) {

@@ -262,6 +262,13 @@ void AdmobAdsManager::OnRewardedAdReceivedRewardEvent(const std::string&, const 
             addCoins(200);
             if (auto* end = findRewardTarget<LevelEndRewardTarget>(engine())) end->startWaitforReward();
             break;
+        case 3:
+            // The bonus-coins button; its coins are paid even when the menu is gone meanwhile.
+            if (auto* bonus = findRewardTarget<BonusCoinsRewardTarget>(engine()))
+                bonus->show_coin_text(BonusCoinsRewardTarget::kCoins);
+            else
+                addCoins(BonusCoinsRewardTarget::kCoins);
+            break;
         case 4:
             if (auto* garage = findRewardTarget<GarageRewardTarget>(engine()))
                 garage->change_color(keys::paintSelected.get(s));

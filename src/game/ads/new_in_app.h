@@ -33,6 +33,11 @@ public:
     void RewardedFunc() override;
     void GetCoin(int val);
     void updateCoins();
+    // After a grant or a purchase anywhere in the menu: every coin label (this panel holds them
+    // all) shows the new balance, not only the one beside the button pressed.
+    static void showBalanceEverywhere() {
+        instance.with([](NewInApp& coins) { coins.updateCoins(); });
+    }
     void url();
 
 private:

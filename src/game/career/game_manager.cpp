@@ -12,6 +12,7 @@
 #include "game/career/garbage_pickup.h"
 #include "game/career/vehicle_body.h"
 #include "game/core/saved_keys.h"
+#include "game/menus/main_ui.h"
 #include "services/vehicle_controller.h"
 
 namespace cs {
@@ -41,6 +42,9 @@ void GameManager::onDestroy() {
 
 void GameManager::onStart() {
     SavedState& saved = engine().state();
+    // The level NEXT led to has started: the flag must not open the level list at a later,
+    // unrelated menu start.
+    main_UI::isFromNext = false;
     VehicleSettings::of(engine()).controllerType = ControllerType::Mobile;
 
     is_domperOpen = is_domperplace = false;

@@ -7,12 +7,6 @@ namespace cs {
 
 Ref<SoundManager> SoundManager::Instance;
 
-void SoundManager::onCreate() {
-    // Every copy resets the setting, also one that is about to give way to an earlier copy.
-    keys::Sound.set(engine().state(), 0);
-    keys::Volume.writeFirstRun(engine().state());
-}
-
 void SoundManager::onStart() {
     SoundManager* live = Instance.get();
     if (live && live != this) {

@@ -1,7 +1,8 @@
 #pragma once
 // The sound service: menu and gameplay music and the interface and truck sounds, gated on the
 // saved "Sound" setting (0 on, 1 off). One live copy survives scene loads; later copies
-// destroy themselves when their scene starts.
+// destroy themselves when their scene starts. No copy writes the settings: "Sound" is the main
+// menu's to reset, "Volume" is the player's, stored once on a first run by AdsManager.
 #include "engine/audio.h"
 #include "engine/object.h"
 #include "engine/ref.h"
@@ -48,7 +49,6 @@ public:
     void PlayDoorCloseSound();
     void PlayGarbageThrowSound();
 
-    void onCreate() override;
     void onStart() override;
 
 private:

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/engine.h"
+#include "game/ads/new_in_app.h"
 #include "game/core/saved_keys.h"
 #include "game/menus/menu_calls.h"
 
@@ -97,6 +98,10 @@ void IntegrationDailyRewards::OnClaimPrize(const DailyReward& reward) {
     if (reward.amount >= 1) {
         SavedState& s = engine().state();
         keys::deathcash.add(s, reward.amount);  // saturates at the top of the range
+        if (reward.coins()) {
+            menus::addCash(s, reward.amount);
+            NewInApp::showBalanceEverywhere();
+        }
     }
 }
 

@@ -17,8 +17,11 @@
 namespace cs {
 
 struct DailyReward {
+    // The unit of a prize paid in the game's coins.
+    static constexpr const char* kCoins = "Coins";
     int32_t amount = 0;
     std::string unit;
+    bool coins() const { return unit == kCoins; }
 };
 
 class IntegrationDailyRewards;
@@ -61,7 +64,8 @@ public:
     Ref<Object> rewardPanel;
     Ref<Label> rewardText;
 
-    // "You got {amount} {unit}!"; a claim of at least 1 adds its amount to "deathcash".
+    // "You got {amount} {unit}!"; a claim of at least 1 adds its amount to "deathcash", and a
+    // coin prize is also paid into "TotalCash", so the player gets what the panel announces.
     void OnClaimPrize(const DailyReward& reward);
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "game/ads/admob_ads_manager.h"
+#include "game/ads/new_in_app.h"
 #include "game/core/saved_keys.h"
 #include "game/core/sound_manager.h"
 #include "game/menus/level_selection.h"
@@ -52,6 +53,10 @@ void item_selection::onStart() {
     setActive(buyBtn, false);
     setActive(select, true);
     setActive(paintBtn, true);
+    // The trucks on show in the menu and the garage wear the paints the player gave them, as
+    // they do in play.
+    paint(truck1_body, car1_mat, keys::SelectCar1Color.get(s));
+    paint(truck2_body, car2_mat, keys::SelectCar2Color.get(s));
 }
 
 void item_selection::showTruck() {
@@ -169,6 +174,7 @@ void item_selection::purchase_item(int red_coin) {
     setActive(cashBar, false);
     setActive(buyBtn, false);
     showCashLabels(menus::addCash(engine().state(), -int64_t{red_coin}));
+    NewInApp::showBalanceEverywhere();
 }
 
 Sequence item_selection::noticeSequence(Ref<Object> notice) {

@@ -65,6 +65,9 @@ void level_selection::parkingset_btn() {
 }
 
 void level_selection::level_select(int level_no) {
+    // The list is the career's, whatever mode was chosen before (none after GARAGE, free mode
+    // after a free game): the level must be played as a career level, with its truck and clock.
+    keys::SelectMode.set(engine().state(), 2);
     startLevel(keys::SelectLevel, level_no, "Game_Play", levelSelectionLevelEvent(level_no));
 }
 

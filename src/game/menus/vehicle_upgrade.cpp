@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "game/ads/new_in_app.h"
 #include "game/core/saved_keys.h"
 #include "game/menus/item_selection.h"
 #include "game/menus/menu_calls.h"
@@ -77,6 +78,7 @@ void VehicheUpgarde::upgradeTruck() {
     if (balance >= uogeadePrice) {
         SavedState::Group paid(s);  // the coins and the capacity they buy land together
         menus::setLabel(total_cash, std::to_string(menus::addCash(s, -int64_t{uogeadePrice})));
+        NewInApp::showBalanceEverywhere();
         float& current = truck == 0 ? truck1_currentcapacity : truck2_currentcapacity;
         current += kStep;
         kTruckCapacity[truck].current.set(s, current);

@@ -219,6 +219,14 @@ struct LevelSelection : Component, LevelSelectionRewardTarget {
     int calls = 0;
     void set_btn() override { ++calls; }
 };
+// Pays like the real button, so the coins of kind 3 are the same with or without it.
+struct BonusCoins : Component, BonusCoinsRewardTarget {
+    std::vector<int> grants;
+    void show_coin_text(int val) override {
+        grants.push_back(val);
+        engine().state().addInt("TotalCash", val);
+    }
+};
 
 TEST_F(AdsManagerTest, EachRewardKindGrantsExactlyItsRowOncePerReport) {
     struct Case {
@@ -229,9 +237,10 @@ TEST_F(AdsManagerTest, EachRewardKindGrantsExactlyItsRowOncePerReport) {
         int levelEnd;
         int garage;
         int levelSelection;
+        int bonus = 0;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 0, 0, 0},  {1, 0, 0, 1, 0, 0, 0},    {2, 200, 0, 0, 1, 0, 0}, {3, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0},  {1, 0, 0, 1, 0, 0, 0},    {2, 200, 0, 0, 1, 0, 0}, {3, 250, 0, 0, 0, 0, 0, 1},
         {4, 0, 0, 0, 0, 1, 0},  {5, 0, 1, 0, 0, 0, 1},    {6, 0, 0, 0, 0, 0, 0},   {7, 0, 0, 0, 0, 0, 0},
         {10, 0, 0, 0, 0, 0, 0}, {11, 200, 0, 0, 0, 0, 0}, {12, 0, 0, 0, 0, 0, 0},  {-1, 0, 0, 0, 0, 0, 0},
     };
@@ -242,12 +251,14 @@ TEST_F(AdsManagerTest, EachRewardKindGrantsExactlyItsRowOncePerReport) {
         LevelEnd* end = nullptr;
         Garage* garage = nullptr;
         LevelSelection* levels = nullptr;
+        BonusCoins* bonus = nullptr;
         if (screensLoaded) {
             holder = &engine.world().create("screens");
             coin = &holder->add<CoinPanel>();
             end = &holder->add<LevelEnd>();
             garage = &holder->add<Garage>();
             levels = &holder->add<LevelSelection>();
+            bonus = &holder->add<BonusCoins>();
         }
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message()
@@ -261,6 +272,7 @@ TEST_F(AdsManagerTest, EachRewardKindGrantsExactlyItsRowOncePerReport) {
             const int coin0 = coin ? coin->calls : 0, end0 = end ? end->calls : 0;
             const std::size_t garage0 = garage ? garage->paints.size() : 0;
             const int levels0 = levels ? levels->calls : 0;
+            const std::size_t bonus0 = bonus ? bonus->grants.size() : 0;
 
             net.fireRewardReceived(cfg.rewardedAdUnitId);
 
@@ -276,6 +288,10 @@ TEST_F(AdsManagerTest, EachRewardKindGrantsExactlyItsRowOncePerReport) {
                     EXPECT_EQ(garage->paints.back(), 3);
                 }
                 EXPECT_EQ(levels->calls - levels0, c.levelSelection);
+                EXPECT_EQ(bonus->grants.size() - bonus0, static_cast<std::size_t>(c.bonus));
+                if (c.bonus) {
+                    EXPECT_EQ(bonus->grants.back(), 250);
+                }
             }
         }
         if (holder) {

@@ -101,6 +101,8 @@ TEST_F(LevelEndTest, NextAdvancesTheLevelAtFiveSecondsAndPlaysItAtTen) {
     frames(1);
     EXPECT_EQ(engine.activeScene(), "Game_Play");
     EXPECT_EQ(saved().getInt("SelectLevel", -1), 5);
+    frames(1);
+    EXPECT_FALSE(main_UI::isFromNext) << "the level NEXT led to has started: a later menu opens as usual";
 }
 
 TEST_F(LevelEndTest, EveryWayOutCoversTheScreenForTenSecondsThenLoadsItsScene) {

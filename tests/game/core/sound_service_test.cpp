@@ -87,7 +87,7 @@ TEST_F(SoundServiceTest, ClickAndStopsActWhateverSoundHolds) {
     EXPECT_FALSE(src(sm.gamePlayBgMusic).isPlaying());
 }
 
-TEST_F(SoundServiceTest, LaterCopiesGiveWayButResetTheSettingFirst) {
+TEST_F(SoundServiceTest, LaterCopiesGiveWayAndLeaveTheSettingsAsSaved) {
     SoundManager& first = start();
     AdsManager* ads = AdsManager::Instance.get();
     ASSERT_NE(ads, nullptr);
@@ -97,10 +97,10 @@ TEST_F(SoundServiceTest, LaterCopiesGiveWayButResetTheSettingFirst) {
 
     ASSERT_TRUE(engine.loadScene("two"));
     engine.frame(1.0 / 60);  // the scene loads at the end of this frame
-    EXPECT_EQ(engine.state().getInt("Sound", -1), 0) << "the new copy reset it when created";
-    EXPECT_EQ(engine.state().getFloat("Volume", 0), 1.0f);
     engine.frame(1.0 / 60);  // its scene start
     engine.frame(1.0 / 60);  // its destruction at the end of that frame
+    EXPECT_EQ(engine.state().getInt("Sound", -1), 1);
+    EXPECT_FLOAT_EQ(engine.state().getFloat("Volume", 0), 0.3f);
     EXPECT_EQ(SoundManager::Instance.get(), &first);
     EXPECT_EQ(AdsManager::Instance.get(), ads);
     EXPECT_EQ(engine.world().findAllAny("SoundManager").size(), 1u);
@@ -142,7 +142,6 @@ TEST_F(SoundServiceTest, DeleteAllErasesTheSavedStateAtSceneStart) {
     engine.loadSceneNow(2);
     engine.frame(1.0 / 60);
     EXPECT_FALSE(engine.state().hasKey("TotalCash"));
-    EXPECT_FALSE(engine.state().hasKey("Sound")) << "written at creation, erased at the start";
     EXPECT_EQ(engine.state().getFloat("FirstVolume", 0), 1.0f) << "the first-run check follows the erase";
 }
 

@@ -63,6 +63,7 @@ TEST_F(DailyRewardsTest, FirstClaimPaysDayOneAndClosesTheCalendarForADay) {
 
     ASSERT_TRUE(press(0));
     EXPECT_EQ(engine.state().getInt("deathcash", 0), 100);
+    EXPECT_EQ(engine.state().getInt("TotalCash", 0), 100) << "the coins announced are paid";
     EXPECT_EQ(prize->rewardText.get()->text(), "You got 100 Coins!");
     EXPECT_TRUE(obj("panel")->activeSelf());
     EXPECT_EQ(engine.state().getString("LastRewardTime", ""), std::to_string(kStart));
@@ -80,6 +81,18 @@ TEST_F(DailyRewardsTest, FirstClaimPaysDayOneAndClosesTheCalendarForADay) {
     ASSERT_FALSE(press(0));
     calendar->claim(1);
     EXPECT_EQ(engine.state().getInt("deathcash", 0), 100);
+    EXPECT_EQ(engine.state().getInt("TotalCash", 0), 100);
+}
+
+TEST_F(DailyRewardsTest, OnlyCoinPrizesArePaidAsCoinsAndEveryPrizeIsAddedUp) {
+    engine.state().setInt("TotalCash", 1000);
+    prize->OnClaimPrize({30, "Gems"});
+    EXPECT_EQ(engine.state().getInt("deathcash", 0), 30);
+    EXPECT_EQ(engine.state().getInt("TotalCash", 0), 1000);
+    prize->OnClaimPrize({70, DailyReward::kCoins});
+    EXPECT_EQ(engine.state().getInt("deathcash", 0), 100);
+    EXPECT_EQ(engine.state().getInt("TotalCash", 0), 1070);
+    EXPECT_EQ(prize->rewardText.get()->text(), "You got 70 Coins!");
 }
 
 TEST_F(DailyRewardsTest, DayAfterDayTheCycleAdvancesAndStartsAgain) {
@@ -90,6 +103,7 @@ TEST_F(DailyRewardsTest, DayAfterDayTheCycleAdvancesAndStartsAgain) {
     EXPECT_EQ(engine.state().getInt("deathcash", 0), 100);
     claimAfter(kDay + 3600, 2);
     EXPECT_EQ(engine.state().getInt("deathcash", 0), 150);
+    EXPECT_EQ(engine.state().getInt("TotalCash", 0), 150);
     EXPECT_TRUE(marked(0) && marked(1) && marked(2));
     // After the last day the cycle opens on its first day again.
     now += kDay;
