@@ -454,6 +454,12 @@ TEST(SavedStateRecovery, TroubleAroundTheFileLeavesItInPlace) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizers' runtime needs handles of its own (its pointer checks probe memory
+        // through a pipe): with none left it reports faults that are not there. The optimised
+        // build runs this case.
+        if (std::string_view(c.name) == "out of file handles") continue;
+#endif
         TempDir dir;
         chmod(dir.path.c_str(), 0755);
         const auto file = dir.path / "savegame.db";
