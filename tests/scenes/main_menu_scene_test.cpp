@@ -14,7 +14,7 @@
 #include "game/ads/admob_ads_manager.h"
 #include "game/ads/new_in_app.h"
 #include "support/ads_fixture.h"
-#include "support/game_harness.h"
+#include "support/flow_fixture.h"
 #include "game/career/game_manager.h"
 #include "game/core/sound_manager.h"
 #include "game/menus/item_selection.h"
@@ -28,18 +28,9 @@
 
 namespace cs::test {
 
-class MainMenuTest : public GameHarness {
+class MainMenuTest : public FlowTest {
 protected:
-    RecordingAnalytics analytics;
-    DeployConfig cfg = testDeployConfig();
-    FakeAdNetwork net;
-
-    void SetUp() override {
-        engine.provide<AnalyticsService>(&analytics);
-        engine.provide<DeployConfig>(&cfg);
-        scenes::registerScenes(engine);
-    }
-    // The ad manager as the first scene places it, started and initialised.
+    // The ad manager as the first scene places it, started and initialised (no attribution).
     void withAds() {
         engine.provide<AdNetwork>(&net);
         addAdManager(engine);

@@ -10,19 +10,16 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "game/actors/scenery_motion.h"
+#include "support/game_harness.h"
 
 namespace cs::test {
 
-class GiveWayTest : public ::testing::Test {
+class GiveWayTest : public GameHarness {
 protected:
-    Engine engine;
     void SetUp() override {
         engine.addScene("t", [](Engine& e) { PhysicsWorld::install(e); });
         engine.loadSceneNow(0);
         frames(1);
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(1.0 / 60.0);
     }
     Object& waypoint(const std::string& name, glm::vec3 at) {
         Object& o = engine.world().create(name);
