@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "bot_controls.h"
-#include "engine/log.h"
-#include "engine/physics/rigid_body.h"
 #include "game/core/saved_keys.h"
 #include "game/modes/chase_game_controller.h"
 #include "game/modes/zigzag_game_controller.h"

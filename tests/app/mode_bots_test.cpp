@@ -55,38 +55,42 @@ struct MiniGameCase {
     std::string endScreen;
 };
 
-TEST(MiniGameBotTest, PlaysARunToItsEndAndTheScoreRaisesTheMoney) {
-    const MiniGameCase cases[] = {
-        {"--chase", "CarChaseGame", "11", "CarChaseGameHighScore", "gameOverCanvas"},
-        {"--chase", "CarChaseGame2", "12", "CarChaseGame2HighScore", "gameOverCanvas"},
-        {"--zigzag", "CS_Game", "13", "CS_Game_HighScore", "gameOverCanvas"},
-        {"--zigzag", "CS_Game2", "14", "CS_Game2_HighScore", "victoryCanvas"},  // 5000 points win
-    };
-    for (const MiniGameCase& c : cases) {
-        SCOPED_TRACE(c.scene);
-        const std::vector<std::string> args{"bot",  c.mode,  "--scene",     c.scene, "--seed",
-                                            c.seed, "--set", "Money=i:250", "--dump"};
-        RunResult r = runCurbside(args);
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-        const auto d = r.dump();
-        EXPECT_EQ(d["scene"], c.scene);
-        EXPECT_TRUE(object(d, c.endScreen)["shown"]);
-        const int score = object(d, c.mode == "--chase" ? "ECCGameController" : "ZIRGameController")["score"];
-        EXPECT_GT(score, 300);
-        EXPECT_EQ(storedInt(d, "Money"), 250 + score);
-        EXPECT_EQ(storedInt(d, c.highScoreKey), score);
-        EXPECT_NE(r.err.find("score " + std::to_string(score)), std::string::npos) << r.err;
+void PrintTo(const MiniGameCase& c, std::ostream* os) { *os << c.mode << " " << c.scene; }
 
-        EXPECT_EQ(runCurbside(args).out, r.out) << "the same seed, the same run";
+class MiniGameBotTest : public ::testing::TestWithParam<MiniGameCase> {};
 
-        auto idle = args;
-        idle.insert(idle.end(), {"--let-go", "0"});
-        RunResult letGo = runCurbside(idle);
-        ASSERT_EQ(letGo.exitCode, 0) << letGo.err;
-        EXPECT_LT(letGo.dump()["time"].get<double>(), d["time"].get<double>() / 2)
-            << "hands off, the run ends much sooner";
-    }
+TEST_P(MiniGameBotTest, PlaysARunToItsEndAndTheScoreRaisesTheMoney) {
+    const MiniGameCase& c = GetParam();
+    const std::vector<std::string> args{"bot",  c.mode,  "--scene",     c.scene, "--seed",
+                                        c.seed, "--set", "Money=i:250", "--dump"};
+    RunResult r = runCurbside(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto d = r.dump();
+    EXPECT_EQ(d["scene"], c.scene);
+    EXPECT_TRUE(object(d, c.endScreen)["shown"]);
+    const int score = object(d, c.mode == "--chase" ? "ECCGameController" : "ZIRGameController")["score"];
+    EXPECT_GT(score, 300);
+    EXPECT_EQ(storedInt(d, "Money"), 250 + score);
+    EXPECT_EQ(storedInt(d, c.highScoreKey), score);
+    EXPECT_NE(r.err.find("score " + std::to_string(score)), std::string::npos) << r.err;
+
+    EXPECT_EQ(runCurbside(args).out, r.out) << "the same seed, the same run";
+
+    auto idle = args;
+    idle.insert(idle.end(), {"--let-go", "0"});
+    RunResult letGo = runCurbside(idle);
+    ASSERT_EQ(letGo.exitCode, 0) << letGo.err;
+    EXPECT_LT(letGo.dump()["time"].get<double>(), d["time"].get<double>() / 2) << "hands off, the run ends much sooner";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    BothScenesOfEach, MiniGameBotTest,
+    ::testing::Values(MiniGameCase{"--chase", "CarChaseGame", "11", "CarChaseGameHighScore", "gameOverCanvas"},
+                      MiniGameCase{"--chase", "CarChaseGame2", "12", "CarChaseGame2HighScore", "gameOverCanvas"},
+                      MiniGameCase{"--zigzag", "CS_Game", "13", "CS_Game_HighScore", "gameOverCanvas"},
+                      // 5000 points win this one.
+                      MiniGameCase{"--zigzag", "CS_Game2", "14", "CS_Game2_HighScore", "victoryCanvas"}),
+    [](const auto& info) { return info.param.scene; });
 
 TEST(JourneyBotTest, ANewPlayerGoesFromTheConsentScreenThroughTwoLevelsBackToTheMenu) {
     for (const char* ads : {"none", "ready"}) {

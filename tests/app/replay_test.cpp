@@ -2,6 +2,9 @@
 // without one is printed so it can be replayed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "support/sim_fixture.h"
 
 namespace cs::test {
@@ -34,6 +37,11 @@ const std::vector<SceneScript>& sceneScripts() {
     return scripts;
 }
 
+const SceneScript& scriptFor(const std::string& scene) {
+    return *std::find_if(sceneScripts().begin(), sceneScripts().end(),
+                         [&](const SceneScript& x) { return x.scene == scene; });
+}
+
 RunResult run(const SceneScript& s, const std::vector<std::string>& seed) {
     std::vector<std::string> args{"sim", "--scene", s.scene, "--dump"};
     args.insert(args.end(), s.extra.begin(), s.extra.end());
@@ -58,15 +66,14 @@ TEST(ReplayTest, OneSeedAndOneScriptGiveTheSameDumpInEveryScene) {
 TEST(ReplayTest, AnotherSeedGivesAnotherRunWhereTheGameDraws) {
     for (const char* scene : {"CarChaseGame", "CarChaseGame2", "CS_Game", "CS_Game2"}) {
         SCOPED_TRACE(scene);
-        const SceneScript& s = *std::find_if(sceneScripts().begin(), sceneScripts().end(),
-                                             [&](const SceneScript& x) { return x.scene == scene; });
+        const SceneScript& s = scriptFor(scene);
         const auto a = run(s, {"--seed", "1"}).dump(), b = run(s, {"--seed", "2"}).dump();
         EXPECT_NE(a["objects"], b["objects"]) << "other chasers, obstacles and coins, or another road";
     }
     // The level end's mini-game draw: both mini games come up among a few seeds.
     std::set<std::string> drawn;
     for (int seed = 1; seed <= 8; ++seed) {
-        const auto d = run(sceneScripts()[5], {"--seed", std::to_string(seed)}).dump();
+        const auto d = run(scriptFor("End level screen"), {"--seed", std::to_string(seed)}).dump();
         ASSERT_EQ(d["scenes"].size(), 2u);
         drawn.insert(d["scenes"][1]["name"].get<std::string>());
     }
@@ -74,7 +81,7 @@ TEST(ReplayTest, AnotherSeedGivesAnotherRunWhereTheGameDraws) {
 }
 
 TEST(ReplayTest, ARunWithoutASeedPrintsTheOneItDrewAndThatSeedReplaysIt) {
-    const SceneScript& zigzag = sceneScripts()[10];
+    const SceneScript& zigzag = scriptFor("CS_Game");
     const RunResult first = run(zigzag, {});
     ASSERT_EQ(first.exitCode, 0) << first.err;
     const auto d = first.dump();
