@@ -175,9 +175,10 @@ int runCli(int argc, char** argv) {
         botCmd->add_option("--parking", bot.parkingLevel, "park the parking level with that number, 1 to 20")
             ->check(integerWithin(1, 20));
     CLI::Option* chase = botCmd->add_flag("--chase", flags.chase, "play a chase run to its end and report the score");
-    CLI::Option* zigzag = botCmd->add_flag("--zigzag", flags.zigzag, "play a zigzag run to its end and report the score");
-    CLI::Option* journey =
-        botCmd->add_flag("--journey", flags.journey, "play a new player's way from the consent screen through levels 1 and 2");
+    CLI::Option* zigzag =
+        botCmd->add_flag("--zigzag", flags.zigzag, "play a zigzag run to its end and report the score");
+    CLI::Option* journey = botCmd->add_flag("--journey", flags.journey,
+                                            "play a new player's way from the consent screen through levels 1 and 2");
     const std::vector<CLI::Option*> modes{level, free, parking, chase, zigzag, journey};
     for (CLI::Option* a : modes)
         for (CLI::Option* b : modes)
