@@ -150,6 +150,8 @@ int runDesktop(const RunOptions& given, const DesktopOptions& window, const Sess
         if (engine.device().quitRequested()) quit = true;
         if (timed && frames >= totalFrames) quit = true;
 
+        // A screenshot run draws only the frame it keeps: the ones before it would only cost time.
+        if (opts.screenshot && !quit) continue;
         view->draw(engine, px.x, px.y, input.hover());
         if (quit && opts.screenshot) {
             if (!render::writePng(*opts.screenshot, render::readFrame(px.x, px.y))) {

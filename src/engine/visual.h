@@ -19,6 +19,13 @@ struct Material {
     glm::vec2 textureOffset{0};
     bool striped = false;
     float emissive = 0;
+    // A pattern drawn on the surface instead of modelled: rows of windows on the walls of a
+    // block (floors 3.2 m high, a window every 3 m, none on the ground floor nor the roof), or
+    // dashes along its long side, `patternPeriod` metres from dash to dash (lane lines, zebra
+    // crossings).
+    enum class Pattern { None, Windows, Dashes };
+    Pattern pattern = Pattern::None;
+    float patternPeriod = 6;
 };
 using MaterialPtr = std::shared_ptr<Material>;
 

@@ -13,7 +13,7 @@ namespace cs::render {
 
 namespace {
 
-constexpr char kSceneVs[] = R"(#version 330 core
+constexpr char kSceneVsBody[] = R"(
 layout(location = 0) in vec4 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 iModel;
@@ -40,8 +40,13 @@ out vec3 vBase;
 out vec3 vSun;
 flat out float vAlpha;
 flat out vec2 vStripeOffset;
+flat out float vPeriod;
 out vec4 vShadowPos;
 flat out vec3 vSize;
+#ifdef WINDOWS
+// Window bays across the wall and floors up it: linear on each face, so exact per vertex.
+out vec2 vBay;
+#endif
 void main() {
     vec3 p = aPos.xyz;
     vec3 n = aNormal;
@@ -56,14 +61,30 @@ void main() {
     vSize = iShape.xyz;
     vAlpha = iColor.a;
     vStripeOffset = iMaterial.zw;
+    vPeriod = iMaterial.x;
     // Only front faces are drawn (both lit passes cull the back), so the normal faces the eye.
     float diffuse = max(dot(normal, -uSunDir), 0.0);
     // Sky and ground bounce fill the shade so the sides away from the sun keep their colour.
     float fill = uAmbient + 0.3;
     vec3 ambient = mix(uGroundColor, uSkyColor, normal.y * 0.5 + 0.5) * fill;
+    // Cheap occlusion: walls take less sky low down, most where they meet the ground.
+    float walls = 1.0 - abs(normal.y);
+    ambient *= 1.0 - walls * 0.4 * (1.0 - clamp(world.y / 6.0, 0.0, 1.0));
     vBase = iColor.rgb * (ambient + iMaterial.y);
     vSun = iColor.rgb * uSunColor * (diffuse * (1.0 - fill * 0.7));
     vShadowPos = uShadow * vec4(world.xyz + normal * uNormalOffset, 1.0);
+#ifdef WINDOWS
+    {
+        vec3 h = iShape.xyz * 0.5;
+        bool alongZ = abs(aNormal.x) > 0.5;
+        float along = alongZ ? vLocal.z + h.z : vLocal.x + h.x;
+        float width = alongZ ? iShape.z : iShape.x;
+        float bays = max(floor(width / 3.0), 1.0);
+        // Whole floors from the ground, the top one cut where the roof begins; a roof gets a
+        // bay's edge everywhere, which is wall.
+        vBay = abs(aNormal.y) > 0.5 ? vec2(0.0) : vec2(along / width * bays, (vLocal.y + h.y) / 3.2);
+    }
+#endif
     gl_Position = uViewProj * world;
 }
 )";
@@ -75,7 +96,11 @@ in vec3 vBase;
 in vec3 vSun;
 flat in float vAlpha;
 flat in vec2 vStripeOffset;
+flat in float vPeriod;
 in vec4 vShadowPos;
+#ifdef WINDOWS
+in vec2 vBay;
+#endif
 flat in vec3 vSize;
 uniform vec3 uEye;
 uniform vec3 uFogColor;
@@ -111,6 +136,21 @@ void main() {
         else
             band = step(0.5, fract(vSize.x > vSize.z ? u.x : u.y));
         lit *= band > 0.5 ? 0.88 : 1.0;
+    }
+#endif
+#ifdef WINDOWS
+    {
+        // Dark glass with a cool sky sheen in the middle of each bay and floor.
+        vec2 d = abs(fract(vBay) - vec2(0.5, 0.54)) * vec2(1.0 / 0.28, 1.0 / 0.24);
+        float glass = step(max(d.x, d.y), 1.0);
+        lit = lit * (1.0 - glass * vec3(0.68, 0.62, 0.52)) + glass * vec3(0.05, 0.07, 0.1);
+    }
+#endif
+
+#ifdef DASHES
+    {
+        float along = vSize.x > vSize.z ? vLocal.x : vLocal.z;
+        if (fract(along / vPeriod) > 0.5) discard;
     }
 #endif
     vec3 toEye = vWorld - uEye;
@@ -168,9 +208,12 @@ void main() {
 
 glm::vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
-// Striped materials get their own build of the lit shader so plain ones don't run the stripes.
-std::string sceneFs(bool striped) {
-    return std::string("#version 330 core\n") + (striped ? "#define STRIPES\n" : "") + kSceneFsBody;
+// Patterned materials get their own builds of the lit shader so plain ones don't run them.
+std::string sceneFs(const char* define) {
+    return std::string("#version 330 core\n") + define + kSceneFsBody;
+}
+std::string sceneVs(const char* define) {
+    return std::string("#version 330 core\n") + define + kSceneVsBody;
 }
 
 }  // namespace
@@ -207,7 +250,10 @@ std::optional<View> findView(const Engine& e, float aspect) {
 }
 
 SceneRenderer::SceneRenderer()
-    : sceneProgram_{Program(kSceneVs, sceneFs(false).c_str()), Program(kSceneVs, sceneFs(true).c_str())},
+    : sceneProgram_{Program(sceneVs("").c_str(), sceneFs("").c_str()),
+                    Program(sceneVs("").c_str(), sceneFs("#define STRIPES\n").c_str()),
+                    Program(sceneVs("#define WINDOWS\n").c_str(), sceneFs("#define WINDOWS\n").c_str()),
+                    Program(sceneVs("").c_str(), sceneFs("#define DASHES\n").c_str())},
       shadowProgram_(kShadowVs, kShadowFs),
       skyProgram_(kSkyVs, kSkyFs) {
     const MeshSet meshes = buildUnitMeshes();
@@ -293,7 +339,7 @@ void SceneRenderer::gather(const Engine& e, const View& view, const glm::mat4& s
         bool caster;
         bool transparent;
         bool flat;
-        bool striped;
+        int program;
         bool inView;
         bool small;
         float distance;
@@ -341,12 +387,17 @@ void SceneRenderer::gather(const Engine& e, const View& view, const glm::mat4& s
             en.inst.normal2 = glm::vec4(nm[2], 0);
             en.inst.color = {col.r, col.g, col.b, col.a};
             en.inst.material =
-                mat ? glm::vec4(mat->striped ? 1.f : 0.f, mat->emissive, mat->textureOffset.x, mat->textureOffset.y)
+                mat ? glm::vec4(std::max(mat->patternPeriod, 0.05f), mat->emissive, mat->textureOffset.x,
+                                mat->textureOffset.y)
                     : glm::vec4(0);
             const float capsule = mr->shape == Shape::Capsule ? std::min(0.5f, 0.5f * size.x / size.y) : 0.f;
             en.inst.shape = glm::vec4(size, capsule);
             en.shape = shapeIndex(mr->shape);
-            en.striped = mat && mat->striped;
+            en.program = !mat                                         ? kPlain
+                         : mat->pattern == Material::Pattern::Windows ? kWindows
+                         : mat->pattern == Material::Pattern::Dashes  ? kDashes
+                         : mat->striped                               ? kStriped
+                                                                      : kPlain;
             en.distance = glm::length(centre - view.eye);
             // Round shapes under about 30 pixels across their radius show no facets on the
             // coarse mesh either.
@@ -362,7 +413,7 @@ void SceneRenderer::gather(const Engine& e, const View& view, const glm::mat4& s
         if (a.transparent) return a.distance > b.distance;
         if (a.flat != b.flat) return !a.flat;
         if (a.flat && a.top != b.top) return a.top > b.top;
-        if (a.striped != b.striped) return !a.striped;
+        if (a.program != b.program) return a.program < b.program;
         if (a.shape != b.shape) return a.shape < b.shape;
         if (a.small != b.small) return a.small < b.small;
         return a.distance < b.distance;
@@ -377,12 +428,12 @@ void SceneRenderer::gather(const Engine& e, const View& view, const glm::mat4& s
     auto drawnShape = [](const Entry& en) { return en.shape + (en.small ? kShapeCount : 0); };
     for (const Entry& en : entries) {
         if (!en.inView) continue;
-        const Batch b{drawnShape(en), static_cast<int>(instances_.size()), 1, en.striped};
+        const Batch b{drawnShape(en), static_cast<int>(instances_.size()), 1, en.program};
         instances_.push_back(en.inst);
         std::vector<Batch>& list = en.transparent ? transparent_ : opaque_;
         // Opaque neighbours of one shape and shader share a draw; transparent ones keep their
         // back-to-front order, so they join only the batch right before them.
-        if (!list.empty() && list.back().shape == b.shape && list.back().striped == b.striped &&
+        if (!list.empty() && list.back().shape == b.shape && list.back().program == b.program &&
             list.back().first + list.back().count == b.first)
             ++list.back().count;
         else
@@ -390,7 +441,7 @@ void SceneRenderer::gather(const Engine& e, const View& view, const glm::mat4& s
     }
     for (const Entry& en : entries) {
         if (!en.caster) continue;
-        const Batch b{en.shape + kShapeCount, static_cast<int>(instances_.size()), 1, false};
+        const Batch b{en.shape + kShapeCount, static_cast<int>(instances_.size()), 1, kPlain};
         instances_.push_back(en.inst);
         if (!casters_.empty() && casters_.back().shape == b.shape &&
             casters_.back().first + casters_.back().count == b.first)
@@ -435,8 +486,8 @@ void SceneRenderer::bindInstances(int first) {
 void SceneRenderer::drawBatches(const std::vector<Batch>& batches, bool lit) {
     int bound = -1;
     for (const Batch& b : batches) {
-        if (lit && bound != static_cast<int>(b.striped)) {
-            bound = static_cast<int>(b.striped);
+        if (lit && bound != b.program) {
+            bound = b.program;
             sceneProgram_[bound].use();
         }
         const MeshRange& r = ranges_[static_cast<std::size_t>(b.shape)];

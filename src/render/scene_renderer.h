@@ -53,14 +53,14 @@ private:
         glm::mat4 model;
         glm::vec4 normal0, normal1, normal2;  // inverse-transpose of the model's 3x3
         glm::vec4 color;
-        glm::vec4 material;  // striped, emissive, texture offset x, y
+        glm::vec4 material;  // dash period, emissive, texture offset x, y
         glm::vec4 shape;     // size xyz, capsule cap radius in unit height (0: not a capsule)
     };
     struct Batch {
         int shape;
         int first;
         int count;
-        bool striped;
+        int program;  // kPlain, kStriped, kWindows, kDashes
     };
 
     // What the frame draws: the instances inside the view (and those casting into the shadow
@@ -75,7 +75,9 @@ private:
     // remembers them as drawn (the caller draws them).
     bool shadowMapCurrent(const glm::mat4& shadow);
 
-    Program sceneProgram_[2];  // plain, striped
+    // Builds of the lit shader: plain, striped, windowed, dashed; each pays only for its own.
+    enum ProgramKind { kPlain, kStriped, kWindows, kDashes, kProgramCount };
+    Program sceneProgram_[kProgramCount];
     Program shadowProgram_;
     Program skyProgram_;
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, instanceVbo_ = 0, skyVao_ = 0;

@@ -52,6 +52,21 @@ struct Palette {
     MaterialPtr buildingRed = makeMaterial("building_red", Color::rgb(0xb5654f));
     MaterialPtr roof = makeMaterial("roof", Color::rgb(0x5d5d66));
     MaterialPtr tree = makeMaterial("tree", Color::rgb(0x2f7d3a));
+    MaterialPtr treeLight = makeMaterial("tree_light", Color::rgb(0x4f9a3c));
+    MaterialPtr bark = makeMaterial("bark", Color::rgb(0x6b4f36));
+    MaterialPtr kerb = makeMaterial("kerb", Color::rgb(0xd4d0c8));
+    MaterialPtr laneDashes = makeMaterial("lane_dashes", Color::rgb(0xf5f5f0));
+    MaterialPtr zebra = makeMaterial("zebra", Color::rgb(0xf0f0ea));
+    MaterialPtr door = makeMaterial("door", Color::rgb(0x4e3526));
+    MaterialPtr shutter = makeMaterial("shutter", Color::rgb(0x7d8790));
+    MaterialPtr awning = makeMaterial("awning", Color::rgb(0x2e7d6b));
+    MaterialPtr awningRed = makeMaterial("awning_red", Color::rgb(0xb23a3a));
+    MaterialPtr roofPlant = makeMaterial("roof_plant", Color::rgb(0x8c8f94));
+    MaterialPtr lampPole = makeMaterial("lamp_pole", Color::rgb(0x3c4148));
+    MaterialPtr lampHead = makeMaterial("lamp_head", Color::rgb(0xfff3c4));
+    MaterialPtr litterBin = makeMaterial("litter_bin", Color::rgb(0x37474f));
+    MaterialPtr signBoard = makeMaterial("sign_board", Color::rgb(0xfbc02d));
+    MaterialPtr signInk = makeMaterial("sign_ink", Color::rgb(0x1b5e20));
     MaterialPtr yard = makeMaterial("yard", Color::rgb(0x8a7a62));
     MaterialPtr wall = makeMaterial("yard_wall", Color::rgb(0x9e9e9e));
     MaterialPtr gate = makeMaterial("gate", Color::rgb(0xd84315));
@@ -67,7 +82,7 @@ struct Palette {
     MaterialPtr stripe = makeMaterial("reflective_stripe", Color::rgb(0xf2f2f2));
     MaterialPtr rib = makeMaterial("body_rib", Color::rgb(0x4a4a4a));
     MaterialPtr liftArm = makeMaterial("lift_arm", Color::rgb(0x5f6670));
-    MaterialPtr tailgate = makeMaterial("tailgate", Color::rgb(0x3d4248));
+    MaterialPtr tailgate = makeMaterial("tailgate", Color::rgb(0x6b7178));
     MaterialPtr trashLid = makeMaterial("trash_lid", Color::rgb(0x1b5e20));
     MaterialPtr cargo = makeMaterial("cargo_truck", Color::rgb(0x1e88e5));
     MaterialPtr skin = makeMaterial("worker", Color::rgb(0xff7043));
@@ -86,6 +101,11 @@ struct Palette {
         marker->emissive = drop->emissive = beacon->emissive = arrow->emissive = 0.6f;
         headlight->emissive = tailLight->emissive = 0.7f;
         road->striped = true;
+        laneDashes->pattern = zebra->pattern = Material::Pattern::Dashes;
+        laneDashes->patternPeriod = 6;
+        zebra->patternPeriod = 1.2f;
+        for (const MaterialPtr& m : {building, buildingAlt, buildingRed}) m->pattern = Material::Pattern::Windows;
+        lampHead->emissive = 0.5f;
     }
 };
 
@@ -128,6 +148,19 @@ Animator& posed(Object& o, const std::string& param, const std::string& closedPa
 
 // ---- The city ---------------------------------------------------------------------------------
 
+void tree(Engine& e, Object& parent, int n, glm::vec2 where, const Palette& p) {
+    Object& trunk =
+        kit::mesh(e, indexed("tree", n), &parent, Shape::Cylinder, at(where, 1.6f), {0.5f, 3.2f, 0.5f}, p.bark);
+    kit::mesh(e, indexed("crown", n), &trunk, Shape::Sphere, {0, 2.6f, 0}, {4.2f, 3.8f, 4.2f},
+               n % 3 ? p.tree : p.treeLight);
+}
+
+void streetLamp(Engine& e, Object& parent, int n, glm::vec2 where, const Palette& p) {
+    Object& pole =
+        kit::mesh(e, indexed("street_lamp", n), &parent, Shape::Cylinder, at(where, 2.75f), {0.2f, 5.5f, 0.2f}, p.lampPole);
+    kit::box(e, indexed("lamp_head", n), &pole, {0, 2.75f, 0}, {0.7f, 0.22f, 0.7f}, p.lampHead);
+}
+
 void buildCity(Engine& e, GameManager& gm, const Palette& p) {
     Object& sun = kit::group(e, "Sun");
     sun.add<Sun>();
@@ -159,7 +192,18 @@ void buildCity(Engine& e, GameManager& gm, const Palette& p) {
                                {city::kRoadWidth, 0.02f, len + city::kRoadWidth}, p.road);
         seg.setLocalEuler({0, h, 0});
         kit::box(e, indexed("road_line", static_cast<int>(r)), &seg, {0, 0.012f, 0}, {0.3f, 0.01f, len - 16},
-                 p.marking);
+                 p.laneDashes);
+        // Kerbstones along both edges, open where the crossing roads come in.
+        for (int side = 0; side < 2; ++side)
+            kit::box(e, indexed("kerb", static_cast<int>(r) * 2 + side), &seg,
+                     {side ? city::kRoadWidth / 2 + 0.15f : -(city::kRoadWidth / 2 + 0.15f), 0.06f, 0},
+                     {0.32f, 0.14f, len - city::kRoadWidth - 2}, p.kerb);
+        // A zebra crossing before each junction of the inner grid.
+        if (static_cast<int>(r) < 12)
+            for (int end = 0; end < 2; ++end)
+                kit::box(e, indexed("crossing", static_cast<int>(r) * 2 + end), &seg,
+                         {0, 0.012f, (end ? 1.f : -1.f) * (len / 2 - city::kRoadWidth / 2 - 2.5f)},
+                         {city::kRoadWidth - 1.2f, 0.01f, 3}, p.zebra);
     }
 
     // Blocks of the inner grid: a pavement and four buildings each, set back from the roads.
@@ -176,17 +220,39 @@ void buildCity(Engine& e, GameManager& gm, const Palette& p) {
                 Object& house = solidBox(e, indexed("building", b), &blocks, at(c + o, height / 2), {28, height, 28},
                                          facades[b % 3]);
                 kit::box(e, indexed("roof", b), &house, {0, height / 2 + 0.25f, 0}, {28.5f, 0.5f, 28.5f}, p.roof);
+                kit::box(e, indexed("roof_plant", b), &house, {(b % 2 ? 5.f : -5.f), height / 2 + 1.5f, 4},
+                         {5, 2.5f, 4}, p.roofPlant);
+                // The front door on the side that faces the street, under an awning.
+                const float out = o.x > 0 ? 14.05f : -14.05f;
+                kit::box(e, indexed("door", b), &house, {out, -height / 2 + 1.3f, o.y > 0 ? 4.f : -4.f},
+                         {0.12f, 2.6f, 2.2f}, p.door);
+                kit::box(e, indexed("awning", b), &house, {out + (o.x > 0 ? 0.6f : -0.6f), -height / 2 + 2.9f, o.y > 0 ? 4.f : -4.f},
+                         {1.3f, 0.18f, 3.4f}, facades[(b + 1) % 3] == p.buildingRed ? p.awningRed : p.awning);
+            }
+            // Street furniture round the block: trees halfway along each side, a lamp at each
+            // corner, a litter bin by two of them. Visual only: nothing here stands in the way.
+            for (int k = 0; k < 4; ++k) {
+                const int n = (bx * 2 + bz) * 4 + k;
+                const glm::vec2 side = k == 0 ? glm::vec2(38, 0) : k == 1 ? glm::vec2(-38, 0) : k == 2 ? glm::vec2(0, 38)
+                                                                                                     : glm::vec2(0, -38);
+                tree(e, blocks, n, c + side, p);
+                const glm::vec2 corner{k % 2 ? 40.f : -40.f, k / 2 ? 40.f : -40.f};
+                streetLamp(e, blocks, n, c + corner, p);
+                if (k % 2 == 0)
+                    kit::mesh(e, indexed("litter_bin", n / 2), &blocks, Shape::Cylinder,
+                               at(c + corner + glm::vec2(0, corner.y > 0 ? -1.6f : 1.6f), 0.5f), {0.7f, 1.0f, 0.7f},
+                               p.litterBin);
             }
         }
     // The east side: low depots and trees round the yard's roads.
     const glm::vec2 depots[] = {{130, -50}, {130, 50}, {150, -75}, {150, 75}, {240, -70}, {240, 70}};
-    for (int i = 0; i < 6; ++i)
-        solidBox(e, indexed("depot", i), &blocks, at(depots[i], 4), {24, 8, 24}, facades[(i + 1) % 3]);
-    for (int i = 0; i < 8; ++i) {
-        const glm::vec2 t{-125.f + 35.f * static_cast<float>(i), i % 2 ? 122.f : -122.f};
-        Object& trunk = kit::box(e, indexed("tree", i), &blocks, at(t, 2), {0.8f, 4, 0.8f}, p.roof);
-        kit::mesh(e, indexed("crown", i), &trunk, Shape::Sphere, {0, 3, 0}, {5, 5, 5}, p.tree);
+    for (int i = 0; i < 6; ++i) {
+        Object& depot = solidBox(e, indexed("depot", i), &blocks, at(depots[i], 4), {24, 8, 24}, facades[(i + 1) % 3]);
+        kit::box(e, indexed("depot_roof", i), &depot, {0, 4.2f, 0}, {24.6f, 0.4f, 24.6f}, p.roof);
+        kit::box(e, indexed("depot_door", i), &depot, {depots[i].x < 200 ? -12.05f : 12.05f, -1.5f, 0},
+                 {0.12f, 5, 7}, p.shutter);
     }
+    for (int i = 0; i < 8; ++i) tree(e, blocks, 16 + i, {-125.f + 35.f * static_cast<float>(i), i % 2 ? 122.f : -122.f}, p);
 }
 
 // ---- The dumping yard -------------------------------------------------------------------------
@@ -197,6 +263,35 @@ struct YardParts {
     RefList<Object> particles;
     Ref<Object> target;
 };
+
+// The yard's signs, high over the west and east gates where the trucks come in (a board with a
+// recycling mark of three arrows), and a post with a panel by each drop point. Visual only.
+void yardSigns(Engine& e, Object& yard, const Palette& p) {
+    const city::Yard& y = city::yard();
+    const float half = y.gateWidth / 2 + 1.5f;
+    for (int g : {0, 3}) {
+        const glm::vec2 gate = y.gates[g];
+        const float outward = g == 0 ? -1.f : 1.f;
+        Object& sign = kit::group(e, indexed("yard_sign", g == 0 ? 0 : 1), &yard, at(gate + glm::vec2(outward * 1.5f, 0)));
+        for (int side = 0; side < 2; ++side)
+            kit::box(e, indexed("yard_sign_post", (g == 0 ? 0 : 2) + side), &sign, {0, 3.5f, side ? half : -half},
+                     {0.35f, 7, 0.35f}, p.lampPole);
+        kit::box(e, indexed("yard_sign_board", g == 0 ? 0 : 1), &sign, {0, 7.2f, 0}, {0.3f, 2.4f, 2 * half + 0.6f},
+                 p.signBoard);
+        for (int a = 0; a < 3; ++a) {
+            Object& arrow = kit::mesh(e, indexed("yard_sign_arrow", (g == 0 ? 0 : 3) + a), &sign, Shape::Wedge,
+                                       {outward * 0.2f, 7.2f, -1.6f + 1.6f * static_cast<float>(a)},
+                                       {0.9f, 0.12f, 1.2f}, p.signInk);
+            arrow.setLocalEuler({-90.f + 120.f * static_cast<float>(a), 90, 0});
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec2 d = y.dropPoints[i];
+        const glm::vec2 post = d + glm::vec2(d.x < 200 ? -(y.dropSize / 2 + 1) : y.dropSize / 2 + 1, 0);
+        Object& pole = kit::box(e, indexed("drop_sign", i), &yard, at(post, 1.5f), {0.2f, 3, 0.2f}, p.lampPole);
+        kit::box(e, indexed("drop_sign_panel", i), &pole, {0, 1.3f, 0}, {0.12f, 1.0f, 1.0f}, p.drop);
+    }
+}
 
 YardParts buildYard(Engine& e, GameManager& gm, const Palette& p) {
     const city::Yard& y = city::yard();
@@ -277,6 +372,7 @@ YardParts buildYard(Engine& e, GameManager& gm, const Palette& p) {
         gm.garbageThrowAnim.add(&pile);
     }
     parts.target = &kit::marker(e, "target", &yard, at(y.gates[0], 2));
+    yardSigns(e, yard, p);
     return parts;
 }
 
@@ -508,8 +604,11 @@ TruckParts garbageTruck(Engine& e, GameManager& gm, GarbageTruckHandle& handle, 
 
     // Back door, hinged at the top, swings up to let the load out.
     Object& door = kit::group(e, indexed("vehicleBackDoor", i), &v, {0, top, -len / 2});
-    kit::box(e, indexed("back_door_panel", i), &door, {0, -(top - c - 0.3f) / 2, -0.12f},
-             {w - 0.1f, top - c - 0.3f, 0.24f}, p.tailgate);
+    // Painted like the body, with a dark frame round it.
+    kit::box(e, indexed("back_door_frame", i), &door, {0, -(top - c - 0.3f) / 2, -0.08f},
+             {w - 0.02f, top - c - 0.26f, 0.16f}, p.tailgate);
+    painted.add(&kit::box(e, indexed(paintName, 2), &door, {0, -(top - c - 0.3f) / 2, -0.14f},
+                          {w - 0.4f, top - c - 0.7f, 0.1f}, p.truckBody));
     for (int r = 0; r < 2; ++r)
         kit::box(e, indexed("tail_light", i * 2 + r), &door,
                  {r ? w / 2 - 0.3f : -(w / 2 - 0.3f), -(top - c - 0.6f), -0.25f}, {0.3f, 0.22f, 0.05f}, p.tailLight);

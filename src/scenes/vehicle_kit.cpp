@@ -51,11 +51,11 @@ void equipVehicle(Engine& e, Object& vehicle, const VehicleShape& shape, const M
 Dashboard& addDashboard(Engine& e, Object& canvas, Object& owner) {
     auto& dash = owner.add<Dashboard>();
     Object& gauges =
-        kit::panel(e, "dashboard", &canvas, {{0.5f, 1}, {260, 84}, {0, -12}, {0.5f, 1}}, Color{0.05f, 0.07f, 0.1f, 0.78f});
+        kit::panel(e, "dashboard", &canvas, {{0.5f, 1}, {300, 84}, {0, -12}, {0.5f, 1}}, Color{0.05f, 0.07f, 0.1f, 0.78f});
     gauges.get<Panel>()->cornerRadius = 14;
-    Object& speed = kit::label(e, "speedText", &gauges, {{0, 0.5f}, {104, 70}, {10, -4}, {0, 0.5f}}, "0", 54);
+    Object& speed = kit::label(e, "speedText", &gauges, {{0, 0.5f}, {104, 70}, {52, -4}, {0, 0.5f}}, "0", 54);
     speed.get<Label>()->align = Label::Align::Right;
-    kit::label(e, "unitText", &gauges, {{0, 0.5f}, {76, 30}, {120, 14}, {0, 0.5f}}, "km/h", 22,
+    kit::label(e, "unitText", &gauges, {{0, 0.5f}, {76, 30}, {162, 14}, {0, 0.5f}}, "km/h", 22,
                Color::rgb(0xb0bec5))
         .get<Label>()
         ->align = Label::Align::Left;
@@ -66,15 +66,16 @@ Dashboard& addDashboard(Engine& e, Object& canvas, Object& owner) {
     dash.gauges = &gauges;
     dash.speedText = speed.get<Label>();
     dash.unitText = gauges.child("unitText")->get<Label>();
-    // Amber warning lamps in a row over the gauges, lit only while their assist works.
+    // Amber warning lamps down the gauges' left edge, lit only while their assist works (the
+    // assists' own switches stand above the gauges).
     const char* names[] = {"abs_lamp", "tcs_lamp", "esp_lamp"};
     const char* texts[] = {"ABS", "TCS", "ESP"};
     Ref<Object>* lamps[] = {&dash.absLamp, &dash.tcsLamp, &dash.espLamp};
     for (int i = 0; i < 3; ++i) {
-        Object& lamp = kit::panel(e, names[i], &gauges, {{0.5f, 0}, {56, 24}, {-62.f + 62.f * i, -6}, {0.5f, 1}},
+        Object& lamp = kit::panel(e, names[i], &gauges, {{0, 0}, {44, 22}, {8, 6.f + 25.f * i}, {0, 0}},
                                   Color::rgb(0xffa000));
-        lamp.get<Panel>()->cornerRadius = 6;
-        kit::label(e, std::string(names[i]) + "_text", &lamp, {{0.5f, 0.5f}, {56, 24}}, texts[i], 17,
+        lamp.get<Panel>()->cornerRadius = 5;
+        kit::label(e, std::string(names[i]) + "_text", &lamp, {{0.5f, 0.5f}, {44, 22}}, texts[i], 15,
                    Color::rgb(0x1a1a1a));
         lamp.setActive(false);
         *lamps[i] = &lamp;

@@ -76,8 +76,15 @@ void MiniMap::lateUpdate() {
         view->centre = ground(*follow);
         view->heading = yawOf(*follow);
     }
+    // The nearest box still to empty stays on the map's edge when it is off the map: the way on.
+    const Object* nearest = nullptr;
     for (const auto& r : boxes_)
-        if (const Object* b = r.get(); b && b->shown() && b->tag() == "attach") place(targets_, ground(*b), 0, false);
+        if (const Object* b = r.get(); b && b->shown() && b->tag() == "attach")
+            if (!nearest || glm::distance(ground(*b), view->centre) < glm::distance(ground(*nearest), view->centre))
+                nearest = b;
+    for (const auto& r : boxes_)
+        if (const Object* b = r.get(); b && b->shown() && b->tag() == "attach")
+            place(targets_, ground(*b), 0, b == nearest);
     for (const auto& r : stops)
         if (const Object* s = r.get(); s && s->shown()) place(targets_, ground(*s), 0, true);
     if (const Object* y = yard.get()) place(yardMark_, ground(*y), 0, true);
