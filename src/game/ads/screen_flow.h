@@ -26,32 +26,33 @@ inline void showInterstitial() {
     AdmobAdsManager::Instance.with([](AdmobAdsManager& a) { a.ShowInterstitial(); });
 }
 
-// A screen starts: the banner now when it is ready, otherwise a load and the screen's `later`
-// (which shows it) 4 s on.
+// The one rule of both offers: the ad now when the manager has it, otherwise a load and the
+// screen's own `later` (which shows it) `delay` s on.
 template <class Screen>
-void offerBanner(Screen& screen, void (Screen::*later)()) {
+void offer(Screen& screen, bool (AdmobAdsManager::*ready)(), void (AdmobAdsManager::*show)(),
+           void (AdmobAdsManager::*load)(), void (Screen::*later)(), double delay) {
     AdmobAdsManager* ads = AdmobAdsManager::Instance.get();
     if (!ads) return;
-    if (ads->IsSmallBannerReady()) {
-        ads->ShowSmallBanner();
+    if ((ads->*ready)()) {
+        (ads->*show)();
     } else {
-        ads->LoadSmallBanner();
-        screen.invoke(later, kBannerLater);
+        (ads->*load)();
+        screen.invoke(later, delay);
     }
 }
 
-// A screen is left: the interstitial now when one is loaded, otherwise a load and the screen's
-// `later` (which shows it) 5 s on.
+// A screen starts: the banner now when it is ready, otherwise a load and `later` 4 s on.
+template <class Screen>
+void offerBanner(Screen& screen, void (Screen::*later)()) {
+    offer(screen, &AdmobAdsManager::IsSmallBannerReady, &AdmobAdsManager::ShowSmallBanner,
+          &AdmobAdsManager::LoadSmallBanner, later, kBannerLater);
+}
+
+// A screen is left: the interstitial now when one is loaded, otherwise a load and `later` 5 s on.
 template <class Screen>
 void offerInterstitial(Screen& screen, void (Screen::*later)()) {
-    AdmobAdsManager* ads = AdmobAdsManager::Instance.get();
-    if (!ads) return;
-    if (ads->IsInterstitialAdReady()) {
-        ads->ShowInterstitial();
-    } else {
-        ads->LoadInterstitial();
-        screen.invoke(later, kInterstitialLater);
-    }
+    offer(screen, &AdmobAdsManager::IsInterstitialAdReady, &AdmobAdsManager::ShowInterstitial,
+          &AdmobAdsManager::LoadInterstitial, later, kInterstitialLater);
 }
 template <class Screen>
 void offerInterstitial(Screen& screen) {
