@@ -322,6 +322,7 @@ struct Bot::Brain {
     }
     bool press(const Ref<Object>& b) {
         Object* o = b.get();
+        if (o && opts.press) return opts.press(*o);
         Button* btn = o ? o->get<Button>() : nullptr;
         return btn && btn->click();
     }

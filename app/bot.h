@@ -5,6 +5,7 @@
 // backs onto a drop point and unloads, until the level is won (or the countdown runs out).
 // Career level 1 drives the cargo truck to its five stops instead. Full-screen ads are closed
 // as a player would close them.
+#include <functional>
 #include <memory>
 
 #include "session.h"
@@ -17,6 +18,9 @@ struct BotOptions {
     int truck = 0;
     // Game seconds after which a free-mode run gives up (career levels end by their countdown).
     double freeModeLimit = 3600;
+    // How the bot presses an on-screen button; true once it is pressed. Unset: a click. The
+    // keyboard journey test presses through the keys instead.
+    std::function<bool(Object& button)> press;
 };
 
 struct BotOutcome {

@@ -12,8 +12,10 @@
 #include <cstring>
 
 #include "game/core/audio_clips.h"
+#include "engine/key_bindings.h"
 #include "engine/log.h"
 #include "engine/ui.h"
+#include "services/ad_network.h"
 #include "game/statics.h"
 #include "scenes/build_list.h"
 
@@ -160,6 +162,8 @@ void Session::apply(const ScriptedAction& a) {
     } else if (a.verb == "axis") {
         engine_->input().setAxis(a.target, a.value);
     } else if (a.verb == "key") {
+        // A back key closes a closable ad first, as in the window.
+        if (AdNetwork* ads = engine_->service<AdNetwork>(); ads && isBackKey(a.target) && ads->closeByBack()) return;
         engine_->input().pressKey(a.target);
         engine_->input().releaseKey(a.target);
     } else if (a.verb == "background") {
@@ -233,6 +237,9 @@ nlohmann::json Session::dump() const {
     for (const auto& s : scenes_) scenes.push_back({{"name", s.name}, {"realTime", s.realTime}});
     out["scenes"] = std::move(scenes);
     out["statics"] = gameStatics();
+    // What Enter and Escape press now.
+    auto nameOf = [](const Button* b) { return b ? nlohmann::json(b->object().name()) : nlohmann::json(); };
+    out["focus"] = {{"focused", nameOf(e.ui().focused())}, {"back", nameOf(e.ui().backButton())}};
     for (const auto& d : dumpers_) d(out);
     return out;
 }

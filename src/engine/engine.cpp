@@ -66,6 +66,9 @@ void Engine::frame(double realDt) {
     state_->retryIfDue();
     clock_.beginFrame(realDt);
     world_->runStarts();
+    // Enter, Escape and the focus keys press their buttons as a click would: with the input.
+    ui_.frame(*world_, input_);
+    world_->runStarts();
 
     lastSteps_ = 0;
     if (clock_.timeScale() > 0) {

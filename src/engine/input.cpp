@@ -1,6 +1,9 @@
 #include "engine/input.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "engine/key_bindings.h"
 
 namespace cs {
 
@@ -23,6 +26,14 @@ void Input::setAxisSource(const std::string& name, const std::string& source, fl
     axes_[name] = best;
 }
 
+float Input::axisExcept(const std::string& name, const std::string& source) const {
+    float best = 0;
+    if (auto it = sources_.find(name); it != sources_.end())
+        for (auto& [src, v] : it->second)
+            if (src != source && std::fabs(v) > std::fabs(best)) best = v;
+    return best;
+}
+
 void Input::press(const std::string& name) {
     if (held_.insert(name).second) down_.insert(name);
 }
@@ -31,16 +42,25 @@ void Input::release(const std::string& name) {
     if (held_.erase(name)) up_.insert(name);
 }
 
-void Input::pressKey(const std::string& name) {
-    press("key:" + name);
-    if (auto it = keyButtons_.find(name); it != keyButtons_.end())
-        for (const auto& b : it->second) press(b);
-}
+void Input::pressKey(const std::string& name) { keyChanged(name, true); }
 
-void Input::releaseKey(const std::string& name) {
-    release("key:" + name);
-    if (auto it = keyButtons_.find(name); it != keyButtons_.end())
-        for (const auto& b : it->second) release(b);
+void Input::releaseKey(const std::string& name) { keyChanged(name, false); }
+
+void Input::keyChanged(const std::string& name, bool down) {
+    down ? press("key:" + name) : release("key:" + name);
+    const auto table = keyBindings();
+    for (const KeyBinding& k : table) {
+        if (name != k.key) continue;
+        for (const char* b : {k.button, k.focus})
+            if (*b) down ? press(b) : release(b);
+        if (!*k.axis) continue;
+        // Every held key of this axis adds its share: Up and W together are still 1, Up and
+        // Down cancel.
+        float v = 0;
+        for (const KeyBinding& other : table)
+            if (std::string(other.axis) == k.axis && key(other.key)) v += other.value;
+        setAxisSource(k.axis, "keys", std::clamp(v, -1.f, 1.f));
+    }
 }
 
 void Input::endFrame() {

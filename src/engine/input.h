@@ -17,6 +17,8 @@ public:
     void setAxis(const std::string& name, float value);
     // Several sources can hold one axis (touch and keyboard); the largest magnitude wins.
     void setAxisSource(const std::string& name, const std::string& source, float value);
+    // The axis as every source but one holds it (the on-screen wheel shows the keys' turn).
+    float axisExcept(const std::string& name, const std::string& source) const;
 
     // Virtual buttons: "Fire1", "Fire2", "Submit", "Cancel", ...
     bool button(const std::string& name) const { return held_.count(name) != 0; }
@@ -29,11 +31,11 @@ public:
     bool key(const std::string& name) const { return button("key:" + name); }
     bool keyDown(const std::string& name) const { return buttonDown("key:" + name); }
     bool keyUp(const std::string& name) const { return buttonUp("key:" + name); }
-    // A key also presses the virtual buttons bound to it (Space: Jump, Return: Submit,
-    // Escape: Cancel), so every frontend and the headless script agree on what a key means.
+    // A key also does what the key table (engine/key_bindings.h) binds to it: holds a virtual
+    // button (Return: "Submit"), an axis under the source "keys" (Up: "Vertical" 1) or asks
+    // for a focus move, so every frontend and the headless script agree on what a key means.
     void pressKey(const std::string& name);
     void releaseKey(const std::string& name);
-    void bindKey(const std::string& key, const std::string& button) { keyButtons_[key].push_back(button); }
 
     glm::vec2 pointer() const { return pointer_; }  // canvas units
     void setPointer(glm::vec2 p) { pointer_ = p; }
@@ -44,11 +46,11 @@ public:
     void releaseAll();
 
 private:
+    void keyChanged(const std::string& name, bool down);
+
     std::unordered_map<std::string, float> axes_;
     std::unordered_map<std::string, std::unordered_map<std::string, float>> sources_;
     std::unordered_set<std::string> held_, down_, up_;
-    std::unordered_map<std::string, std::vector<std::string>> keyButtons_{
-        {"Space", {"Jump"}}, {"Return", {"Submit"}}, {"Escape", {"Cancel"}}};
     glm::vec2 pointer_{0};
 };
 

@@ -169,31 +169,45 @@ SteeringWheelControl::~SteeringWheelControl() { share(*this, axis, 0); }
 
 void SteeringWheelControl::onDisable() {
     turning_ = false;
+    other_ = 0;
     setAngle(0);
 }
 
 void SteeringWheelControl::setAngle(float degrees) {
-    if (degrees == angle_) return;
-    angle_ = degrees;
-    share(*this, axis, maxAngle > 0 ? angle_ / maxAngle : 0.f);
-    object().setLocalEuler({0, 0, angle_});
+    if (degrees != angle_) {
+        angle_ = degrees;
+        share(*this, axis, maxAngle > 0 ? angle_ / maxAngle : 0.f);
+    }
+    show();
 }
 
+void SteeringWheelControl::show() {
+    const float s = std::abs(angle_) >= std::abs(other_) ? angle_ : other_;
+    if (s == shown_) return;
+    shown_ = s;
+    object().setLocalEuler({0, 0, shown_});
+}
+
+namespace {
+float toward(float from, float to, float step) { return std::abs(to - from) <= step ? to : from + std::copysign(step, to - from); }
+}  // namespace
+
 void SteeringWheelControl::update() {
+    // Springs back and follows in real time, so a paused game's wheel still settles.
+    const float step = returnSpeed * engine().clock().unscaledDeltaTime();
+    other_ = toward(other_, std::clamp(engine().input().axisExcept(axis, "touch"), -1.f, 1.f) * maxAngle, step);
     if (!heldDown(*this)) {
         turning_ = false;
-        // Springs back in real time, so a paused game's wheel still settles.
-        const float step = returnSpeed * engine().clock().unscaledDeltaTime();
-        setAngle(std::abs(angle_) <= step ? 0.f : angle_ - std::copysign(step, angle_));
+        setAngle(toward(angle_, 0, step));
         return;
     }
     const glm::vec2 d = engine().input().pointer() - middleOf(*this);
-    if (glm::length(d) < 1) return;        // at the very middle the angle means nothing
-    const float a = std::atan2(d.y, d.x);  // canvas y down: clockwise grows
+    if (glm::length(d) < 1) return show();  // at the very middle the angle means nothing
+    const float a = std::atan2(d.y, d.x);    // canvas y down: clockwise grows
     if (!turning_) {
         turning_ = true;
         grab_ = a;
-        return;
+        return show();
     }
     float turn = a - grab_;
     if (turn > kPi) turn -= 2 * kPi;

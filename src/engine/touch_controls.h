@@ -88,7 +88,8 @@ private:
 
 // A steering wheel turned by the finger going round its middle: the turn, up to `maxAngle`
 // either way, steers "Horizontal" (clockwise, right +). Let go, it springs back at
-// `returnSpeed`. The object's local rotation about z shows the turn.
+// `returnSpeed`. While no finger holds it, it shows the turn the keys or a stick steer, turning
+// to it at the same speed. The object's local rotation about z shows the turn.
 class SteeringWheelControl : public Component {
 public:
     ~SteeringWheelControl() override;
@@ -96,15 +97,18 @@ public:
     float maxAngle = 200;     // degrees
     float returnSpeed = 420;  // degrees per second
 
-    float angle() const { return angle_; }  // degrees, clockwise +
+    float angle() const { return shown_; }  // degrees, clockwise +
     void update() override;
     void onDisable() override;
 
 private:
     void setAngle(float degrees);
+    void show();
     bool turning_ = false;
-    float grab_ = 0;  // pointer's angle round the middle at the last frame, radians
-    float angle_ = 0;
+    float grab_ = 0;   // pointer's angle round the middle at the last frame, radians
+    float angle_ = 0;  // the finger's turn, which steers
+    float other_ = 0;  // the turn of the other sources, only shown
+    float shown_ = 0;
 };
 
 }  // namespace cs

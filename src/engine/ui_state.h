@@ -1,10 +1,37 @@
 #pragma once
-// The engine's state of the interface as a whole: how large the window is in canvas units.
+// The engine's state of the interface as a whole: how large the window is in canvas units, and
+// the keyboard and gamepad focus.
+//
+// Focus: a scene builder marks a panel with a FocusScope, naming its main button and its back
+// button. Each frame the front scope is the last one in drawing order that has a button a
+// pointer could press (shown, usable, not covered at its middle). Its focused button starts on
+// its main button (and moves there again whenever a main button comes up); "FocusUp"/"Down"/
+// "Left"/"Right" (arrows, d-pad; only where the scope lets the arrows move the focus) move it
+// to the nearest button that way, "FocusNext"/"FocusPrevious" (Tab, shoulders) cycle through
+// the scope's buttons. "Submit" (Enter, A) clicks the focused button; "Cancel" (Escape, B,
+// Start) clicks the back button of the frontmost scope that has one on screen. Buttons outside
+// every scope take no keys: a scene that reads the virtual buttons itself keeps them.
 #include <glm/glm.hpp>
+#include <string>
+#include <vector>
 
 #include "engine/ui.h"
 
 namespace cs {
+
+class Input;
+class World;
+struct UiNode;
+
+class FocusScope : public Component {
+public:
+    bool ticks() const override { return false; }
+    // The first of these that is on screen takes the focus.
+    std::vector<Ref<Object>> main;
+    Ref<Object> back;
+    // Off where the arrows drive (the play HUD): there Tab still moves the focus.
+    bool arrows = true;
+};
 
 class UiState {
 public:
@@ -17,8 +44,21 @@ public:
     // fit, grown on the axis where the window is longer.
     static glm::vec2 screenFor(int width, int height);
 
+    // Engine: once a frame after the input is in, before anything moves.
+    void frame(World& w, Input& in);
+
+    // What Enter presses now, and what Escape presses; null when nothing.
+    Button* focused() const { return focused_.get(); }
+    Button* backButton() const { return back_.get(); }
+    // The key hint a control shows ("Enter", "Esc", "↑"), empty for none.
+    std::string keyHint(const Object& control) const;
+
 private:
     glm::vec2 screen_{kCanvasWidth, kCanvasHeight};
+    Ref<Object> scope_;
+    Ref<Button> focused_;
+    Ref<Button> back_;
+    Ref<Button> main_;  // the scope's main button on screen last frame
 };
 
 }  // namespace cs

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/key_bindings.h"
 #include "engine/touch_controls.h"
 
 namespace cs::render {
@@ -12,7 +13,6 @@ namespace cs::render {
 namespace {
 
 constexpr int64_t kMouse = std::numeric_limits<int64_t>::min();
-constexpr char kKeyboard[] = "keyboard";
 constexpr char kPad[] = "gamepad";
 constexpr char kPointer[] = "pointer";
 
@@ -24,6 +24,19 @@ const UiNode* nodeOf(const std::vector<UiNode>& nodes, const Object* o) {
 
 bool followsPointer(const Object& o) {
     return o.get<SteeringWheelControl>() || o.get<TouchJoystick>() || o.get<DragArea>();
+}
+
+float stick(Sint16 raw);
+
+// A pad axis by the key table's name; sticks read up as +.
+float padAxis(SDL_GameController* p, const std::string& name) {
+    if (name == "LeftX") return stick(SDL_GameControllerGetAxis(p, SDL_CONTROLLER_AXIS_LEFTX));
+    if (name == "LeftY") return -stick(SDL_GameControllerGetAxis(p, SDL_CONTROLLER_AXIS_LEFTY));
+    if (name == "RightX") return stick(SDL_GameControllerGetAxis(p, SDL_CONTROLLER_AXIS_RIGHTX));
+    if (name == "RightY") return -stick(SDL_GameControllerGetAxis(p, SDL_CONTROLLER_AXIS_RIGHTY));
+    if (name == "LeftTrigger") return stick(SDL_GameControllerGetAxis(p, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+    if (name == "RightTrigger") return stick(SDL_GameControllerGetAxis(p, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+    return 0;
 }
 
 float stick(Sint16 raw) {
@@ -204,88 +217,75 @@ void DesktopInput::dragSlider(Slider& s, glm::vec2 p) {
     s.setValue(s.minValue + f * (s.maxValue - s.minValue));
 }
 
+bool DesktopInput::adTakesBack(const std::string& key, bool down) {
+    // The back key closes a closable ad first, as the close control would; the game never sees it.
+    AdNetwork* a = ads();
+    return down && a && isBackKey(key) && a->closeByBack();
+}
+
 void DesktopInput::key(const SDL_KeyboardEvent& k, bool down) {
+    keyChanged(keyName(k.keysym.sym), down);
+}
+
+void DesktopInput::keyChanged(const std::string& name, bool down) {
     Input& in = engine_.input();
-    if (down)
-        keysHeld_.insert(k.keysym.scancode);
-    else
-        keysHeld_.erase(k.keysym.scancode);
+    if (down && adTakesBack(name, down)) {
+        adKeys_.insert(name);
+        return;
+    }
+    if (!down && adKeys_.erase(name)) return;
     if (down && !engine_.foreground()) return;
-    const std::string name = keyName(k.keysym.sym);
     down ? in.pressKey(name) : in.releaseKey(name);
-    auto button = [&](const char* b) { down ? in.press(b) : in.release(b); };
-    switch (k.keysym.sym) {
-        case SDLK_SPACE:
-            button("Jump");
-            break;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            button("Submit");
-            break;
-        case SDLK_ESCAPE:
-            button("Cancel");
-            break;
+}
+
+static std::string padButtonName(SDL_GameControllerButton b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return "PadA";
+        case SDL_CONTROLLER_BUTTON_B:
+            return "PadB";
+        case SDL_CONTROLLER_BUTTON_X:
+            return "PadX";
+        case SDL_CONTROLLER_BUTTON_Y:
+            return "PadY";
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return "PadBack";
+        case SDL_CONTROLLER_BUTTON_START:
+            return "PadStart";
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return "PadLeftShoulder";
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return "PadRightShoulder";
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return "PadDPadUp";
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return "PadDPadDown";
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return "PadDPadLeft";
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return "PadDPadRight";
         default:
-            break;
+            return {};
     }
 }
 
 void DesktopInput::padButton(SDL_GameControllerButton b, bool down) {
-    Input& in = engine_.input();
-    auto button = [&](const char* n) { down ? in.press(n) : in.release(n); };
-    auto key = [&](const char* n) { down ? in.pressKey(n) : in.releaseKey(n); };
-    switch (b) {
-        case SDL_CONTROLLER_BUTTON_A:
-            button("Submit");
-            break;
-        case SDL_CONTROLLER_BUTTON_B:
-            button("Cancel");
-            break;
-        case SDL_CONTROLLER_BUTTON_X:
-            button("Jump");
-            key("Space");
-            break;
-        case SDL_CONTROLLER_BUTTON_Y:
-            button("Fire2");
-            break;
-        case SDL_CONTROLLER_BUTTON_START:
-            key("Escape");
-            break;
-        default:
-            break;
-    }
+    const std::string name = padButtonName(b);
+    if (!name.empty()) keyChanged(name, down);
 }
 
 void DesktopInput::update() {
     Input& in = engine_.input();
-    auto held = [&](SDL_Scancode a, SDL_Scancode b) { return keysHeld_.count(a) || keysHeld_.count(b); };
-    const float vertical =
-        (held(SDL_SCANCODE_W, SDL_SCANCODE_UP) ? 1.f : 0.f) - (held(SDL_SCANCODE_S, SDL_SCANCODE_DOWN) ? 1.f : 0.f);
-    const float horizontal =
-        (held(SDL_SCANCODE_D, SDL_SCANCODE_RIGHT) ? 1.f : 0.f) - (held(SDL_SCANCODE_A, SDL_SCANCODE_LEFT) ? 1.f : 0.f);
     const bool fg = engine_.foreground();
-    in.setAxisSource("Vertical", kKeyboard, fg ? vertical : 0);
-    in.setAxisSource("Horizontal", kKeyboard, fg ? horizontal : 0);
-
-    float padV = 0, padH = 0, lookX = 0, lookY = 0;
-    for (SDL_GameController* p : pads_) {
-        auto axis = [&](SDL_GameControllerAxis a) { return stick(SDL_GameControllerGetAxis(p, a)); };
-        auto btn = [&](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(p, b) ? 1.f : 0.f; };
-        const float triggers = axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) - axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
-        const float stickV = -axis(SDL_CONTROLLER_AXIS_LEFTY);
-        const float dpadV = btn(SDL_CONTROLLER_BUTTON_DPAD_UP) - btn(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-        const float dpadH = btn(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) - btn(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-        for (float v : {triggers, stickV, dpadV})
-            if (std::fabs(v) > std::fabs(padV)) padV = v;
-        for (float v : {axis(SDL_CONTROLLER_AXIS_LEFTX), dpadH})
-            if (std::fabs(v) > std::fabs(padH)) padH = v;
-        lookX += axis(SDL_CONTROLLER_AXIS_RIGHTX);
-        lookY -= axis(SDL_CONTROLLER_AXIS_RIGHTY);
-    }
-    in.setAxisSource("Vertical", kPad, fg ? padV : 0);
-    in.setAxisSource("Horizontal", kPad, fg ? padH : 0);
-    in.setAxisSource("Mouse X", kPad, fg ? lookX : 0);
-    in.setAxisSource("Mouse Y", kPad, fg ? lookY : 0);
+    // The sticks and triggers as the key table maps them; the strongest reading per axis.
+    std::map<std::string, float> pad;
+    for (const PadAxisBinding& a : padAxisBindings()) pad[a.axis] = 0;
+    for (SDL_GameController* p : pads_)
+        for (const PadAxisBinding& a : padAxisBindings()) {
+            const float v = padAxis(p, a.padAxis) * a.scale;
+            if (std::fabs(v) > std::fabs(pad[a.axis])) pad[a.axis] = v;
+        }
+    for (const auto& [axis, v] : pad) in.setAxisSource(axis, kPad, fg ? v : 0);
 
     // Pointer drags as look axes, in the same units per frame as a mouse on a phone-sized screen.
     in.setAxisSource("Mouse X", kPointer, fg ? lookDelta_.x * 0.1f : 0);

@@ -5,11 +5,11 @@
 //   on-screen controls of engine/touch_controls.h (pedals, steering wheel, joystick, look area)
 //   are buttons, so they work the same way and read the pointer while held. A press anywhere
 //   else is "Fire1", and dragging it moves "Mouse X"/"Mouse Y".
-// - keyboard: arrows and WASD drive the "Vertical"/"Horizontal" axes, Space is "Jump" and the
-//   brake key, Escape is the key "Escape" (and "Cancel"), Enter is "Submit"; every key is also
-//   a key by name ("key:a", "key:Space").
-// - game controllers: sticks, triggers and the d-pad on the same axes; A Submit, B Cancel,
-//   X Jump/Space, Y Fire2, Start Escape.
+// - keyboard and gamepad buttons: every key by its engine name ("a", "Space", "Return") and
+//   every pad button as a key named "Pad..." ("PadA", "PadDPadUp"); what each one means is the
+//   key table's (engine/key_bindings.h), which the engine's Input applies. A back key
+//   (Escape, B, Start) closes a closable ad first.
+// - sticks and triggers: the key table's analog rows, on the same axes.
 // Each device writes its own axis source, so touch controls and the keyboard coexist.
 // Taps go to the ad overlays first; while the app is in the background the game sees none.
 #include <SDL.h>
@@ -64,6 +64,8 @@ private:
     void pointAt(int64_t id, glm::vec2 p);
     void key(const SDL_KeyboardEvent& k, bool down);
     void padButton(SDL_GameControllerButton b, bool down);
+    void keyChanged(const std::string& name, bool down);
+    bool adTakesBack(const std::string& key, bool down);
 
     Engine& engine_;
     CanvasTransform view_;
@@ -73,7 +75,7 @@ private:
     std::optional<glm::vec2> hover_;
     glm::vec2 lookDelta_{0};
     std::vector<SDL_GameController*> pads_;
-    std::set<SDL_Scancode> keysHeld_;
+    std::set<std::string> adKeys_;  // back keys an ad took: their release is the ad's too
 };
 
 // The engine's name of an SDL key: letters and digits as typed ("a", "7"), others by SDL's

@@ -47,18 +47,18 @@ const NamedSprite* findSprite(const std::string& name) {
 UiRenderer::UiRenderer(const std::filesystem::path& font) : font_(font), batch_(font_) {}
 
 void UiRenderer::draw(const std::vector<UiNode>& nodes, const std::vector<AdOverlay>& ads, int width, int height,
-                      std::optional<glm::vec2> pointer) {
+                      std::optional<glm::vec2> pointer, const UiState* ui) {
     const CanvasTransform t = CanvasTransform::fit(width, height);
     const Button* hovered = nullptr;
     if (pointer)
         if (const UiNode* hit = hitTest(nodes, *pointer)) hovered = selfOrParent<Button>(hit->object);
     batch_.begin(width, height);
-    for (const UiNode& n : nodes) drawNode(n, t, hovered);
+    for (const UiNode& n : nodes) drawNode(n, t, hovered, ui);
     drawAdOverlays(batch_, ads, t, width, height);
     batch_.end();
 }
 
-void UiRenderer::drawNode(const UiNode& n, const CanvasTransform& t, const Button* hovered) {
+void UiRenderer::drawNode(const UiNode& n, const CanvasTransform& t, const Button* hovered, const UiState* ui) {
     const Object& o = *n.object;
     const float s = t.scale;
     PxRect r = toPx(n.rect, t);
@@ -74,6 +74,13 @@ void UiRenderer::drawNode(const UiNode& n, const CanvasTransform& t, const Butto
     if (const MapView* map = o.get<MapView>(); map && map->enabled()) drawMap(batch_, o, *map, r, s);
 
     const Button* button = o.get<Button>();
+    // The keyboard focus: a gold ring round the button Enter presses.
+    if (button && ui && button == ui->focused()) {
+        const float radius = findSprite(o.get<Image>() ? o.get<Image>()->sprite : std::string()) ? r.h / 2 + 6 * s
+                                                                                                : std::min(r.h * 0.25f, 14 * s) + 6 * s;
+        batch_.rect(r.inset(-6 * s), kAccent, radius);
+        batch_.rect(r.inset(-3 * s), Color{0.05f, 0.05f, 0.05f, 0.9f}, radius - 3 * s);
+    }
     if (const Image* img = o.get<Image>(); img && img->enabled() && img->color.a > 0) {
         Color c = img->color;
         const NamedSprite* named = findSprite(img->sprite);
@@ -159,6 +166,18 @@ void UiRenderer::drawNode(const UiNode& n, const CanvasTransform& t, const Butto
         style.shadow = luminance(l->color) > 0.5f;
         batch_.text(l->text(), r, style);
     }
+
+    // The key that works this control, in a small badge at its top-right corner.
+    if (button && ui && button->accepts())
+        if (const std::string hint = ui->keyHint(o); !hint.empty()) {
+            TextStyle st;
+            st.pixelSize = 15 * s;
+            st.color = Color{1, 1, 1, 1};
+            const float w = (12 + 9 * static_cast<float>(std::min<std::size_t>(hint.size(), 8))) * s;
+            const PxRect badge{r.x + r.w - w * 0.75f, r.y - 9 * s, w, 22 * s};
+            batch_.rect(badge, Color{0.05f, 0.05f, 0.05f, 0.85f}, 6 * s);
+            batch_.text(hint, badge, st);
+        }
 }
 
 }  // namespace cs::render

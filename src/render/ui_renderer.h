@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/ui_state.h"
 #include "render/font.h"
 #include "render/ui_batch.h"
 #include "render/ui_layout.h"
@@ -20,14 +21,15 @@ class UiRenderer {
 public:
     explicit UiRenderer(const std::filesystem::path& font = defaultFontPath());
 
-    // pointer: where the mouse is, in canvas units, when it is over the window.
+    // pointer: where the mouse is, in canvas units, when it is over the window. ui: the
+    // keyboard focus (drawn as a ring) and the key hints.
     void draw(const std::vector<UiNode>& nodes, const std::vector<AdOverlay>& ads, int width, int height,
-              std::optional<glm::vec2> pointer);
+              std::optional<glm::vec2> pointer, const UiState* ui = nullptr);
 
     UiBatch& batch() { return batch_; }
 
 private:
-    void drawNode(const UiNode& n, const CanvasTransform& t, const Button* hovered);
+    void drawNode(const UiNode& n, const CanvasTransform& t, const Button* hovered, const UiState* ui);
 
     FontAtlas font_;
     UiBatch batch_;

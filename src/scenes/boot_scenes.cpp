@@ -49,6 +49,7 @@ void buildGDPR(Engine& e) {
     kit::button(
         e, "onPLClick_btn", &panel, {{0.5f, 1}, {360, 56}, {0, -28}, {0.5f, 1}}, "Read the privacy policy",
         [&gdpr] { gdpr.onPLClick(); }, Color::rgb(0x37474f));
+    kit::keys(panel, {"onYesClick_btn"});
     gdpr.mainPanel = &panel;
 }
 

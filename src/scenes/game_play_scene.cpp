@@ -1024,6 +1024,7 @@ HudParts buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& ha
     ok.setActive(false);
     gm.ok_btn = &ok;
     ui.instructional_panel = &instr;
+    kit::keys(instr, {"ok_btn"});
 
     // The pause menu and the loading cover above everything.
     Object& pause = kit::panel(e, "pause_panel", &c, {{0.5f, 0.5f}, {520, 420}}, Color{0.06f, 0.09f, 0.14f, 0.92f});
@@ -1034,9 +1035,15 @@ HudParts buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& ha
     kit::showsRectangle(pause);
     pause.setActive(false);
     ui.pause_panel = &pause;
+    kit::keys(pause, {"resume_btn"}, "resume_btn");
 
     Object& loading = kit::loadingCover(e, "loading", &c);
     ui.loading = &loading;
+    // In play the arrows drive: Enter does the truck's work at hand, Escape pauses, Tab reaches
+    // every other control.
+    kit::keys(c, {"pressBtn", "DumberAttactButton", "DumberDoorOpenButton", "DumberDoorCloseButton",
+                  "DumberDeAttactButton"},
+              "pause_btn", false);
 
     // Nothing of the driver's view shows through the panels that cover the screen.
     for (Object* cover : {&instr, &pause, &loading}) {

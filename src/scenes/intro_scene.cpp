@@ -108,6 +108,7 @@ void overlay(Engine& e, CutScene& story) {
         Color::rgb(0x455a64));
     skip.setActive(false);
     story.skipBtn = &skip;
+    kit::keys(c, {"skipBtn"}, "skipBtn");
 
     // Staged only: the tutorial points at it, nothing happens on a press.
     Object& attach =
@@ -130,6 +131,7 @@ void overlay(Engine& e, CutScene& story) {
     kit::button(
         e, "Suggest_btn", &panel, {{0.5f, 1}, {300, 56}, {0, -28}, {0.5f, 1}}, "Rate this game",
         [&story] { story.Suggest(); }, Color::rgb(0x1f6fd1));
+    kit::keys(panel, {"Continue_btn"}, "RemovePanel_btn");
     story.SkipVideoPanel = &panel;
 
     auto cover = [&](const char* name, int layer) -> Object& {

@@ -98,6 +98,7 @@ void bonusPanel(Engine& e, level_end& end, Object& c) {
         [&end] { end.doubleRewardNew(); }, kBlue);
     kit::button(
         e, "close_btn", &bonus, {{0.5f, 1}, {220, 84}, {250, -32}, {0.5f, 1}}, "CLOSE", [&end] { end.close(); }, kGrey);
+    kit::keys(bonus, {"close_btn"}, "close_btn");
     end.rewardPanel = &bonus;
 }
 
@@ -121,6 +122,7 @@ void buildLevelEnd(Engine& e) {
     resultPanels(e, end, levelPanel);
     wayOutButtons(e, end, levelPanel);
     end.levelPanel = &levelPanel;
+    kit::keys(levelPanel, {"next_btn", "retry_btn"}, "menu_btn");
 
     bonusPanel(e, end, c);
     // The maker's other games, in the margin left of the result.

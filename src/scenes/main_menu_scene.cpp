@@ -336,6 +336,7 @@ void buildMainMenuPanel(Engine& e, Object& c, const Menu& m) {
     more.get<UiRect>()->layer = 1;
     // The maker's other games, clear of the column, the banner and the rectangle.
     kit::crossPromotion<CrossPromotion>(e, "CrossPromotion", &panel, {{0.5f, 1}, {220, 200}, {120, -20}, {0.5f, 1}});
+    kit::keys(panel, {"play_btn"}, "exit_btn");
     panel.setActive(false);
     ui.main_menu_panel = &panel;
     m.modes.MainPanel = &panel;
@@ -392,6 +393,7 @@ void buildModeSelection(Engine& e, Object& c, const Menu& m) {
     kit::button(
         e, "backFrom_ModeSelection_btn", &panel, {{0, 1}, {160, 60}, {24, -20}, {0, 1}}, "BACK",
         [&modes] { modes.backFrom_ModeSelection(); }, kGrey);
+    kit::keys(panel, {"modeSelection_btn[2]"}, "backFrom_ModeSelection_btn");
     panel.setActive(false);
     m.ui.mode_selectionPanel = &panel;
     modes.modeSelection_pannel = &panel;
@@ -448,6 +450,7 @@ void buildLevelSelection(Engine& e, Object& c, const Menu& m) {
     kit::button(
         e, "backFromLevelSelection_btn", &panel, {{0, 1}, {160, 60}, {24, -20}, {0, 1}}, "BACK",
         [&ui = m.ui] { ui.backFromLevelSelection(); }, kGrey);
+    kit::keys(panel, {"level_btn[0]", "parkinglevel_select_btn"}, "backFromLevelSelection_btn");
     panel.setActive(false);
     m.ui.level_selection_panel = &panel;
     m.modes.level_selection = &panel;
@@ -536,7 +539,9 @@ void buildGarage(Engine& e, Object& c, const Menu& m) {
         e, "closeNotEnough_btn", &short_, {{0.5f, 1}, {180, 60}, {0, -24}, {0.5f, 1}}, "OK",
         [&up] { setActive(up.Not_enough_Panel, false); }, kGreen);
     up.Not_enough_Panel = short_.parent();
+    kit::keys(short_, {"closeNotEnough_btn"}, "closeNotEnough_btn");
 
+    kit::keys(panel, {"select", "buyBtn"}, "BackFromGerageShop_btn");
     panel.setActive(false);
     m.ui.gerage = &panel;
     m.modes.gerage = &panel;
@@ -586,6 +591,7 @@ void buildPaintPanel(Engine& e, Object& c, const Menu& m, int slots) {
         e, "paintBackButton", &panel, {{0.5f, 1}, {220, 60}, {0, -18}, {0.5f, 1}}, "DONE",
         [&g] { g.showGeragePanel(); }, kGreen);
     panel.setActive(false);
+    kit::keys(panel, {"paintBackButton"}, "paintBackButton");
     g.paintPanel = &panel;
 }
 
@@ -655,6 +661,7 @@ void buildSettings(Engine& e, Object& c, const Menu& m) {
     kit::button(
         e, "hide_setting_btn", &panel, {{0.5f, 1}, {200, 60}, {0, -24}, {0.5f, 1}}, "BACK",
         [&ui] { ui.hide_setting(); }, kGrey);
+    kit::keys(panel, {"hide_setting_btn"}, "hide_setting_btn");
     ui.setting_panel = panel.parent();
 }
 
@@ -676,6 +683,7 @@ void buildCoinPanels(Engine& e, Object& c, const Menu& m) {
     kit::button(
         e, "back_from_store_pannel_btn", &store, {{0.5f, 1}, {200, 60}, {0, -20}, {0.5f, 1}}, "BACK",
         [&ui] { ui.back_from_store_pannel(); }, kGrey);
+    kit::keys(store, {"callRewardedVideo_btn"}, "back_from_store_pannel_btn");
     ui.store_pannel = store.parent();
 
     Object& watch = modal(e, "watch_video_panel", &c, {640, 400});
@@ -689,6 +697,7 @@ void buildCoinPanels(Engine& e, Object& c, const Menu& m) {
     kit::button(
         e, "back_from_watch_video_btn", &watch, {{0.5f, 1}, {200, 60}, {0, -20}, {0.5f, 1}}, "BACK",
         [&ui] { ui.back_from_watch_video(); }, kGrey);
+    kit::keys(watch, {"ShowAd_btn"}, "back_from_watch_video_btn");
     ui.watch_video_panel = watch.parent();
 
     Object& popup = modal(e, "rewardedUnavailable", &c, {720, 260}, 6);
@@ -697,6 +706,7 @@ void buildCoinPanels(Engine& e, Object& c, const Menu& m) {
     kit::button(
         e, "closeRewardedUnavailable_btn", &popup, {{0.5f, 1}, {180, 60}, {0, -20}, {0.5f, 1}}, "OK",
         [&shop] { setActive(shop.rewardedUnavailable, false); }, kGreen);
+    kit::keys(popup, {"closeRewardedUnavailable_btn"}, "closeRewardedUnavailable_btn");
     shop.rewardedUnavailable = popup.parent();
 }
 
@@ -739,6 +749,7 @@ void buildDailyReward(Engine& e, Object& c, const Menu& m) {
             setActive(ui.daily_reward_landscape, false);
         },
         kGrey);
+    kit::keys(board, {}, "closeCalendar_btn");
     ui.daily_reward_landscape = &board;
 
     IntegrationDailyRewards& prize = m.daily;
@@ -748,6 +759,7 @@ void buildDailyReward(Engine& e, Object& c, const Menu& m) {
     kit::button(
         e, "closeReward_btn", &won, {{0.5f, 1}, {180, 60}, {0, -20}, {0.5f, 1}}, "OK",
         [&prize] { setActive(prize.rewardPanel, false); }, kGreen);
+    kit::keys(won, {"closeReward_btn"}, "closeReward_btn");
     prize.rewardPanel = won.parent();
 }
 
@@ -759,6 +771,7 @@ void buildExitAndLoading(Engine& e, Object& c, const Menu& m) {
         e, "yes_btn", &exitPanel, {{0.5f, 1}, {180, 64}, {-110, -24}, {0.5f, 1}}, "YES", [&ui] { ui.yes(); }, kRed);
     kit::button(
         e, "no_btn", &exitPanel, {{0.5f, 1}, {180, 64}, {110, -24}, {0.5f, 1}}, "NO", [&ui] { ui.no(); }, kGreen);
+    kit::keys(exitPanel, {"no_btn"}, "no_btn");
     ui.exit_panel = exitPanel.parent();
 
     // The cover of every scene change from the menu.

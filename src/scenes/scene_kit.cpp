@@ -91,6 +91,31 @@ AnimationClip spinClip(float period, float height, float rise) {
              {period, {0, height, 0}, {90, 360, 0}}}};
 }
 
+FocusScope& keys(Object& panel, std::vector<Object*> main, Object* back, bool arrows) {
+    auto& scope = panel.add<FocusScope>();
+    for (Object* m : main) scope.main.emplace_back(m);
+    scope.back = back;
+    scope.arrows = arrows;
+    return scope;
+}
+
+namespace {
+Object* descendant(const Object& o, std::string_view name) {
+    for (const auto& c : o.children()) {
+        if (c->name() == name) return c.get();
+        if (Object* d = descendant(*c, name)) return d;
+    }
+    return nullptr;
+}
+}  // namespace
+
+FocusScope& keys(Object& panel, std::initializer_list<const char*> main, const char* back, bool arrows) {
+    std::vector<Object*> mains;
+    for (const char* m : main)
+        if (Object* o = descendant(panel, m)) mains.push_back(o);
+    return keys(panel, std::move(mains), back ? descendant(panel, back) : nullptr, arrows);
+}
+
 Object& canvas(Engine& e, const std::string& name) {
     return uiNode(e, name, nullptr, kFill);
 }

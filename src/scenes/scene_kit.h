@@ -3,12 +3,14 @@
 // scene builder reads as a list of what stands where.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
 #include "engine/animation.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
+#include "engine/ui_state.h"
 #include "engine/visual.h"
 
 namespace cs::kit {
@@ -45,6 +47,13 @@ Object& slider(Engine& e, const std::string& name, Object* parent, const Place& 
 // A looping spin about the vertical axis, lying flat (turned 90 degrees about x), bobbing
 // from `height` up by `rise` and back once per `period`: coins and pickups.
 AnimationClip spinClip(float period, float height, float rise);
+
+// Enter, Escape and the arrows on this panel (UiState): the first of `main` on screen takes the
+// focus, `back` is what Escape presses; arrows off where they drive.
+FocusScope& keys(Object& panel, std::vector<Object*> main, Object* back = nullptr, bool arrows = true);
+// The same by the buttons' names, looked up among the panel's descendants.
+FocusScope& keys(Object& panel, std::initializer_list<const char*> main, const char* back = nullptr,
+                 bool arrows = true);
 
 // A full-screen canvas root for a scene's UI.
 Object& canvas(Engine& e, const std::string& name);

@@ -132,6 +132,9 @@ public:
     // A tap at a canvas point (desktop frontend): close control, ad click. true when an overlay
     // took it, so the game must not see it.
     virtual bool tap(float x, float y) = 0;
+    // The back key (Escape, B): closes the topmost closable overlay as its close control
+    // would. true when one took it, so the game must not see it.
+    virtual bool closeByBack() { return false; }
 
     // The window in canvas units (UiState::screen): ad views keep to its edges and corners,
     // full-screen ads cover all of it. The frontend keeps it current.

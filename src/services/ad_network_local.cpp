@@ -323,6 +323,11 @@ bool LocalAdNetwork::closeTop() {
     return true;
 }
 
+bool LocalAdNetwork::closeByBack() {
+    // Every overlay the network shows over the game is closable.
+    return closeTop();
+}
+
 bool LocalAdNetwork::watchToEnd() {
     if (!showing_ || showing_->format != AdFormat::Rewarded) return false;
     showing_->watched = std::max(showing_->watched, options_.rewardedSeconds);

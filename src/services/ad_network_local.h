@@ -55,6 +55,7 @@ public:
     // Player actions on what is on screen (the runner's ad:close, ad:watch, ad:click).
     // Closes the topmost closable overlay (debugger, then the full-screen ad).
     bool closeTop();
+    bool closeByBack() override;
     // Watches the rewarded video on screen to the end (earning the reward) and closes it.
     bool watchToEnd();
     // Clicks the topmost ad: the full-screen ad, else the medium rectangle, else the banner.

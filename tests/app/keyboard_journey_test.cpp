@@ -1,0 +1,141 @@
+// A new player's way with the keyboard alone: consent, splash, main menu, Play, the intro
+// (skipped), career, garage, level 1 won, and back to the menu. Every button is pressed by
+// Enter or Escape as the runner's `key:` actions press them, and only once the focus shows on
+// the button a player would want; the driving goes through the bot's axes, which is what the
+// arrow keys hold.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "bot.h"
+#include "engine/key_bindings.h"
+#include "session.h"
+
+namespace cs::app {
+namespace {
+
+class KeyboardJourney : public ::testing::Test {
+protected:
+    KeyboardJourney() : session(options()) { session.begin(); }
+    static RunOptions options() {
+        RunOptions o;
+        o.seed = 1;
+        return o;
+    }
+    void key(const std::string& name) { session.apply({session.realTime(), "key", name, 0, "key:" + name}); }
+    std::string focused() {
+        const Button* b = session.engine().ui().focused();
+        return b ? b->object().name() : std::string();
+    }
+    // Waits until Enter would press `button`, then presses Enter.
+    void enterOn(const std::string& button, double within = 30) {
+        const double until = session.realTime() + within;
+        while (focused() != button && session.realTime() < until) session.step();
+        ASSERT_EQ(focused(), button) << "in " << session.engine().activeScene();
+        key("Return");
+        session.step();
+    }
+    void escapeOn(const std::string& button, double within = 30) {
+        const double until = session.realTime() + within;
+        auto back = [&] {
+            const Button* b = session.engine().ui().backButton();
+            return b ? b->object().name() : std::string();
+        };
+        while (back() != button && session.realTime() < until) session.step();
+        ASSERT_EQ(back(), button) << "in " << session.engine().activeScene();
+        key("Escape");
+        session.step();
+    }
+    void waitForScene(const std::string& scene, double within = 30) {
+        const double until = session.realTime() + within;
+        while (session.engine().activeScene() != scene && session.realTime() < until) session.step();
+        ASSERT_EQ(session.engine().activeScene(), scene);
+    }
+
+    Session session;
+};
+
+TEST_F(KeyboardJourney, FromTheConsentToALevelWonAndBackToTheMenu) {
+    ASSERT_NO_FATAL_FAILURE(enterOn("onYesClick_btn"));
+    ASSERT_NO_FATAL_FAILURE(waitForScene("Main_menu screen"));
+    ASSERT_NO_FATAL_FAILURE(enterOn("play_btn"));
+    ASSERT_NO_FATAL_FAILURE(waitForScene("Game_intro"));
+    ASSERT_NO_FATAL_FAILURE(enterOn("skipBtn", 60));
+    ASSERT_NO_FATAL_FAILURE(enterOn("Continue_btn"));
+    ASSERT_NO_FATAL_FAILURE(waitForScene("Main_menu screen"));
+    // The mode selection opens on its main button, career; the arrows reach free mode and back.
+    ASSERT_NO_FATAL_FAILURE(enterOn("modeSelection_btn[2]"));
+    ASSERT_NO_FATAL_FAILURE(enterOn("select"));
+    ASSERT_NO_FATAL_FAILURE(enterOn("level_btn[0]"));
+    ASSERT_NO_FATAL_FAILURE(waitForScene("Game_Play"));
+    ASSERT_NO_FATAL_FAILURE(enterOn("ok_btn"));
+
+    // At the wheel the bot holds the axes; every button it wants goes through the keys: Enter
+    // when the focus is on it (the work at hand takes the focus by itself), Tab until it is.
+    BotOptions bot;
+    bot.level = 1;
+    int enters = 0;
+    bot.press = [&](Object& button) {
+        if (focused() == button.name()) {
+            key("Return");
+            ++enters;
+            return true;
+        }
+        key("Tab");
+        return false;
+    };
+    const BotOutcome out = Bot(session, bot).play();
+    EXPECT_TRUE(out.won);
+    EXPECT_GE(enters, 5) << "the five stops of level 1 are placed with Enter";
+    ASSERT_NO_FATAL_FAILURE(waitForScene("End level screen"));
+
+    // HOME is the level end's way back.
+    ASSERT_NO_FATAL_FAILURE(escapeOn("menu_btn"));
+    ASSERT_NO_FATAL_FAILURE(waitForScene("Main_menu screen"));
+    EXPECT_EQ(session.engine().state().getInt("HighestLevel", 0), 1) << "level 1 cleared: level 2 open";
+    EXPECT_EQ(session.engine().state().getInt("TotalCash", 0), 500);
+}
+
+TEST_F(KeyboardJourney, ArrowsAndTabMoveTheFocusAndEscapeOpensAndClosesTheExitPanelOnKeysAndPad) {
+    ASSERT_NO_FATAL_FAILURE(enterOn("onYesClick_btn"));
+    ASSERT_NO_FATAL_FAILURE(waitForScene("Main_menu screen"));
+    const double until = session.realTime() + 30;
+    while (focused() != "play_btn" && session.realTime() < until) session.step();
+    struct Step {
+        const char* key;
+        const char* focus;  // afterwards
+    };
+    // The menu column: PLAY, GARAGE, SETTINGS, then Daily Gift beside Bonus Coins.
+    const Step steps[] = {{"Down", "goToGerageShop_btn"},      {"PadDPadDown", "show_setting_btn"},
+                          {"Down", "show_daily_reward_btn"},   {"Right", "show_WATCHVideoPanel_btn"},
+                          {"Left", "show_daily_reward_btn"},   {"Up", "show_setting_btn"},
+                          {"Tab", "show_daily_reward_btn"},    {"PadLeftShoulder", "show_setting_btn"},
+                          {"PadDPadUp", "goToGerageShop_btn"}, {"Up", "play_btn"}};
+    for (const Step& s : steps) {
+        key(s.key);
+        session.step();
+        EXPECT_EQ(focused(), s.focus) << "after " << s.key;
+    }
+    // Escape on the menu asks whether to exit; its NO has the focus and B is Escape too.
+    key("Escape");
+    session.step();
+    session.step();
+    EXPECT_EQ(focused(), "no_btn");
+    key("PadB");
+    session.step();
+    session.step();
+    EXPECT_EQ(focused(), "play_btn");
+    EXPECT_FALSE(session.engine().device().quitRequested());
+}
+
+TEST(KeyTable, TheReadmeControlsTableIsTheKeyTable) {
+    std::ifstream readme(CURBSIDE_SOURCE_DIR "/README.md");
+    ASSERT_TRUE(readme) << "README.md";
+    const std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(controlsTable()), std::string::npos) << "README.md should hold, as it stands:\n"
+                                                            << controlsTable();
+}
+
+}  // namespace
+}  // namespace cs::app
