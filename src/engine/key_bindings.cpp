@@ -50,14 +50,10 @@ constexpr KeyBinding kKeys[] = {
 };
 
 constexpr PadAxisBinding kPadAxes[] = {
-    {"LeftY", "left stick", "Vertical", 1, kForward},
-    {"RightTrigger", "right trigger", "Vertical", 1, kForward},
-    {"LeftY", "left stick", "Vertical", 1, kBackward},
-    {"LeftTrigger", "left trigger", "Vertical", -1, kBackward},
-    {"LeftX", "left stick", "Horizontal", 1, kLeft},
-    {"LeftX", "left stick", "Horizontal", 1, kRight},
-    {"RightX", "right stick", "Mouse X", 1, kLook},
-    {"RightY", "right stick", "Mouse Y", 1, kLook},
+    {"LeftY", "left stick", "Vertical", 1, kForward},  {"RightTrigger", "right trigger", "Vertical", 1, kForward},
+    {"LeftY", "left stick", "Vertical", 1, kBackward}, {"LeftTrigger", "left trigger", "Vertical", -1, kBackward},
+    {"LeftX", "left stick", "Horizontal", 1, kLeft},   {"LeftX", "left stick", "Horizontal", 1, kRight},
+    {"RightX", "right stick", "Mouse X", 1, kLook},    {"RightY", "right stick", "Mouse Y", 1, kLook},
 };
 
 bool isPad(const char* key) { return std::strncmp(key, "Pad", 3) == 0; }

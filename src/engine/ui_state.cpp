@@ -93,9 +93,9 @@ void UiState::frame(World& w, Input& in) {
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
         const FocusScope* s = it->object->get<FocusScope>();
         if (!s || !s->enabled()) continue;
-        const bool hasButton = std::any_of(reachable.begin(), reachable.end(),
-                                           [&](const Candidate& c) { return c.scope == s; }) ||
-                               std::any_of(s->main.begin(), s->main.end(), [&](auto& m) { return onScreen(m); });
+        const bool hasButton =
+            std::any_of(reachable.begin(), reachable.end(), [&](const Candidate& c) { return c.scope == s; }) ||
+            std::any_of(s->main.begin(), s->main.end(), [&](auto& m) { return onScreen(m); });
         if (!front && hasButton) front = s;
         if (!back) back = onScreen(s->back);
         if (front && back) break;
@@ -114,7 +114,8 @@ void UiState::frame(World& w, Input& in) {
         return std::find_if(members.begin(), members.end(), [b](const Candidate& c) { return c.button == b; });
     };
     // A main button named from outside the scope (the HUD's work buttons) still belongs to it.
-    if (main && member(main) == members.end()) members.push_back({main, main->object().get<UiRect>()->canvasRect(), front});
+    if (main && member(main) == members.end())
+        members.push_back({main, main->object().get<UiRect>()->canvasRect(), front});
 
     const Object* frontObject = front ? &front->object() : nullptr;
     Button* focus = focused_.get();

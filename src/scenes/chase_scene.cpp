@@ -265,7 +265,7 @@ void buildHud(Engine& e, Object& canvas, ECCGameController& gc) {
     health.get<Image>()->fill = Image::Fill::Horizontal;
     health.add<ChaseHealthBar>();
     kit::button(
-        e, "Pause_btn", &hud, {{1, 0}, {90, 70}, {-20, 16}, {1, 0}}, "II", [&gc] { gc.Pause(true); }, kGrey);
+        e, "Pause_btn", &hud, {{1, 0}, {90, 70}, {-20, kit::kBelowBanner}, {1, 0}}, "II", [&gc] { gc.Pause(true); }, kGrey);
     const struct {
         const char* name;
         const char* caption;

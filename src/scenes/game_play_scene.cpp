@@ -866,7 +866,8 @@ void buildTouchControls(Engine& e, Object& c, GameManager& gm) {
     for (int i = 0; i < 4; ++i)
         gm.vehicleButton.add(&kit::button(
             e, indexed("vehicleButton", 4 + i), &c,
-            {{0, 0}, {140, 50}, {16, 204.f + 58.f * static_cast<float>(i)}, {0, 0}}, recovery[i].caption,
+            {{0, 0}, {140, 50}, {16.f + 148.f * static_cast<float>(i % 2), 204.f + 58.f * static_cast<float>(i / 2)}, {0, 0}},
+            recovery[i].caption,
             [&gm, op = recovery[i].op] { (gm.*op)(); }, Color::rgb(0x455a64)));
     gm.vehicleButton.add(&buildSystemSetting(e, c));
     Object& wheel = kit::button(e, "vehicleButton[8]", &c, {{0, 1}, {220, 220}, {24, -96}, {0, 1}}, "", nullptr,

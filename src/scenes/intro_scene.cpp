@@ -100,11 +100,11 @@ void overlay(Engine& e, CutScene& story) {
     typing.leadingChar = "_";
     typing.clearAtStart = true;
 
-    story.ShowskipBtn = kit::label(e, "ShowskipBtn", &c, {{1, 0}, {480, 60}, {-24, 24}, {1, 0}}, "Skip available soon",
+    story.ShowskipBtn = kit::label(e, "ShowskipBtn", &c, {{1, 0}, {480, 60}, {-24, kit::kBelowBanner}, {1, 0}}, "Skip available soon",
                                    28, Color{1, 1, 1, 0.85f})
                             .get<Label>();
     Object& skip = kit::button(
-        e, "skipBtn", &c, {{1, 0}, {200, 72}, {-24, 24}, {1, 0}}, "SKIP", [&story] { story.SkipBtn(); },
+        e, "skipBtn", &c, {{1, 0}, {200, 72}, {-24, kit::kBelowBanner}, {1, 0}}, "SKIP", [&story] { story.SkipBtn(); },
         Color::rgb(0x455a64));
     skip.setActive(false);
     story.skipBtn = &skip;

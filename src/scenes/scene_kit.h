@@ -32,6 +32,9 @@ struct Place {
     glm::vec2 pivot{0.5f};
     glm::bvec2 stretch{false};  // spans the parent on that axis (UiRect::stretch)
 };
+// The banner stands in the window's top-right corner, 320x50: a control anchored to that corner
+// starts this far down, so no ad ever lies over it.
+inline constexpr float kBelowBanner = 74;
 // The whole of the parent: at the root, the whole window at any shape.
 inline const Place kFill{{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}, {0, 0}, {0.5f, 0.5f}, {true, true}};
 Object& uiNode(Engine& e, const std::string& name, Object* parent, const Place& place);

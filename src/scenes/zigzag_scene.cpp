@@ -294,7 +294,7 @@ void buildHud(Engine& e, Object& canvas, ZIRGameController& gc) {
         kit::label(e, "hintText", &hud, {{0.5f, 1}, {900, 50}, {0, -24}, {0.5f, 1}}, "", 28, Color{1, 1, 1, 0.85f});
     setTurnTexts(hint.add<ZIRTextByPlatform>());
     kit::button(
-        e, "Pause_btn", &hud, {{1, 0}, {90, 70}, {-20, 16}, {1, 0}}, "II", [&gc] { gc.Pause(); }, kGrey);
+        e, "Pause_btn", &hud, {{1, 0}, {90, 70}, {-20, kit::kBelowBanner}, {1, 0}}, "II", [&gc] { gc.Pause(); }, kGrey);
     gc.gameCanvas = &hud;
 }
 

@@ -134,7 +134,7 @@ TEST(KeyTable, TheReadmeControlsTableIsTheKeyTable) {
     ASSERT_TRUE(readme) << "README.md";
     const std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find(controlsTable()), std::string::npos) << "README.md should hold, as it stands:\n"
-                                                            << controlsTable();
+                                                             << controlsTable();
 }
 
 }  // namespace

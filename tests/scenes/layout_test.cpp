@@ -1,0 +1,147 @@
+// Every screen at 16:9, 4:3 and 21:9 as the renderer lays it out: no two controls a player can
+// press overlap, none leaves the window, and no ad view (the banner in its corner, the medium
+// rectangle) lies over one. The rectangles are the engine's layout, the ads' are the network's
+// own placement for that window; the states are reached through the real scenes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "ads_wiring.h"
+#include "engine/touch_controls.h"
+#include "engine/ui_layout.h"
+#include "game/career/game_manager.h"
+#include "services/ad_network.h"
+#include "session.h"
+
+namespace cs::app {
+namespace {
+
+struct Shape {
+    int w, h;
+};
+constexpr Shape kShapes[] = {{1280, 720}, {1024, 768}, {2560, 1080}};
+
+struct State {
+    const char* name;
+    const char* scene;
+    std::vector<std::string> statics;
+    double seconds;                   // run before the check
+    std::vector<std::string> clicks;  // pressed in turn, a second apart, before the check
+    std::function<void(Engine&)> then;
+};
+
+bool overlaps(const CanvasRect& a, const CanvasRect& b) {
+    constexpr float kTouch = 0.5f;  // edges that meet are not an overlap
+    return a.x + kTouch < b.x + b.w && b.x + kTouch < a.x + a.w && a.y + kTouch < b.y + b.h && b.y + kTouch < a.y + a.h;
+}
+
+// The controls a pointer could press now: shown, usable, answering a press at their middle.
+// Areas that take a press anywhere behind the controls (the look drag, a tap-anywhere) are the
+// ground the controls stand on, not controls beside them.
+std::vector<UiNode> pressable(const std::vector<UiNode>& nodes) {
+    std::vector<UiNode> out;
+    for (const UiNode& n : nodes) {
+        const Object& o = *n.object;
+        const Button* b = o.get<Button>();
+        const Slider* s = o.get<Slider>();
+        if (!(b && b->accepts()) && !(s && s->interactable && s->activeAndEnabled())) continue;
+        if (o.get<DragArea>() || o.get<UiRect>()->stretch.x) continue;
+        const glm::vec2 mid{n.rect.x + n.rect.w / 2, n.rect.y + n.rect.h / 2};
+        const UiNode* hit = hitTest(nodes, mid);
+        if (!hit || (selfOrParent<Button>(hit->object) != b && hit->object != &o)) continue;
+        out.push_back(n);
+    }
+    return out;
+}
+
+void check(Engine& e, const std::string& where) {
+    const CanvasRect screen = e.ui().screenRect();
+    const std::vector<UiNode> controls = pressable(layoutUi(e.world()));
+    EXPECT_FALSE(controls.empty()) << where << ": nothing to press";
+    if (std::getenv("CURBSIDE_LAYOUT_LIST"))
+        for (const UiNode& n : controls) std::printf("%s: %s\n", where.c_str(), n.object->name().c_str());
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const UiNode& a = controls[i];
+        const CanvasRect& r = a.rect;
+        EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.w <= screen.w + 0.5f && r.y + r.h <= screen.h + 0.5f)
+            << where << ": " << a.object->name() << " leaves the window";
+        for (std::size_t j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(overlaps(r, controls[j].rect))
+                << where << ": " << a.object->name() << " overlaps " << controls[j].object->name();
+        if (const AdNetwork* ads = e.service<AdNetwork>())
+            for (const AdOverlay& ov : ads->overlays())
+                if (ov.kind == AdOverlay::Kind::Banner || ov.kind == AdOverlay::Kind::MRec)
+                    EXPECT_FALSE(overlaps(r, ov.rect)) << where << ": the ad covers " << a.object->name();
+    }
+}
+
+void press(Session& s, const std::string& name) {
+    Object* o = s.engine().world().find(name);
+    ASSERT_NE(o, nullptr) << name;
+    ASSERT_TRUE(o->get<Button>()->click()) << name;
+}
+
+TEST(Layout, NoControlOverlapsAnotherOrLiesUnderAnAdAtAnyWindowShape) {
+    auto atTheWheel = [](Engine&) {
+        if (GameManager* gm = GameManager::Instance.get()) gm->changePersonToVehicleControl();
+    };
+    const State states[] = {
+        {"consent", "GDPR", {}, 1, {}, {}},
+        {"menu", "Main_menu screen", {}, 6, {}, {}},
+        {"mode selection", "Main_menu screen", {}, 6, {}, {}},
+        {"settings", "Main_menu screen", {}, 6, {"show_setting_btn"}, {}},
+        {"coins", "Main_menu screen", {}, 6, {"show_store_pannel_btn"}, {}},
+        {"exit", "Main_menu screen", {}, 6, {"exit_btn"}, {}},
+        {"intro", "Game_intro", {}, 30, {}, {}},
+        {"instruction", "Game_Play", {}, 8, {}, {}},
+        {"on foot", "Game_Play", {}, 8, {"ok_btn"}, {}},
+        {"driving with buttons", "Game_Play", {}, 8, {"ok_btn"}, atTheWheel},
+        {"driving with the wheel", "Game_Play", {}, 8, {"ok_btn"}, atTheWheel},
+        {"paused", "Game_Play", {}, 8, {"ok_btn", "pause_btn"}, {}},
+        {"level end", "End level screen", {"GameManager.is_complete=true", "GameManager.i_score=500"}, 6, {}, {}},
+        {"parking", "ParkingMode", {}, 6, {}, {}},
+        {"chase", "CarChaseGame", {}, 6, {}, {}},
+        {"zigzag", "CS_Game", {}, 6, {}, {}},
+    };
+    for (const Shape& shape : kShapes)
+        for (const State& st : states) {
+            const std::string where =
+                std::string(st.name) + " at " + std::to_string(shape.w) + "x" + std::to_string(shape.h);
+            SCOPED_TRACE(where);
+            RunOptions o;
+            o.seed = 1;
+            o.scene = st.scene;
+            o.ads = "ready";
+            o.sets = {{"SelectMode", int32_t{2}}, {"SelectLevel", int32_t{2}}, {"result_gdpr", int32_t{0}}};
+            // The menu opens on the mode selection after the intro story.
+            if (std::string(st.name) == "mode selection") o.sets.push_back({"gameplay_intro", int32_t{1}});
+            // The steering the main menu's first start writes; the wheel where a state drives with it.
+            o.sets.push_back(
+                {"ControlSelect", int32_t{std::string(st.name).find("wheel") != std::string::npos ? 2 : 1}});
+            for (const std::string& text : st.statics) {
+                std::string err;
+                auto s = parseStatic(text, err);
+                ASSERT_TRUE(s) << err;
+                o.statics.push_back(*s);
+            }
+            Session s(o);
+            installAds(s, o.ads);
+            const glm::vec2 screen = UiState::screenFor(shape.w, shape.h);
+            s.engine().ui().setScreen(screen);
+            if (AdNetwork* ads = s.engine().service<AdNetwork>()) ads->setScreen(screen);
+            s.begin();
+            while (s.realTime() < st.seconds) s.step();
+            for (const std::string& c : st.clicks) {
+                ASSERT_NO_FATAL_FAILURE(press(s, c));
+                for (int i = 0; i < 60; ++i) s.step();
+            }
+            if (st.then) st.then(s.engine());
+            s.step();
+            check(s.engine(), where);
+        }
+}
+
+}  // namespace
+}  // namespace cs::app
