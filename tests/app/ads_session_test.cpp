@@ -7,6 +7,7 @@
 #include "engine/ui.h"
 #include "game/ads/admob_ads_manager.h"
 #include "game/career/game_manager.h"
+#include "game/core/saved_keys.h"
 #include "game/statics.h"
 #include "session.h"
 
@@ -125,15 +126,15 @@ TEST_F(AdsSessionTest, RewardedVideoGrantsOncePerEarnedRewardAndNothingWhenClose
     until(2);
     AdmobAdsManager& m = *AdmobAdsManager::Instance.get();
     ASSERT_TRUE(m.IsRewardedAdReady());
-    engine().state().setInt("TotalCash", 50);
-    engine().state().setInt("giveReward", 11);
+    keys::TotalCash.set(engine().state(), 50);
+    keys::giveReward.set(engine().state(), 11);
 
     m.ShowRewardedVideoBtnEvent();
     until(4);
     ASSERT_TRUE(overlay("rewarded"));
     act("close");  // before the end of the countdown
     until(5);
-    EXPECT_EQ(engine().state().getInt("TotalCash", 0), 50);
+    EXPECT_EQ(keys::TotalCash.get(engine().state()), 50);
     EXPECT_TRUE(engine().foreground());
 
     ASSERT_TRUE(m.IsRewardedAdReady());
@@ -141,11 +142,11 @@ TEST_F(AdsSessionTest, RewardedVideoGrantsOncePerEarnedRewardAndNothingWhenClose
     until(6);
     act("watch");
     until(7);
-    EXPECT_EQ(engine().state().getInt("TotalCash", 0), 250);
+    EXPECT_EQ(keys::TotalCash.get(engine().state()), 250);
     EXPECT_FALSE(overlay("rewarded"));
     EXPECT_EQ(times("reward", "rewarded").size(), 1u);
     until(30);
-    EXPECT_EQ(engine().state().getInt("TotalCash", 0), 250) << "exactly once";
+    EXPECT_EQ(keys::TotalCash.get(engine().state()), 250) << "exactly once";
 }
 
 TEST_F(AdsSessionTest, ClicksAreReportedAndModesAreChecked) {

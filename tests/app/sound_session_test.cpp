@@ -4,6 +4,7 @@
 
 #include "engine/ui.h"
 #include "game/career/game_manager.h"
+#include "game/core/saved_keys.h"
 #include "game/core/sound_manager.h"
 #include "game/statics.h"
 #include "session.h"
@@ -40,7 +41,7 @@ TEST(SoundSessionTest, GameplayMusicFollowsTheSoundSetting) {
         EXPECT_EQ(s.engine().world().findAllAny("SoundManager").size(), 1u);
 
         // The main menu's sound buttons write this; a sound service created later resets it.
-        s.engine().state().setInt("Sound", sound);
+        keys::Sound.set(s.engine().state(), sound);
         Object* ok = nullptr;
         for (int i = 0; i < 60 * 20; ++i, s.step())
             if ((ok = s.engine().world().find("ok_btn"))) break;

@@ -12,6 +12,7 @@
 #include "engine/visual.h"
 #include "game/actors/creatures.h"
 #include "game/actors/scenery_motion.h"
+#include "game/core/saved_keys.h"
 #include "scenes/build_list.h"
 
 namespace cs::test {
@@ -21,7 +22,7 @@ protected:
     Engine engine;
     void SetUp() override {
         scenes::registerScenes(engine);
-        engine.state().setInt("SelectMode", 1);  // free mode: no countdown, nobody at the wheel
+        keys::SelectMode.set(engine.state(), 1);  // free mode: no countdown, nobody at the wheel
         engine.loadSceneNow(*engine.scenePosition("Game_Play"));
     }
     void seconds(double s) {

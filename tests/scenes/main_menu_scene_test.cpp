@@ -13,9 +13,8 @@
 #include "engine/visual.h"
 #include "game/ads/admob_ads_manager.h"
 #include "game/ads/new_in_app.h"
-#include "support/ads_fixture.h"
-#include "support/flow_fixture.h"
 #include "game/career/game_manager.h"
+#include "game/core/saved_keys.h"
 #include "game/core/sound_manager.h"
 #include "game/menus/item_selection.h"
 #include "game/menus/main_ui.h"
@@ -25,6 +24,8 @@
 #include "services/ad_network_fake.h"
 #include "services/recording_analytics.h"
 #include "services/vehicle_controller.h"
+#include "support/ads_fixture.h"
+#include "support/flow_fixture.h"
 
 namespace cs::test {
 
@@ -45,7 +46,7 @@ protected:
     }
     // The menu as the intro story leaves it: straight on the mode selection.
     void openOnModes() {
-        engine.state().setInt("gameplay_intro", 1);
+        keys::gameplay_intro.set(engine.state(), 1);
         openMenu();
     }
     bool interactable(const std::string& name) { return obj(name)->get<Button>()->interactable; }
@@ -132,8 +133,8 @@ TEST_F(MainMenuTest, PlayWritesTheIntroFlagAndLoadsTheIntroTenSecondsLater) {
 }
 
 TEST_F(MainMenuTest, NextLevelFlagOpensTheLevelSelectionWithTheNewProgress) {
-    engine.state().setInt("HighestLevel", 4);
-    engine.state().setInt("modeSelected_is", 1);
+    keys::HighestLevel.set(engine.state(), 4);
+    keys::modeSelected_is.set(engine.state(), 1);
     main_UI::isFromNext = true;
     openMenu();
     EXPECT_FALSE(main_UI::isFromNext);
@@ -205,7 +206,7 @@ TEST_F(MainMenuTest, ALevelFromTheCareerListIsPlayedAsACareerLevelWhateverCameBe
     // A fresh player going GARAGE -> SELECT, and one back from a free-mode game.
     for (int32_t before : {0, 1}) {
         SCOPED_TRACE(before);
-        engine.state().setInt("SelectMode", before);
+        keys::SelectMode.set(engine.state(), before);
         openMenu();
         seconds(1);
         ASSERT_TRUE(click("goToGerageShop_btn"));
@@ -235,7 +236,7 @@ TEST_F(MainMenuTest, ModeValuesPickTheNextScreenAndTheEvent) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.val);
         analytics.events.clear();
-        engine.state().setInt("modeSelected_is", 9);
+        keys::modeSelected_is.set(engine.state(), 9);
         openOnModes();
         obj("ModeSelection")->get<ModeSelection>()->modeSelection(c.val);
         EXPECT_EQ(saved("SelectMode"), c.val);
@@ -258,7 +259,7 @@ TEST_F(MainMenuTest, ParkingListOpensFromTheSavedParkingLevel) {
     };
     for (const Case c : {Case{0, 0}, Case{3, 3}, Case{19, 19}, Case{-4, 0}, Case{INT_MAX, 19}}) {
         SCOPED_TRACE(c.parkingLevel);
-        engine.state().setInt("parkingLevel", c.parkingLevel);
+        keys::parkingLevel.set(engine.state(), c.parkingLevel);
         openOnModes();
         ASSERT_TRUE(click("modeSelection_btn[3]"));
         seconds(10);
@@ -275,8 +276,8 @@ TEST_F(MainMenuTest, ParkingListOpensFromTheSavedParkingLevel) {
 }
 
 TEST_F(MainMenuTest, ChoosingAnEarlierParkingLevelStoresItAndLoadsParking) {
-    engine.state().setInt("parkingLevel", 5);
-    engine.state().setInt("modeSelected_is", 2);
+    keys::parkingLevel.set(engine.state(), 5);
+    keys::modeSelected_is.set(engine.state(), 2);
     main_UI::isFromNext = true;
     openMenu();
     ASSERT_TRUE(click("parkinglevel_btn[1]"));
@@ -296,8 +297,8 @@ TEST_F(MainMenuTest, CareerButtonsFollowTheHighestLevel) {
                           {-3, 0, -1, 0}, {INT_MAX, 30, -1, 30}, {INT_MIN, 0, -1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hl);
-        engine.state().setInt("HighestLevel", c.hl);
-        engine.state().setInt("modeSelected_is", 1);
+        keys::HighestLevel.set(engine.state(), c.hl);
+        keys::modeSelected_is.set(engine.state(), 1);
         main_UI::isFromNext = true;
         openMenu();
         for (int i = 0; i < 30; ++i) {
@@ -340,8 +341,8 @@ TEST_F(MainMenuTest, SoundOffAndTheVolumeLastThroughPlayUntilTheNextMenuStart) {
     obj("slider")->get<Slider>()->setValue(0.2f);
 
     // The play scene brings its own sound-service copy, which gives way and changes nothing.
-    engine.state().setInt("SelectMode", 2);
-    engine.state().setInt("SelectLevel", 2);
+    keys::SelectMode.set(engine.state(), 2);
+    keys::SelectLevel.set(engine.state(), 2);
     engine.loadSceneNow(*engine.scenePosition("Game_Play"));
     seconds(5);
     EXPECT_EQ(saved("Sound"), 1);
@@ -381,7 +382,7 @@ TEST_F(MainMenuTest, SettingsSteeringUnitAndVolume) {
     EXPECT_EQ(saved("SetUnits"), 0);
     EXPECT_EQ(vehicles.speedUnit, SpeedUnit::Kmh);
     EXPECT_TRUE(isShown("kmph"));
-    engine.state().setInt("SetUnits", 4);
+    keys::SetUnits.set(engine.state(), 4);
     ASSERT_TRUE(click("Set_Unit_btn"));
     EXPECT_EQ(saved("SetUnits"), 4);
 
@@ -397,8 +398,8 @@ TEST_F(MainMenuTest, SettingsSteeringUnitAndVolume) {
 }
 
 TEST_F(MainMenuTest, AssistTogglesStoreAndShowTheirState) {
-    engine.state().setInt("SetESP", 1);
-    engine.state().setInt("SetTCS", 3);
+    keys::SetESP.set(engine.state(), 1);
+    keys::SetTCS.set(engine.state(), 3);
     openMenu();
     EXPECT_FALSE(obj("abs_tick")->activeSelf());
     EXPECT_TRUE(obj("esp_tick")->activeSelf());
@@ -507,7 +508,7 @@ TEST_F(MainMenuTest, DailyGiftClaimIsToldAndAddedUp) {
 class GarageTest : public MainMenuTest {
 protected:
     void openGarage(int cash) {
-        engine.state().setInt("TotalCash", cash);
+        keys::TotalCash.set(engine.state(), cash);
         openMenu();
         seconds(1);
         ASSERT_TRUE(click("goToGerageShop_btn"));
@@ -556,7 +557,7 @@ TEST_F(GarageTest, BuyingTakesTheExactPriceOrShowsTheNotice) {
     const int32_t price = garage().price(1);
     ASSERT_GT(price, 0);
     ASSERT_TRUE(click("next_btn"));
-    engine.state().setInt("TotalCash", price - 1);
+    keys::TotalCash.set(engine.state(), price - 1);
     ASSERT_TRUE(click("buyBtn"));
     EXPECT_TRUE(isShown("not_enough_cash"));
     EXPECT_EQ(saved("TotalCash"), price - 1);
@@ -564,7 +565,7 @@ TEST_F(GarageTest, BuyingTakesTheExactPriceOrShowsTheNotice) {
     seconds(1);
     EXPECT_FALSE(isShown("not_enough_cash"));
 
-    engine.state().setInt("TotalCash", price);
+    keys::TotalCash.set(engine.state(), price);
     ASSERT_TRUE(click("buyBtn"));
     EXPECT_EQ(saved("TotalCash"), 0);
     EXPECT_EQ(saved("BuyItem2"), 1);
@@ -620,8 +621,8 @@ TEST_F(GarageTest, TheMenuShowsEachTruckInItsSavedPaint) {
     const Case cases[] = {{2, 3, 2, 3}, {0, 1, 0, 1}, {99, -1, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.paint1 << " " << c.paint2);
-        engine.state().setInt("SelectCar1Color", c.paint1);
-        engine.state().setInt("SelectCar2Color", c.paint2);
+        keys::SelectCar1Color.set(engine.state(), c.paint1);
+        keys::SelectCar2Color.set(engine.state(), c.paint2);
         openMenu();
         item_selection& g = garage();
         EXPECT_EQ(g.truck1_body.at(0).get()->get<MeshRenderer>()->materials[0], g.car1_mat[c.want1]);
@@ -691,14 +692,14 @@ TEST_F(GarageTest, AnUpgradeOneCoinShortNamesTheMissingAmount) {
 }
 
 TEST_F(GarageTest, CapacityDisplaySurvivesSavedValuesThatAreNoNumbers) {
-    engine.state().setInt("SetCapacity", 1);
-    engine.state().setFloat("SetTruck1CurrentCapacity", std::numeric_limits<float>::quiet_NaN());
-    engine.state().setFloat("SetTruck1Capacity", 0.f);
+    keys::SetCapacity.set(engine.state(), 1);
+    keys::SetTruck1CurrentCapacity.set(engine.state(), std::numeric_limits<float>::quiet_NaN());
+    keys::SetTruck1Capacity.set(engine.state(), 0.f);
     openGarage(0);
     EXPECT_EQ(text("t_capacity"), "0/0");
     EXPECT_EQ(obj("imageFill")->get<Image>()->fillAmount, 0.f);
-    engine.state().setFloat("SetTruck2CurrentCapacity", 1e30f);
-    engine.state().setFloat("SetTruck2Capacity", 5000.f);
+    keys::SetTruck2CurrentCapacity.set(engine.state(), 1e30f);
+    keys::SetTruck2Capacity.set(engine.state(), 5000.f);
     openGarage(0);
     garage().show_item(1);
     obj("VehicheUpgarde")->get<VehicheUpgarde>()->showCapacity();
@@ -727,7 +728,7 @@ TEST_F(MainMenuTest, MenuStartAsksForTheBannerAndARewardedVideo) {
 
 TEST_F(MainMenuTest, FreeCoinsVideoGrantsTwoHundredOnceWhenWatched) {
     withAds();
-    engine.state().setInt("TotalCash", 100);
+    keys::TotalCash.set(engine.state(), 100);
     openMenu();
     seconds(1);
     ASSERT_TRUE(click("show_store_pannel_btn"));
@@ -760,7 +761,7 @@ TEST_F(MainMenuTest, FreeCoinsVideoGrantsTwoHundredOnceWhenWatched) {
 
 TEST_F(MainMenuTest, PaintAndLevelVideosGrantThroughTheAdManager) {
     withAds();
-    engine.state().setInt("modeSelected_is", 1);
+    keys::modeSelected_is.set(engine.state(), 1);
     openOnModes();
     ASSERT_TRUE(click("modeSelection_btn[2]"));
     seconds(10);
@@ -797,7 +798,7 @@ TEST_F(MainMenuTest, PaintAndLevelVideosGrantThroughTheAdManager) {
 }
 
 TEST_F(MainMenuTest, LevelUnlockWithoutAVideoShowsTheNoticeForASecond) {
-    engine.state().setInt("modeSelected_is", 1);
+    keys::modeSelected_is.set(engine.state(), 1);
     main_UI::isFromNext = true;
     openMenu();
     ASSERT_TRUE(click("WatchAd_btns[1]"));
@@ -827,7 +828,7 @@ TEST_F(MainMenuTest, LeavingWithAnInterstitialShowsItNowOrFiveSecondsAfterALoad)
 
 TEST_F(MainMenuTest, BonusCoinsArePaidOnlyForAVideoWatchedToTheEnd) {
     withAds();
-    engine.state().setInt("TotalCash", 1000);
+    keys::TotalCash.set(engine.state(), 1000);
     openMenu();
     seconds(1);
     ASSERT_TRUE(click("show_WATCHVideoPanel_btn"));
@@ -897,7 +898,7 @@ TEST_F(MainMenuTest, EveryCoinLabelShowsTheBalanceAfterEachGrantOrPurchase) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        engine.state().setInt("TotalCash", 5000);
+        keys::TotalCash.set(engine.state(), 5000);
         engine.state().setInt("BuyItem2", 0);
         openMenu();
         seconds(1);
@@ -910,7 +911,7 @@ TEST_F(MainMenuTest, EveryCoinLabelShowsTheBalanceAfterEachGrantOrPurchase) {
 }
 
 TEST_F(MainMenuTest, CoinGrantsStopAtTheLargestBalance) {
-    engine.state().setInt("TotalCash", INT_MAX - 100);
+    keys::TotalCash.set(engine.state(), INT_MAX - 100);
     openMenu();
     NewInApp::instance.get()->RewardedFunc();
     EXPECT_EQ(saved("TotalCash"), INT_MAX);

@@ -11,6 +11,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/text.h"
 #include "engine/ui.h"
+#include "game/core/saved_keys.h"
 #include "game/modes/parking_level.h"
 #include "game/modes/parking_manager.h"
 #include "parking_pilot.h"
@@ -22,10 +23,9 @@ namespace cs::test {
 
 class ParkingSceneTest : public GameHarness {
 protected:
-
     void SetUp() override { scenes::registerScenes(engine); }
     void start(int32_t level) {
-        engine.state().setInt("parkingLevel", level);
+        keys::parkingLevel.set(engine.state(), level);
         engine.loadSceneNow(*engine.scenePosition("ParkingMode"));
         frames(1);
     }
@@ -133,7 +133,7 @@ TEST_F(ParkingSceneTest, EveryLevelCanBeParkedWithoutTouchingABarrier) {
         EXPECT_EQ(isShown("FinalCompletePanel"), last);
         EXPECT_EQ(isShown("levelCompletePanel"), !last);
         cash += kParkingReward;
-        EXPECT_EQ(engine.state().getInt("TotalCash"), cash);
+        EXPECT_EQ(keys::TotalCash.get(engine.state()), cash);
     }
 }
 
@@ -146,7 +146,7 @@ TEST_F(ParkingSceneTest, NextLevelReloadsTheSceneOnTheFollowingLevelUpToTheFinal
     ASSERT_TRUE(click("close_btn"));
     ASSERT_TRUE(isShown("next_page"));
     ASSERT_TRUE(click("next_btn"));
-    EXPECT_EQ(engine.state().getInt("parkingLevel"), 19);
+    EXPECT_EQ(keys::parkingLevel.get(engine.state()), 19);
     EXPECT_TRUE(isShown("loadingPanel"));
     seconds(9.9);
     EXPECT_EQ(ParkingManager::instance.get()->currentLevel, 18) << "the cover stays 10 s";
@@ -160,8 +160,8 @@ TEST_F(ParkingSceneTest, NextLevelReloadsTheSceneOnTheFollowingLevelUpToTheFinal
     seconds(4.1);
     EXPECT_TRUE(isShown("FinalCompletePanel"));
     EXPECT_EQ(engine.world().find("next_btn"), nullptr) << "no level after the last";
-    EXPECT_EQ(engine.state().getInt("TotalCash"), 2 * kParkingReward);
-    EXPECT_EQ(engine.state().getInt("parkingLevel"), 19);
+    EXPECT_EQ(keys::TotalCash.get(engine.state()), 2 * kParkingReward);
+    EXPECT_EQ(keys::parkingLevel.get(engine.state()), 19);
 }
 
 TEST_F(ParkingSceneTest, OnScreenPedalsAndSteeringDriveTheTruck) {
@@ -209,7 +209,7 @@ TEST_F(ParkingSceneTest, ThreeBumpsIntoTheBarriersFailTheLevel) {
     seconds(2.1);
     EXPECT_TRUE(isShown("levelFailPanel"));
     EXPECT_FALSE(isShown("levelCompletePanel"));
-    EXPECT_EQ(engine.state().getInt("TotalCash"), 0);
+    EXPECT_EQ(keys::TotalCash.get(engine.state()), 0);
 }
 
 TEST_F(ParkingSceneTest, AScrapeAlongARowCostsOneHeart) {

@@ -13,6 +13,7 @@
 #include "game/career/game_manager.h"
 #include "game/career/garbage_pickup.h"
 #include "game/career/garbage_unloading.h"
+#include "game/core/saved_keys.h"
 #include "scenes/build_list.h"
 #include "services/recording_analytics.h"
 #include "services/vehicle_controller.h"
@@ -29,9 +30,9 @@ protected:
         scenes::registerScenes(engine);
     }
     void start(int mode, int level, int truck = 0) {
-        engine.state().setInt("SelectMode", mode);
-        engine.state().setInt("SelectLevel", level);
-        engine.state().setInt("SelectIem", truck);
+        keys::SelectMode.set(engine.state(), mode);
+        keys::SelectLevel.set(engine.state(), level);
+        keys::SelectIem.set(engine.state(), truck);
         engine.loadSceneNow(*engine.scenePosition("Game_Play"));
         frames(1);
     }

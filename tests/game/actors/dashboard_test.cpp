@@ -1,7 +1,9 @@
 // The driver's dashboard in the gameplay scene: speed in the saved unit, gear, assist lamps.
+#include "game/actors/dashboard.h"
+
 #include <cstdlib>
 
-#include "game/actors/dashboard.h"
+#include "game/core/saved_keys.h"
 #include "support/play_fixture.h"
 
 namespace cs::test {
@@ -24,7 +26,7 @@ TEST_F(DashboardTest, ShowsTheSpeedInTheSavedUnitWhileDriving) {
     };
     for (const Case& c : {Case{0, "km/h", 1.f}, Case{1, "mph", 0.621371f}}) {
         SCOPED_TRACE(c.name);
-        engine.state().setInt("SetUnits", c.unit);
+        keys::SetUnits.set(engine.state(), c.unit);
         start(1, 1);
         EXPECT_FALSE(isShown("dashboard")) << "the instruction panel covers the screen";
         pressOk();

@@ -1,6 +1,8 @@
 // The truck's engine hum and the pause cover's loading panel, in the real gameplay scene.
-#include "engine/audio.h"
 #include "game/actors/engine_sound.h"
+
+#include "engine/audio.h"
+#include "game/core/saved_keys.h"
 #include "support/play_fixture.h"
 
 namespace cs::test {
@@ -22,7 +24,7 @@ TEST_F(GamePlaySoundTest, EngineHumsOnlyAtTheWheelAndRisesWithSpeed) {
     engine.input().setAxis("Vertical", 1);
     seconds(4);
     EXPECT_GT(hum->pitch, idle + 0.1f);
-    engine.state().setInt("Sound", 1);
+    keys::Sound.set(engine.state(), 1);
     frames(1);
     EXPECT_FALSE(hum->isPlaying()) << "sound effects off";
 }

@@ -1,7 +1,8 @@
 // The ad manager against a scripted network: start-up, set-up order, retries, hidden handlers,
 // the reward table and the return to the foreground.
-#include "support/ads_fixture.h"
 #include "game/ads/reward_targets.h"
+#include "game/core/saved_keys.h"
+#include "support/ads_fixture.h"
 
 namespace cs::test {
 
@@ -193,10 +194,10 @@ TEST_F(AdsManagerTest, ReturnAfterAFullScreenAdShowsNoAppOpenAdAndTheNextReturnD
 
 TEST_F(AdsManagerTest, RewardedClosedEarlyGrantsNothingAndLeavesTheClock) {
     startInitialised();
-    engine.state().setInt("giveReward", 2);
+    keys::giveReward.set(engine.state(), 2);
     engine.clock().setTimeScale(0);
     net.fireHidden(AdFormat::Rewarded, cfg.rewardedAdUnitId);
-    EXPECT_EQ(engine.state().getInt("TotalCash", 0), 0);
+    EXPECT_EQ(keys::TotalCash.get(engine.state()), 0);
     EXPECT_EQ(engine.clock().timeScale(), 0.f);
     EXPECT_TRUE(AdmobAdsManager::OppenApp_Not_Shown);
     EXPECT_EQ(loads(AdFormat::Rewarded), 1);
@@ -224,7 +225,7 @@ struct BonusCoins : Component, BonusCoinsRewardTarget {
     std::vector<int> grants;
     void show_coin_text(int val) override {
         grants.push_back(val);
-        engine().state().addInt("TotalCash", val);
+        keys::TotalCash.add(engine().state(), val);
     }
 };
 

@@ -6,6 +6,7 @@
 
 #include "game/ads/ad_panels.h"
 #include "game/career/game_manager.h"
+#include "game/core/saved_keys.h"
 #include "support/flow_fixture.h"
 
 namespace cs::test {
@@ -69,10 +70,10 @@ protected:
         return {
             {"Main_menu screen", nothing, [](ScreenFlowTest& t) { t.seconds(1.5); },  // the panel shows after 1 s
              [](ScreenFlowTest& t) { ASSERT_TRUE(t.click("play_btn")); }, "loading_panel", "Game_intro", true},
-            {"Main_menu screen", [](ScreenFlowTest& t) { t.saved().setInt("gameplay_intro", 1); }, nothing,
+            {"Main_menu screen", [](ScreenFlowTest& t) { keys::gameplay_intro.set(t.saved(), 1); }, nothing,
              [](ScreenFlowTest& t) { ASSERT_TRUE(t.click("modeSelection_btn[1]")); }, "loading_panel", "Game_Play",
              true},
-            {"Main_menu screen", [](ScreenFlowTest& t) { t.saved().setInt("gameplay_intro", 1); },
+            {"Main_menu screen", [](ScreenFlowTest& t) { keys::gameplay_intro.set(t.saved(), 1); },
              [](ScreenFlowTest& t) {
                  ASSERT_TRUE(t.click("modeSelection_btn[2]"));
                  t.seconds(10.5);
@@ -87,8 +88,8 @@ protected:
              "loadingPanel", "Main_menu screen", true},
             {"Game_Play",
              [](ScreenFlowTest& t) {
-                 t.saved().setInt("SelectMode", 2);
-                 t.saved().setInt("SelectLevel", 3);
+                 keys::SelectMode.set(t.saved(), 2);
+                 keys::SelectLevel.set(t.saved(), 3);
              },
              nothing,
              [](ScreenFlowTest& t) {
@@ -96,7 +97,7 @@ protected:
                  ASSERT_TRUE(t.click("menu_btn"));
              },
              "loading", "Main_menu screen", true},
-            {"Game_Play", [](ScreenFlowTest& t) { t.saved().setInt("SelectMode", 1); }, nothing,
+            {"Game_Play", [](ScreenFlowTest& t) { keys::SelectMode.set(t.saved(), 1); }, nothing,
              [](ScreenFlowTest& t) {
                  ASSERT_TRUE(t.click("pause_btn"));
                  ASSERT_TRUE(t.click("resume_btn"));
@@ -104,14 +105,14 @@ protected:
              "loading", nullptr, true},
             {"End level screen",
              [](ScreenFlowTest& t) {
-                 t.saved().setInt("SelectMode", 2);
-                 t.saved().setInt("SelectLevel", 4);
+                 keys::SelectMode.set(t.saved(), 2);
+                 keys::SelectLevel.set(t.saved(), 4);
                  GameManager::is_complete = true;
              },
              nothing, [](ScreenFlowTest& t) { ASSERT_TRUE(t.click("retry_btn")); }, "loading", "Game_Play", true},
-            {"End level screen", [](ScreenFlowTest& t) { t.saved().setInt("SelectMode", 2); }, nothing,
+            {"End level screen", [](ScreenFlowTest& t) { keys::SelectMode.set(t.saved(), 2); }, nothing,
              [](ScreenFlowTest& t) { ASSERT_TRUE(t.click("menu_btn")); }, "loading", "Main_menu screen", true},
-            {"ParkingMode", [](ScreenFlowTest& t) { t.saved().setInt("parkingLevel", 2); }, nothing,
+            {"ParkingMode", [](ScreenFlowTest& t) { keys::parkingLevel.set(t.saved(), 2); }, nothing,
              [](ScreenFlowTest& t) {
                  ASSERT_TRUE(t.click("pause_btn"));
                  ASSERT_TRUE(t.click("home_btn"));

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/career/play_ui.h"
+#include "game/core/saved_keys.h"
 #include "support/play_fixture.h"
 
 namespace cs::test {
@@ -26,8 +27,10 @@ TEST_F(GamePlayTest, CareerLevelsSetThemselvesUpFromTheTable) {
         const char* weight;
         const char* levelText;
     };
-    const Case cases[] = {{2, 1000, 480, "0/1000", "02"}, {5, 1800, 900, "0/1800", "05"},
-                          {6, 1950, 900, "0/1950", "06"}, {15, 300, 900, "0/300", "15"},
+    const Case cases[] = {{2, 1000, 480, "0/1000", "02"},
+                          {5, 1800, 900, "0/1800", "05"},
+                          {6, 1950, 900, "0/1950", "06"},
+                          {15, 300, 900, "0/300", "15"},
                           {30, 5000, 1800, "0/5000", "30"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
@@ -131,14 +134,14 @@ TEST_F(GamePlayTest, PauseMenuLeavesAfterTenSeconds) {
     seconds(0.2);
     ASSERT_EQ(engine.sceneHistory().size(), 2u);
     EXPECT_EQ(engine.activeScene(), "Game_Play");
-    EXPECT_EQ(engine.state().getInt("SelectLevel"), 3);
+    EXPECT_EQ(keys::SelectLevel.get(engine.state()), 3);
     pressOk();
     ASSERT_TRUE(click("pause_btn"));
     ASSERT_TRUE(click("menu_btn"));
     seconds(10.1);
     EXPECT_EQ(engine.activeScene(), "Main_menu screen");
-    EXPECT_EQ(analytics.names(), (std::vector<std::string>{"gamePlay_pause", "pause_retry", "gamePlay_pause",
-                                                           "pause_home"}));
+    EXPECT_EQ(analytics.names(),
+              (std::vector<std::string>{"gamePlay_pause", "pause_retry", "gamePlay_pause", "pause_home"}));
 }
 
 TEST_F(GamePlayTest, NoEventsWithoutNetworkButButtonsStillWork) {
@@ -154,10 +157,10 @@ TEST_F(GamePlayTest, NoEventsWithoutNetworkButButtonsStillWork) {
 }
 
 TEST_F(GamePlayTest, CapacityPaintAndAssistsFromTheSavedState) {
-    engine.state().setFloat("SetTruck2CurrentCapacity", 3500.9f);
-    engine.state().setInt("SelectCar2Color", 2);
-    engine.state().setInt("SetABS", 1);
-    engine.state().setInt("SetESP", 2);  // neither on nor off: left as the scene set it
+    keys::SetTruck2CurrentCapacity.set(engine.state(), 3500.9f);
+    keys::SelectCar2Color.set(engine.state(), 2);
+    keys::SetABS.set(engine.state(), 1);
+    keys::SetESP.set(engine.state(), 2);  // neither on nor off: left as the scene set it
     start(2, 4, 1);
     EXPECT_EQ(gm().truckCapacity, 3500);
     auto* body = obj("car2_body[0]")->get<MeshRenderer>();
@@ -173,9 +176,9 @@ TEST_F(GamePlayTest, OutOfRangeSavedValuesNeverBreakTheScene) {
     const int bad[] = {INT_MIN, -1, 0, 2, 31, 99, INT_MAX};
     for (int v : bad) {
         SCOPED_TRACE(v);
-        engine.state().setInt("SelectCar1Color", v);
-        engine.state().setInt("SelectCar2Color", v);
-        engine.state().setFloat("SetTruck1CurrentCapacity", v == INT_MAX ? 1e30f : v == INT_MIN ? NAN : float(v));
+        keys::SelectCar1Color.set(engine.state(), v);
+        keys::SelectCar2Color.set(engine.state(), v);
+        keys::SetTruck1CurrentCapacity.set(engine.state(), v == INT_MAX ? 1e30f : v == INT_MIN ? NAN : float(v));
         start(v == 2 ? 2 : v, v, v);
         seconds(0.5);
         start(2, v, v);

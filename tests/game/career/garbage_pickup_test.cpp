@@ -1,5 +1,6 @@
 // Picking up trash boxes: the front sensor, the 7 s cycle, the capacity.
 #include "engine/animation.h"
+#include "game/core/saved_keys.h"
 #include "scenes/vehicle_kit.h"
 #include "support/play_fixture.h"
 
@@ -87,7 +88,7 @@ TEST_F(PickupTest, LoadIsCappedAtCapacityAndAFullTruckIsSentToTheYard) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.capacity >= 0) engine.state().setFloat("SetTruck1CurrentCapacity", c.capacity);
+        if (c.capacity >= 0) keys::SetTruck1CurrentCapacity.set(engine.state(), c.capacity);
         start(c.mode, c.level);
         gm().weight_colleted = c.preload;
         Object& v = truck();

@@ -1,9 +1,10 @@
 // Gift boxes on the map, with the ad manager on a scripted network.
 #include "game/career/gifts.h"
 
-#include "support/ads_fixture.h"
 #include "engine/audio.h"
+#include "game/core/saved_keys.h"
 #include "scenes/build_list.h"
+#include "support/ads_fixture.h"
 
 namespace cs::test {
 
@@ -51,7 +52,7 @@ TEST_F(GiftTest, EachBoxShowsItsGiftAndATouchWithAVideoReadyGivesIt) {
         const int sounds = itemSounds();
         touch(box);
         EXPECT_FALSE(box.activeSelf());
-        EXPECT_EQ(engine.state().getInt("giveReward"), 6);
+        EXPECT_EQ(keys::giveReward.get(engine.state()), 6);
         EXPECT_EQ(net.count("show", AdFormat::Rewarded), static_cast<int>(&c - cases) + 1);
         for (int i = 0; i < 5; ++i) EXPECT_EQ(companion(i), i == c.display) << "a new gift replaces the last";
         EXPECT_EQ(itemSounds(), sounds + 1);
@@ -61,7 +62,7 @@ TEST_F(GiftTest, EachBoxShowsItsGiftAndATouchWithAVideoReadyGivesIt) {
 TEST_F(GiftTest, CoinsArriveAfterTheirAnimationAndNoVideoLeavesTheBox) {
     Object& coins = boxWith(TakeGift::Data::Coins);
     EXPECT_TRUE(coins.get<TakeGift>()->giftModels.at(2).get()->activeSelf());
-    engine.state().setInt("TotalCash", 100);
+    keys::TotalCash.set(engine.state(), 100);
 
     videoReady(false);
     touch(coins);
@@ -69,17 +70,17 @@ TEST_F(GiftTest, CoinsArriveAfterTheirAnimationAndNoVideoLeavesTheBox) {
     EXPECT_TRUE(isShown("Reward_Not"));
     seconds(1.5);
     EXPECT_FALSE(isShown("Reward_Not"));
-    EXPECT_EQ(engine.state().getInt("TotalCash"), 100);
+    EXPECT_EQ(keys::TotalCash.get(engine.state()), 100);
 
     videoReady(true);
     touch(coins);
     EXPECT_FALSE(coins.activeSelf());
     EXPECT_TRUE(isShown("Coins"));
     seconds(1.4);
-    EXPECT_EQ(engine.state().getInt("TotalCash"), 100);
+    EXPECT_EQ(keys::TotalCash.get(engine.state()), 100);
     seconds(0.1);
     EXPECT_FALSE(isShown("Coins"));
-    EXPECT_EQ(engine.state().getInt("TotalCash"), 300);
+    EXPECT_EQ(keys::TotalCash.get(engine.state()), 300);
     frames(1);
     EXPECT_EQ(need("CoinText").get<Label>()->text(), "300");
 }

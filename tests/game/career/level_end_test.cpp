@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "game/core/saved_keys.h"
 #include "support/flow_fixture.h"
 
 namespace cs::test {
@@ -10,8 +11,8 @@ namespace cs::test {
 class LevelEndTest : public FlowTest {
 protected:
     void finish(int mode, int level, bool won, int score = 500) {
-        saved().setInt("SelectMode", mode);
-        saved().setInt("SelectLevel", level);
+        keys::SelectMode.set(saved(), mode);
+        keys::SelectLevel.set(saved(), level);
         GameManager::is_complete = won;
         GameManager::i_score = score;
         start("End level screen");
@@ -35,11 +36,11 @@ TEST_F(LevelEndTest, AWonLevelPaysItsScoreAndOpensTheNextCareerLevel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " level " << c.level);
-        saved().setInt("TotalCash", c.cash);
-        saved().setInt("HighestLevel", c.highest);
+        keys::TotalCash.set(saved(), c.cash);
+        keys::HighestLevel.set(saved(), c.highest);
         finish(c.mode, c.level, true);
-        EXPECT_EQ(saved().getInt("TotalCash", -1), c.paidCash);
-        EXPECT_EQ(saved().getInt("HighestLevel", -1), c.newHighest);
+        EXPECT_EQ(keys::TotalCash.get(saved(), -1), c.paidCash);
+        EXPECT_EQ(keys::HighestLevel.get(saved(), -1), c.newHighest);
         EXPECT_TRUE(isShown("level_complete"));
         EXPECT_FALSE(isShown("level_fail"));
         EXPECT_FALSE(isShown("loading"));
@@ -51,7 +52,7 @@ TEST_F(LevelEndTest, AWonLevelPaysItsScoreAndOpensTheNextCareerLevel) {
         EXPECT_EQ(text("rewardPanelText"), std::to_string(c.paidCash));
         // Paid once: frames later nothing more arrives.
         seconds(3);
-        EXPECT_EQ(saved().getInt("TotalCash", -1), c.paidCash);
+        EXPECT_EQ(keys::TotalCash.get(saved(), -1), c.paidCash);
     }
 }
 
@@ -70,15 +71,15 @@ TEST_F(LevelEndTest, WinAndLossStopTheGameplayMusicAndPlayTheirJingle) {
 }
 
 TEST_F(LevelEndTest, ALostLevelPaysNothingAndShowsTheFailPanel) {
-    saved().setInt("TotalCash", 800);
-    saved().setInt("HighestLevel", 3);
+    keys::TotalCash.set(saved(), 800);
+    keys::HighestLevel.set(saved(), 3);
     finish(2, 4, false);
     EXPECT_TRUE(isShown("level_fail"));
     EXPECT_FALSE(isShown("level_complete"));
     EXPECT_EQ(text("t_levelf"), "04");
     EXPECT_EQ(text("t_totalCoins"), "800");
-    EXPECT_EQ(saved().getInt("TotalCash", -1), 800);
-    EXPECT_EQ(saved().getInt("HighestLevel", -1), 3);
+    EXPECT_EQ(keys::TotalCash.get(saved(), -1), 800);
+    EXPECT_EQ(keys::HighestLevel.get(saved(), -1), 3);
     EXPECT_TRUE(isShown("retry_btn"));
     EXPECT_TRUE(isShown("menu_btn"));
 }
@@ -93,14 +94,14 @@ TEST_F(LevelEndTest, NextAdvancesTheLevelAtFiveSecondsAndPlaysItAtTen) {
     EXPECT_EQ(events(), std::vector<std::string>{"gameplay_next"});
 
     seconds(5 - 1.0 / 60);
-    EXPECT_EQ(saved().getInt("SelectLevel", -1), 4);
+    EXPECT_EQ(keys::SelectLevel.get(saved(), -1), 4);
     frames(1);
-    EXPECT_EQ(saved().getInt("SelectLevel", -1), 5);
+    EXPECT_EQ(keys::SelectLevel.get(saved(), -1), 5);
     seconds(5 - 1.0 / 60);
     EXPECT_EQ(engine.activeScene(), "End level screen");
     frames(1);
     EXPECT_EQ(engine.activeScene(), "Game_Play");
-    EXPECT_EQ(saved().getInt("SelectLevel", -1), 5);
+    EXPECT_EQ(keys::SelectLevel.get(saved(), -1), 5);
     frames(1);
     EXPECT_FALSE(main_UI::isFromNext) << "the level NEXT led to has started: a later menu opens as usual";
 }
@@ -118,17 +119,17 @@ TEST_F(LevelEndTest, EveryWayOutCoversTheScreenForTenSecondsThenLoadsItsScene) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         analytics.events.clear();
-        saved().setInt("gameplay_intro", -1);
+        keys::gameplay_intro.set(saved(), -1);
         finish(2, 9, false);
         ASSERT_TRUE(click(c.button));
         EXPECT_TRUE(isShown("loading"));
-        EXPECT_EQ(saved().getInt("gameplay_intro", -2), c.intro);
+        EXPECT_EQ(keys::gameplay_intro.get(saved(), -2), c.intro);
         EXPECT_EQ(events(), std::vector<std::string>{c.event});
         seconds(10 - 1.0 / 60);
         EXPECT_EQ(engine.activeScene(), "End level screen");
         frames(1);
         EXPECT_EQ(engine.activeScene(), c.scene);
-        EXPECT_EQ(saved().getInt("SelectLevel", -1), 9);
+        EXPECT_EQ(keys::SelectLevel.get(saved(), -1), 9);
         EXPECT_FALSE(main_UI::isFromNext);
     }
 }
@@ -139,7 +140,7 @@ TEST_F(LevelEndTest, NewModeDrawsEitherSideModeAndNamesIt) {
         analytics.events.clear();
         finish(2, 3, true);
         ASSERT_TRUE(click("NewMode_btn"));
-        EXPECT_EQ(saved().getInt("gameplay_intro", -1), 0);
+        EXPECT_EQ(keys::gameplay_intro.get(saved(), -1), 0);
         seconds(10);
         const std::string scene = engine.activeScene();
         ASSERT_TRUE(scene == "CS_Game" || scene == "CarChaseGame") << scene;
@@ -227,23 +228,23 @@ TEST_F(LevelEndAdsTest, LeavingShowsAReadyInterstitialOrLoadsOneAndShowsItFiveSe
 }
 
 TEST_F(LevelEndAdsTest, TheVideoBonusAddsTwoHundredAndReturnsToTheLevelPanel) {
-    saved().setInt("TotalCash", 100);
+    keys::TotalCash.set(saved(), 100);
     videoReady(false);
     finish(2, 5, true);
     EXPECT_FALSE(isShown("watchVideoBtn"));
 
     videoReady(true);
     finish(2, 5, true);
-    EXPECT_EQ(saved().getInt("TotalCash", -1), 1100);
+    EXPECT_EQ(keys::TotalCash.get(saved(), -1), 1100);
     ASSERT_TRUE(isShown("watchVideoBtn"));
     ASSERT_TRUE(click("watchVideoBtn"));
     EXPECT_TRUE(isShown("rewardPanel"));
     EXPECT_FALSE(isShown("levelPanel"));
-    EXPECT_EQ(saved().getInt("giveReward", -1), 2);
+    EXPECT_EQ(keys::giveReward.get(saved(), -1), 2);
     EXPECT_EQ(showCalls(AdFormat::Rewarded), 1);
 
     net.fireRewardReceived(cfg.rewardedAdUnitId);
-    EXPECT_EQ(saved().getInt("TotalCash", -1), 1300);
+    EXPECT_EQ(keys::TotalCash.get(saved(), -1), 1300);
     seconds(2 - 1.0 / 60);
     EXPECT_TRUE(isShown("rewardPanel"));
     frames(1);
@@ -260,15 +261,15 @@ TEST_F(LevelEndAdsTest, TheSecondVideoButtonGrantsWithoutLeavingThePanelOrSaysNo
     videoReady(false);
     ASSERT_TRUE(click("doubleRewardNew_btn"));
     EXPECT_TRUE(isShown("Ad_not_available"));
-    EXPECT_EQ(saved().getInt("giveReward", -1), 2);
+    EXPECT_EQ(keys::giveReward.get(saved(), -1), 2);
     EXPECT_EQ(showCalls(AdFormat::Rewarded), 0);
 
     videoReady(true);
-    const int cash = saved().getInt("TotalCash", 0);
+    const int cash = keys::TotalCash.get(saved());
     ASSERT_TRUE(click("doubleRewardNew_btn"));
-    EXPECT_EQ(saved().getInt("giveReward", -1), 11);
+    EXPECT_EQ(keys::giveReward.get(saved(), -1), 11);
     net.fireRewardReceived(cfg.rewardedAdUnitId);
-    EXPECT_EQ(saved().getInt("TotalCash", -1), cash + 200);
+    EXPECT_EQ(keys::TotalCash.get(saved(), -1), cash + 200);
     seconds(3);
     EXPECT_TRUE(isShown("rewardPanel"));
 

@@ -1,6 +1,7 @@
 // Handing control from the walking player to a vehicle, career level 1's five stops, and the
 // driving view's recovery buttons.
 #include "game/career/vehicle_body.h"
+#include "game/core/saved_keys.h"
 #include "support/play_fixture.h"
 
 namespace cs::test {
@@ -15,7 +16,7 @@ TEST_F(ControlTest, ReachingTheCheckpointHandsOverToTheTruckWithTheChosenControl
     const Case cases[] = {{0, {}}, {1, {0, 1, 2, 3, 4, 5, 6, 7}}, {2, {0, 1, 4, 5, 6, 7, 8}}, {7, {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control);
-        engine.state().setInt("ControlSelect", c.control);
+        keys::ControlSelect.set(engine.state(), c.control);
         start(2, 9);
         Object& v = truck();
         ASSERT_TRUE(frozen(v)) << "the truck waits, frozen, for its driver";
@@ -73,7 +74,7 @@ TEST_F(ControlTest, CargoLevelPlacesATrashBoxAtEachOfFiveStopsThenWins) {
 
 TEST_F(ControlTest, RecoveryButtonsPutTheTruckInPlay) {
     // Career, truck 1: Reset puts truck 1 (the one in play) on the career reset point.
-    engine.state().setInt("ControlSelect", 1);
+    keys::ControlSelect.set(engine.state(), 1);
     start(2, 12, 1);
     takeTheWheel();
     Object& v = truck(1);
@@ -117,7 +118,7 @@ TEST_F(ControlTest, RecoveryButtonsPutTheTruckInPlay) {
 namespace cs::test {
 
 TEST_F(ControlTest, OnScreenControlsWalkToTheTruckAndDriveIt) {
-    engine.state().setInt("ControlSelect", 1);
+    keys::ControlSelect.set(engine.state(), 1);
     start(1, 0);
     auto hold = [&](const std::string& name, bool down) { need(name).get<Button>()->setPressed(down); };
     hold("personButton[0]", true);

@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "game/core/ads_manager.h"
+#include "game/core/saved_keys.h"
 #include "game/core/sound_manager.h"
 #include "game/core/sound_services.h"
 #include "services/deploy_config.h"
@@ -17,7 +18,6 @@ namespace cs::test {
 
 class SoundServiceTest : public GameHarness {
 protected:
-
     void SetUp() override {
         engine.addScene("one", [](Engine& e) { addSoundServices(e); });
         engine.addScene("two", [](Engine& e) { addSoundServices(e); });
@@ -55,7 +55,7 @@ TEST_F(SoundServiceTest, GatedOperationsPlayOnlyWhileSoundIsOn) {
     };
     SoundManager& sm = start();
     for (int sound : {0, 1}) {
-        engine.state().setInt("Sound", sound);
+        keys::Sound.set(engine.state(), sound);
         for (const Case& c : gated) {
             SCOPED_TRACE(testing::Message()
                          << "Sound=" << sound << " source " << (sm.*c.source).get()->object().name());
@@ -73,7 +73,7 @@ TEST_F(SoundServiceTest, GatedOperationsPlayOnlyWhileSoundIsOn) {
 
 TEST_F(SoundServiceTest, ClickAndStopsActWhateverSoundHolds) {
     SoundManager& sm = start();
-    engine.state().setInt("Sound", 1);
+    keys::Sound.set(engine.state(), 1);
     engine.audio().setListenerVolume(0);
     sm.ClickSound();
     EXPECT_TRUE(src(sm.clickSound).isPlaying());
@@ -92,15 +92,15 @@ TEST_F(SoundServiceTest, LaterCopiesGiveWayAndLeaveTheSettingsAsSaved) {
     AdsManager* ads = AdsManager::Instance.get();
     ASSERT_NE(ads, nullptr);
     src(first.mainMenuBgMusic).play();
-    engine.state().setInt("Sound", 1);
-    engine.state().setFloat("Volume", 0.3f);
+    keys::Sound.set(engine.state(), 1);
+    keys::Volume.set(engine.state(), 0.3f);
 
     ASSERT_TRUE(engine.loadScene("two"));
     engine.frame(1.0 / 60);  // the scene loads at the end of this frame
     engine.frame(1.0 / 60);  // its scene start
     engine.frame(1.0 / 60);  // its destruction at the end of that frame
-    EXPECT_EQ(engine.state().getInt("Sound", -1), 1);
-    EXPECT_FLOAT_EQ(engine.state().getFloat("Volume", 0), 0.3f);
+    EXPECT_EQ(keys::Sound.get(engine.state(), -1), 1);
+    EXPECT_FLOAT_EQ(keys::Volume.get(engine.state(), 0), 0.3f);
     EXPECT_EQ(SoundManager::Instance.get(), &first);
     EXPECT_EQ(AdsManager::Instance.get(), ads);
     EXPECT_EQ(engine.world().findAllAny("SoundManager").size(), 1u);
@@ -116,15 +116,15 @@ TEST_F(SoundServiceTest, FirstRunStoresTheVolumeAndLaterStartsApplyIt) {
     engine.loadSceneNow(2);
     engine.frame(1.0 / 60);
     SoundManager& sm = *SoundManager::Instance.get();
-    EXPECT_EQ(engine.state().getFloat("FirstVolume", 0), 1.0f);
-    EXPECT_EQ(engine.state().getFloat("Volume", 0), 1.0f);
+    EXPECT_EQ(keys::FirstVolume.get(engine.state(), 0), 1.0f);
+    EXPECT_EQ(keys::Volume.get(engine.state(), 0), 1.0f);
     EXPECT_EQ(src(sm.mainMenuBgMusic).volume, 1.0f) << "set from the stored volume at the start";
 
     AdsManager& ads = *AdsManager::Instance.get();
     src(sm.mainMenuBgMusic).play();
     const unsigned plays = src(sm.mainMenuBgMusic).playCount();
     ads.set_vol_bgMusic(0.4f);
-    EXPECT_FLOAT_EQ(engine.state().getFloat("Volume", 0), 0.4f);
+    EXPECT_FLOAT_EQ(keys::Volume.get(engine.state(), 0), 0.4f);
     ads.stop_bgMusic();
     EXPECT_TRUE(src(sm.mainMenuBgMusic).isPlaying()) << "silent, not stopped";
     EXPECT_EQ(src(sm.mainMenuBgMusic).volume, 0.f);
@@ -134,7 +134,7 @@ TEST_F(SoundServiceTest, FirstRunStoresTheVolumeAndLaterStartsApplyIt) {
 }
 
 TEST_F(SoundServiceTest, DeleteAllErasesTheSavedStateAtSceneStart) {
-    engine.state().setInt("TotalCash", 900);
+    keys::TotalCash.set(engine.state(), 900);
     engine.addScene("wipe", [](Engine& e) {
         addSoundServices(e);
         e.world().findAny("AdsManager")->get<AdsManager>()->isDeleteAll = true;
@@ -142,7 +142,7 @@ TEST_F(SoundServiceTest, DeleteAllErasesTheSavedStateAtSceneStart) {
     engine.loadSceneNow(2);
     engine.frame(1.0 / 60);
     EXPECT_FALSE(engine.state().hasKey("TotalCash"));
-    EXPECT_EQ(engine.state().getFloat("FirstVolume", 0), 1.0f) << "the first-run check follows the erase";
+    EXPECT_EQ(keys::FirstVolume.get(engine.state(), 0), 1.0f) << "the first-run check follows the erase";
 }
 
 TEST_F(SoundServiceTest, PagesAndSteeringMode) {

@@ -1,4 +1,5 @@
 // The consent screen and the splash, from app start to the main menu, on the real scenes.
+#include "game/core/saved_keys.h"
 #include "support/flow_fixture.h"
 
 namespace cs::test {
@@ -16,19 +17,19 @@ TEST_F(BootTest, FirstStartAsksOnceAndAcceptingGoesOnToTheSplash) {
     EXPECT_EQ(engine.activeScene(), "GDPR");  // waits for an answer
 
     ASSERT_TRUE(click("onYesClick_btn"));
-    EXPECT_EQ(saved().getInt("result_gdpr", -1), 1);
-    EXPECT_EQ(saved().getInt("result_gdpr_sdk", -1), 1);
+    EXPECT_EQ(keys::result_gdpr.get(saved(), -1), 1);
+    EXPECT_EQ(keys::result_gdpr_sdk.get(saved(), -1), 1);
     frames(1);
     EXPECT_EQ(engine.activeScene(), "Splash");
 }
 
 TEST_F(BootTest, RefusingQuitsAndTheNextStartAsksAgain) {
-    saved().setInt("result_gdpr", 0);
+    keys::result_gdpr.set(saved(), 0);
     start("GDPR");
     ASSERT_TRUE(click("onNoClick_btn"));
     EXPECT_TRUE(engine.device().quitRequested());
-    EXPECT_EQ(saved().getInt("result_gdpr", -1), 0);
-    EXPECT_EQ(saved().getInt("result_gdpr_sdk", -1), 0);
+    EXPECT_EQ(keys::result_gdpr.get(saved(), -1), 0);
+    EXPECT_EQ(keys::result_gdpr_sdk.get(saved(), -1), 0);
     frames(2);
     EXPECT_EQ(engine.activeScene(), "GDPR");
 
@@ -37,7 +38,7 @@ TEST_F(BootTest, RefusingQuitsAndTheNextStartAsksAgain) {
 }
 
 TEST_F(BootTest, AnAnswerGivenBeforePassesStraightThroughWithoutThePanel) {
-    saved().setInt("result_gdpr", 1);
+    keys::result_gdpr.set(saved(), 1);
     engine.loadSceneNow(0);
     EXPECT_FALSE(isShown("mainPanel"));  // not even before the scene starts
     frames(1);
@@ -60,9 +61,9 @@ TEST_F(BootTest, PrivacyPolicyOpensTheConfiguredPageAndNothingWithoutSettings) {
 }
 
 TEST_F(BootTest, SplashStepsItsMessagesAndOpensTheMenuOnItsFirstPanelAtTenSeconds) {
-    saved().setInt("gameplay_intro", 1);
+    keys::gameplay_intro.set(saved(), 1);
     start("Splash");
-    EXPECT_EQ(saved().getInt("gameplay_intro", -1), 0);
+    EXPECT_EQ(keys::gameplay_intro.get(saved(), -1), 0);
     struct Step {
         double at;  // seconds after the scene start
         const char* text;

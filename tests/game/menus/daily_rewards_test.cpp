@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/ui.h"
+#include "game/core/saved_keys.h"
 #include "support/game_harness.h"
 
 namespace cs::test {
@@ -62,12 +63,12 @@ TEST_F(DailyRewardsTest, FirstClaimPaysDayOneAndClosesTheCalendarForADay) {
     EXPECT_EQ(timer(), "Your reward is ready!");
 
     ASSERT_TRUE(press(0));
-    EXPECT_EQ(engine.state().getInt("deathcash", 0), 100);
-    EXPECT_EQ(engine.state().getInt("TotalCash", 0), 100) << "the coins announced are paid";
+    EXPECT_EQ(keys::deathcash.get(engine.state()), 100);
+    EXPECT_EQ(keys::TotalCash.get(engine.state()), 100) << "the coins announced are paid";
     EXPECT_EQ(prize->rewardText.get()->text(), "You got 100 Coins!");
     EXPECT_TRUE(obj("panel")->activeSelf());
-    EXPECT_EQ(engine.state().getString("LastRewardTime", ""), std::to_string(kStart));
-    EXPECT_EQ(engine.state().getInt("LastReward", -1), 0);
+    EXPECT_EQ(keys::LastRewardTime.get(engine.state(), ""), std::to_string(kStart));
+    EXPECT_EQ(keys::LastReward.get(engine.state(), -1), 0);
     EXPECT_TRUE(marked(0));
     EXPECT_FALSE(open(0));
     EXPECT_EQ(calendar->claimableDay(), std::nullopt);
@@ -80,18 +81,18 @@ TEST_F(DailyRewardsTest, FirstClaimPaysDayOneAndClosesTheCalendarForADay) {
     // A second press the same day pays nothing more.
     ASSERT_FALSE(press(0));
     calendar->claim(1);
-    EXPECT_EQ(engine.state().getInt("deathcash", 0), 100);
-    EXPECT_EQ(engine.state().getInt("TotalCash", 0), 100);
+    EXPECT_EQ(keys::deathcash.get(engine.state()), 100);
+    EXPECT_EQ(keys::TotalCash.get(engine.state()), 100);
 }
 
 TEST_F(DailyRewardsTest, OnlyCoinPrizesArePaidAsCoinsAndEveryPrizeIsAddedUp) {
-    engine.state().setInt("TotalCash", 1000);
+    keys::TotalCash.set(engine.state(), 1000);
     prize->OnClaimPrize({30, "Gems"});
-    EXPECT_EQ(engine.state().getInt("deathcash", 0), 30);
-    EXPECT_EQ(engine.state().getInt("TotalCash", 0), 1000);
+    EXPECT_EQ(keys::deathcash.get(engine.state()), 30);
+    EXPECT_EQ(keys::TotalCash.get(engine.state()), 1000);
     prize->OnClaimPrize({70, DailyReward::kCoins});
-    EXPECT_EQ(engine.state().getInt("deathcash", 0), 100);
-    EXPECT_EQ(engine.state().getInt("TotalCash", 0), 1070);
+    EXPECT_EQ(keys::deathcash.get(engine.state()), 100);
+    EXPECT_EQ(keys::TotalCash.get(engine.state()), 1070);
     EXPECT_EQ(prize->rewardText.get()->text(), "You got 70 Coins!");
 }
 
@@ -100,10 +101,10 @@ TEST_F(DailyRewardsTest, DayAfterDayTheCycleAdvancesAndStartsAgain) {
     claimAfter(kDay, 1);
     // A reward of nothing is told but adds nothing.
     EXPECT_EQ(prize->rewardText.get()->text(), "You got 0 Gems!");
-    EXPECT_EQ(engine.state().getInt("deathcash", 0), 100);
+    EXPECT_EQ(keys::deathcash.get(engine.state()), 100);
     claimAfter(kDay + 3600, 2);
-    EXPECT_EQ(engine.state().getInt("deathcash", 0), 150);
-    EXPECT_EQ(engine.state().getInt("TotalCash", 0), 150);
+    EXPECT_EQ(keys::deathcash.get(engine.state()), 150);
+    EXPECT_EQ(keys::TotalCash.get(engine.state()), 150);
     EXPECT_TRUE(marked(0) && marked(1) && marked(2));
     // After the last day the cycle opens on its first day again.
     now += kDay;
@@ -111,7 +112,7 @@ TEST_F(DailyRewardsTest, DayAfterDayTheCycleAdvancesAndStartsAgain) {
     EXPECT_EQ(calendar->claimableDay(), 0);
     EXPECT_FALSE(marked(1));
     ASSERT_TRUE(press(0));
-    EXPECT_EQ(engine.state().getInt("deathcash", 0), 250);
+    EXPECT_EQ(keys::deathcash.get(engine.state()), 250);
 }
 
 TEST_F(DailyRewardsTest, AMissedDayStartsTheCycleAgain) {
@@ -123,7 +124,7 @@ TEST_F(DailyRewardsTest, AMissedDayStartsTheCycleAgain) {
     EXPECT_FALSE(marked(0));
     EXPECT_FALSE(open(2));
     ASSERT_TRUE(press(0));
-    EXPECT_EQ(engine.state().getInt("LastReward", -1), 0);
+    EXPECT_EQ(keys::LastReward.get(engine.state(), -1), 0);
 }
 
 TEST_F(DailyRewardsTest, SavedValuesThatMakeNoSenseCountAsNeverClaimedOrWaiting) {
@@ -148,8 +149,8 @@ TEST_F(DailyRewardsTest, SavedValuesThatMakeNoSenseCountAsNeverClaimedOrWaiting)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lastTime);
-        engine.state().setString("LastRewardTime", c.lastTime);
-        engine.state().setInt("LastReward", c.lastReward);
+        keys::LastRewardTime.set(engine.state(), c.lastTime);
+        keys::LastReward.set(engine.state(), c.lastReward);
         EXPECT_EQ(calendar->claimableDay(), c.claimable);
     }
     EXPECT_EQ(calendar->secondsToNext(), kDay);
@@ -157,7 +158,7 @@ TEST_F(DailyRewardsTest, SavedValuesThatMakeNoSenseCountAsNeverClaimedOrWaiting)
 
 TEST_F(DailyRewardsTest, DebugTimeMovesTheClockForward) {
     ASSERT_TRUE(press(0));
-    engine.state().setInt("DebugTime", static_cast<int32_t>(kDay));
+    keys::DebugTime.set(engine.state(), static_cast<int32_t>(kDay));
     EXPECT_EQ(calendar->claimableDay(), 1);
     EXPECT_EQ(calendar->secondsToNext(), 0);
 }

@@ -3,6 +3,7 @@
 #include "game/menus/system_setting.h"
 
 #include "engine/audio.h"
+#include "game/core/saved_keys.h"
 #include "game/core/sound_manager.h"
 #include "support/play_fixture.h"
 
@@ -16,10 +17,10 @@ TEST_F(SystemSettingTest, AssistButtonsStartFromTheSavedSettingsAndSwitchTheDriv
     };
     for (const Case c : {Case{1, 0, 1}, Case{0, 1, 0}}) {
         SCOPED_TRACE(testing::Message() << c.abs << c.tcs << c.esp);
-        engine.state().setInt("ControlSelect", 1);
-        engine.state().setInt("SetABS", c.abs);
-        engine.state().setInt("SetTCS", c.tcs);
-        engine.state().setInt("SetESP", c.esp);
+        keys::ControlSelect.set(engine.state(), 1);
+        keys::SetABS.set(engine.state(), c.abs);
+        keys::SetTCS.set(engine.state(), c.tcs);
+        keys::SetESP.set(engine.state(), c.esp);
         start(2, 9);
         EXPECT_FALSE(isShown("SystemSetting")) << "only at the wheel";
         takeTheWheel();
@@ -47,14 +48,14 @@ TEST_F(SystemSettingTest, AssistButtonsStartFromTheSavedSettingsAndSwitchTheDriv
             EXPECT_EQ(drive.*b.assist, saved);
             EXPECT_EQ(isShown(on), saved);
         }
-        EXPECT_EQ(engine.state().getInt("SetABS"), c.abs) << "in play nothing is stored";
-        EXPECT_EQ(engine.state().getInt("SetTCS"), c.tcs);
-        EXPECT_EQ(engine.state().getInt("SetESP"), c.esp);
+        EXPECT_EQ(keys::SetABS.get(engine.state()), c.abs) << "in play nothing is stored";
+        EXPECT_EQ(keys::SetTCS.get(engine.state()), c.tcs);
+        EXPECT_EQ(keys::SetESP.get(engine.state()), c.esp);
     }
 }
 
 TEST_F(SystemSettingTest, TheHornSoundsWhileHeldAndRepairMendsTheDrivenTruck) {
-    engine.state().setInt("ControlSelect", 1);
+    keys::ControlSelect.set(engine.state(), 1);
     start(2, 9);
     takeTheWheel();
     const AudioSource& horn = *SoundManager::Instance.get()->aud_horn.get();

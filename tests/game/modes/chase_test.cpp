@@ -2,10 +2,11 @@
 // kit's contacts through the physics layer.
 #include <set>
 
-#include "support/flow_fixture.h"
+#include "game/core/saved_keys.h"
 #include "game/modes/chase_game_controller.h"
 #include "services/chase_kit.h"
 #include "services/kit_support.h"
+#include "support/flow_fixture.h"
 
 namespace cs::test {
 
@@ -42,7 +43,7 @@ protected:
 TEST_F(ChaseTest, SceneStartHidesTheRunAndTheStartButtonBeginsTheCountdownAndTheScore) {
     saved().setInt("CarChaseGameHighScore", 42);
     startQuiet();
-    EXPECT_EQ(saved().getInt("unlock_Zigzag_Mode", 0), 1);
+    EXPECT_EQ(keys::unlock_Zigzag_Mode.get(saved()), 1);
     EXPECT_EQ(gc().highScore, 42);
     EXPECT_EQ(text("scoreText"), "0");
     for (const char* hidden : {"gameCanvas", "pauseCanvas", "gameOverCanvas", "shopMenu", "steeringWheel"})
@@ -120,7 +121,7 @@ TEST_F(ChaseTest, PauseInputActsOnlyAfterTheCountdownAndFreezesTheRun) {
 }
 
 TEST_F(ChaseTest, TheLastHealthShowsGameOverTwoPointFourRealSecondsLaterAndPaysTheScore) {
-    saved().setInt("Money", 1000);
+    keys::Money.set(saved(), 1000);
     startQuiet();
     click("StartGame_btn");
     seconds(4);
@@ -137,12 +138,12 @@ TEST_F(ChaseTest, TheLastHealthShowsGameOverTwoPointFourRealSecondsLaterAndPaysT
 
     frames(142);  // 143 frames: 2.383 s
     EXPECT_FALSE(isShown("gameOverCanvas"));
-    EXPECT_EQ(saved().getInt("Money", 0), 1000);
+    EXPECT_EQ(keys::Money.get(saved()), 1000);
     frames(1);  // 144 frames: 2.4 s of real time
     EXPECT_TRUE(isShown("gameOverCanvas"));
     EXPECT_FALSE(isShown("gameCanvas"));
     const int score = gc().score;
-    EXPECT_EQ(saved().getInt("Money", 0), 1000 + score);
+    EXPECT_EQ(keys::Money.get(saved()), 1000 + score);
     EXPECT_EQ(saved().getInt("CarChaseGameHighScore", 0), score);
     EXPECT_EQ(text("TextScore"), "SCORE " + std::to_string(score));
     EXPECT_EQ(text("TextHighScore"), "HIGH SCORE " + std::to_string(score));
@@ -152,7 +153,7 @@ TEST_F(ChaseTest, TheLastHealthShowsGameOverTwoPointFourRealSecondsLaterAndPaysT
 }
 
 TEST_F(ChaseTest, ARunBelowTheBestStillPaysAndShowsTheOldBest) {
-    saved().setInt("Money", 7);
+    keys::Money.set(saved(), 7);
     saved().setInt("CarChaseGameHighScore", 500);
     saved().setInt("CarChaseGame2HighScore", 1);
     startQuiet();
@@ -161,7 +162,7 @@ TEST_F(ChaseTest, ARunBelowTheBestStillPaysAndShowsTheOldBest) {
     gc().ChangeHealth(-100);
     seconds(3);
     ASSERT_TRUE(isShown("gameOverCanvas"));
-    EXPECT_EQ(saved().getInt("Money", 0), 7 + gc().score);
+    EXPECT_EQ(keys::Money.get(saved()), 7 + gc().score);
     EXPECT_EQ(saved().getInt("CarChaseGameHighScore", 0), 500);
     EXPECT_EQ(text("TextHighScore"), "HIGH SCORE 500");
 
@@ -205,11 +206,11 @@ TEST_F(ChaseTest, AfterGameOverStartsConfirmRestartsAndPauseLeavesEvenBeforeTheS
 }
 
 TEST_F(ChaseTest, HomeButtonOpensTheMenuOnTheModeSelection) {
-    saved().setInt("gameplay_intro", 0);
+    keys::gameplay_intro.set(saved(), 0);
     startQuiet();
     ASSERT_TRUE(click("Homebtn_btn"));
     frames(1);
-    EXPECT_EQ(saved().getInt("gameplay_intro", 0), 1);
+    EXPECT_EQ(keys::gameplay_intro.get(saved()), 1);
     EXPECT_EQ(count("ChaseGame_Home"), 1);
     EXPECT_EQ(engine.activeScene(), "Main_menu screen");
 }
@@ -326,7 +327,7 @@ TEST_F(ChaseTest, TheCarWrapsAroundTheArenaAndTheCameraFollowsIt) {
 }
 
 TEST_F(ChaseTest, TheShopSellsForMoneyAndItsChoiceStartsTheRunWithThatCar) {
-    saved().setInt("Money", 1500);
+    keys::Money.set(saved(), 1500);
     startQuiet();
     ASSERT_TRUE(click("openShop_btn"));
     EXPECT_TRUE(isShown("shopMenu"));
@@ -337,12 +338,12 @@ TEST_F(ChaseTest, TheShopSellsForMoneyAndItsChoiceStartsTheRunWithThatCar) {
     EXPECT_EQ(text("priceText"), "1000");
     EXPECT_FALSE(isShown("selectItem_btn"));
     ASSERT_TRUE(click("buyItem_btn"));
-    EXPECT_EQ(saved().getInt("Money", 0), 500);
+    EXPECT_EQ(keys::Money.get(saved()), 500);
     EXPECT_EQ(saved().getInt("ChaseCar1Unlock", 0), 1);
     EXPECT_EQ(text("priceText"), "OWNED");
     click("nextItem_btn");
     click("buyItem_btn");  // 2500 is more than is left
-    EXPECT_EQ(saved().getInt("Money", 0), 500);
+    EXPECT_EQ(keys::Money.get(saved()), 500);
     EXPECT_FALSE(isShown("selectItem_btn"));
     click("previousItem_btn");
     ASSERT_TRUE(click("selectItem_btn"));

@@ -2,13 +2,14 @@
 // index, the panels and their ways out, coins, ads, hearts and the win and fail endings.
 #include <climits>
 
-#include "support/ads_fixture.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/text.h"
 #include "engine/ui.h"
+#include "game/core/saved_keys.h"
 #include "game/modes/parking_level.h"
 #include "game/modes/parking_manager.h"
 #include "services/vehicle_controller.h"
+#include "support/ads_fixture.h"
 
 namespace cs::test {
 
@@ -75,7 +76,7 @@ protected:
     }
     // Loads the parking scene on a stored level, after the ad manager's scene when asked.
     void startParking(int32_t stored, bool withAds = false) {
-        engine.state().setInt("parkingLevel", stored);
+        keys::parkingLevel.set(engine.state(), stored);
         if (withAds) {
             engine.loadSceneNow(0);
             frames(1);
@@ -100,7 +101,7 @@ protected:
         rules().onCollisionEnter(c);
     }
     Color heart(int i) { return obj("hearts[" + std::to_string(i) + "]").get<Image>()->color; }
-    int cash() { return engine.state().getInt("TotalCash", 0); }
+    int cash() { return keys::TotalCash.get(engine.state()); }
     void readyAd(AdFormat f, bool ready) {
         net.setReady(f, f == AdFormat::Interstitial ? cfg.interstitialAdUnitId : cfg.rewardedAdUnitId, ready);
     }
@@ -124,20 +125,20 @@ TEST_F(ParkingTest, StartShowsTheStoredLevelOnlyAndPutsTheTruckOnItsSpawn) {
         EXPECT_GT(std::abs(glm::dot(obj("player").rotation(), spawn.rotation())), 0.9999f);
         EXPECT_FALSE(isShown("loadingPanel"));
         EXPECT_EQ(obj("levelNumberText").get<Label>()->text(), text::twoDigits(c.played + 1));
-        EXPECT_EQ(engine.state().getInt("parkingLevel"), c.stored) << "the start writes nothing back";
+        EXPECT_EQ(keys::parkingLevel.get(engine.state()), c.stored) << "the start writes nothing back";
     }
 }
 
 TEST_F(ParkingTest, AnIndexOutsideTheLevelsMovesOnFromTheLevelPlayed) {
     startParking(-5);
     pm().next();
-    EXPECT_EQ(engine.state().getInt("parkingLevel"), 1);
+    EXPECT_EQ(keys::parkingLevel.get(engine.state()), 1);
 
     startParking(INT_MAX);
     pm().LevelComplete();
     EXPECT_TRUE(isShown("FinalCompletePanel")) << "the last level was played";
     EXPECT_FALSE(isShown("levelCompletePanel"));
-    EXPECT_EQ(engine.state().getInt("parkingLevel"), INT_MAX) << "never incremented past the end";
+    EXPECT_EQ(keys::parkingLevel.get(engine.state()), INT_MAX) << "never incremented past the end";
 }
 
 TEST_F(ParkingTest, ControlSchemeFollowsTheStoredSteeringSetting) {
@@ -153,7 +154,7 @@ TEST_F(ParkingTest, ControlSchemeFollowsTheStoredSteeringSetting) {
                          Case{2, MobileSteering::TouchScreen, MobileSteering::SteeringWheel, false, true},
                          Case{3, MobileSteering::Joystick, MobileSteering::Joystick, true, false}}) {
         SCOPED_TRACE(c.control);
-        engine.state().setInt("ControlSelect", c.control);
+        keys::ControlSelect.set(engine.state(), c.control);
         VehicleSettings::of(engine).mobileSteering = c.before;
         startParking(0);
         EXPECT_EQ(VehicleSettings::of(engine).mobileSteering, c.after);
@@ -165,7 +166,7 @@ TEST_F(ParkingTest, ControlSchemeFollowsTheStoredSteeringSetting) {
 
 TEST_F(ParkingTest, CoinLabelsFollowTheBalanceEveryFrame) {
     startParking(3);
-    engine.state().setInt("TotalCash", 1234);
+    keys::TotalCash.set(engine.state(), 1234);
     frames(1);
     for (const char* name : {"coin_text", "coin_text_one", "coin_text_two", "coin_text_three"})
         EXPECT_EQ(obj(name).get<Label>()->text(), "1234") << name;
@@ -217,7 +218,7 @@ TEST_F(ParkingTest, BarrierHitsGreyTheHeartsAndTheThirdFailsTwoSecondsLater) {
 }
 
 TEST_F(ParkingTest, ReachingTheSpotFreezesTheTruckAndCompletesFourSecondsLater) {
-    engine.state().setInt("TotalCash", 50);
+    keys::TotalCash.set(engine.state(), 50);
     startParking(5);
     rules().onTriggerEnter(obj("check"));  // a volume of another kind changes nothing
     EXPECT_FALSE(kinematic());
@@ -245,7 +246,7 @@ TEST_F(ParkingTest, ReachingTheSpotFreezesTheTruckAndCompletesFourSecondsLater) 
 TEST_F(ParkingTest, TheLastLevelShowsTheFinalPanelAndStillPays) {
     for (bool rewardedReady : {false, true}) {
         SCOPED_TRACE(rewardedReady);
-        engine.state().setInt("TotalCash", 0);
+        keys::TotalCash.set(engine.state(), 0);
         startParking(kLastParkingLevel, true);
         readyAd(AdFormat::Rewarded, rewardedReady);
         pm().LevelComplete();
@@ -271,7 +272,7 @@ TEST_F(ParkingTest, RewardButtonFollowsRewardedReadinessAndTheVideoPaysItsOwnCoi
     EXPECT_TRUE(isShown("rewardAdBtn"));
     EXPECT_EQ(cash(), 400);
     pm().watchVideo();
-    EXPECT_EQ(engine.state().getInt("giveReward"), 2);
+    EXPECT_EQ(keys::giveReward.get(engine.state()), 2);
     EXPECT_EQ(net.count("show", AdFormat::Rewarded), 1);
     net.fireRewardReceived(cfg.rewardedAdUnitId);
     EXPECT_EQ(cash(), 600);
@@ -306,13 +307,13 @@ TEST_F(ParkingTest, WaysOutWaitTenSecondsBehindTheCoverAndOfferAnInterstitial) {
                           {&ParkingManager::home, false, "Main_menu screen", 6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sceneAfter ? c.sceneAfter : "resume");
-        engine.state().setInt("gameplay_intro", 1);
+        keys::gameplay_intro.set(engine.state(), 1);
         startParking(6, true);
         readyAd(AdFormat::Interstitial, c.interstitialReady);
         pm().PauseBtn();
         EXPECT_EQ(engine.clock().timeScale(), 1.f) << "pause does not stop the clock";
         (pm().*c.op)();
-        EXPECT_EQ(engine.state().getInt("parkingLevel"), c.levelAfter) << "stored before the cover";
+        EXPECT_EQ(keys::parkingLevel.get(engine.state()), c.levelAfter) << "stored before the cover";
         EXPECT_TRUE(isShown("loadingPanel"));
         EXPECT_EQ(net.count("show", AdFormat::Interstitial), c.interstitialReady ? 1 : 0);
         EXPECT_EQ(net.count("load", AdFormat::Interstitial), c.interstitialReady ? 0 : 1);
@@ -330,7 +331,7 @@ TEST_F(ParkingTest, WaysOutWaitTenSecondsBehindTheCoverAndOfferAnInterstitial) {
             EXPECT_FALSE(isShown("pausePanel"));
             EXPECT_FALSE(isShown("loadingPanel"));
         }
-        EXPECT_EQ(engine.state().getInt("gameplay_intro"), c.op == &ParkingManager::home ? 0 : 1);
+        EXPECT_EQ(keys::gameplay_intro.get(engine.state()), c.op == &ParkingManager::home ? 0 : 1);
     }
     // The reloaded scene plays the level next stored.
     startParking(6, true);
@@ -397,7 +398,8 @@ TEST_F(ParkingTest, NoDrivingUnderAPanelOrTheCover) {
     VehicleController& drive = *obj("player").get<VehicleController>();
     frames(1);
     EXPECT_TRUE(drive.canControl);
-    for (const char* cover : {"pausePanel", "loadingPanel", "levelCompletePanel", "FinalCompletePanel", "levelFailPanel"}) {
+    for (const char* cover :
+         {"pausePanel", "loadingPanel", "levelCompletePanel", "FinalCompletePanel", "levelFailPanel"}) {
         SCOPED_TRACE(cover);
         obj(cover).setActive(true);
         frames(2);

@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "engine/audio.h"
-#include "support/engine_fixture.h"
 #include "engine/ui.h"
+#include "game/core/saved_keys.h"
 #include "services/kit_support.h"
+#include "support/engine_fixture.h"
 
 namespace cs::test {
 
@@ -117,7 +118,7 @@ TEST_F(ZigzagComponentsTest, TheSwitchShowsTheStoredVariantAndStoresTheNext) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         engine.state().deleteAll();
-        if (c.stored) engine.state().setInt("TimesOfDay", c.value);
+        if (c.stored) keys::TimesOfDay.set(engine.state(), c.value);
         std::vector<Object*> variants;
         loadScene([&](Engine& e) {
             Object& root = e.world().create("times");
@@ -129,7 +130,7 @@ TEST_F(ZigzagComponentsTest, TheSwitchShowsTheStoredVariantAndStoresTheNext) {
         });
         frames(1);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(variants[i]->activeSelf(), i == c.shown) << i;
-        EXPECT_EQ(engine.state().getInt("TimesOfDay", -1), c.next);
+        EXPECT_EQ(keys::TimesOfDay.get(engine.state(), -1), c.next);
     }
 }
 

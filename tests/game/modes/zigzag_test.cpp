@@ -3,10 +3,11 @@
 #include <functional>
 #include <set>
 
-#include "support/flow_fixture.h"
+#include "game/core/saved_keys.h"
 #include "game/modes/zigzag_game_controller.h"
 #include "services/kit_support.h"
 #include "services/zigzag_kit.h"
+#include "support/flow_fixture.h"
 
 namespace cs::test {
 
@@ -221,7 +222,7 @@ TEST_F(ZigzagTest, DrivingTheRoadScoresPickupsAndEveryFiveHundredPointsSpeedsThe
 }
 
 TEST_F(ZigzagTest, MissingATurnEndsTheRunAfterTheDelayWithMoneyAndBestScore) {
-    saved().setInt("Money", 50);
+    keys::Money.set(saved(), 50);
     saved().setInt("CS_Game_HighScore", 10);
     load("CS_Game", [](ZIRGameController& g) { g.itemDrops.clear(); });
     EXPECT_EQ(gc().highScore, 10);
@@ -239,7 +240,7 @@ TEST_F(ZigzagTest, MissingATurnEndsTheRunAfterTheDelayWithMoneyAndBestScore) {
     EXPECT_EQ(obj("gameCanvas"), nullptr);
     EXPECT_EQ(obj("pauseCanvas"), nullptr);
     EXPECT_TRUE(isShown("gameOverCanvas"));
-    EXPECT_EQ(saved().getInt("Money", 0), 350);
+    EXPECT_EQ(keys::Money.get(saved()), 350);
     EXPECT_EQ(saved().getInt("CS_Game_HighScore", 0), 300);
     EXPECT_EQ(text("TextScore"), "SCORE 300");
     EXPECT_EQ(text("TextHighScore"), "HIGH SCORE 300");
@@ -271,7 +272,7 @@ TEST_F(ZigzagTest, ScoreChangesLevelUpAtMostOncePerChangeAndVictoryComesFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "to win " << c.toWin << ", first change " << c.changes.front());
-        saved().setInt("Money", 0);
+        keys::Money.set(saved(), 0);
         saved().setInt("CS_Game_HighScore", 0);
         engine.clock().setTimeScale(1);  // the scene keeps the clock of the run before
         load("CS_Game", [&](ZIRGameController& g) { g.scoreToWin = c.toWin; });
@@ -283,7 +284,7 @@ TEST_F(ZigzagTest, ScoreChangesLevelUpAtMostOncePerChangeAndVictoryComesFirst) {
         frames(1);
         EXPECT_EQ(isShown("victoryCanvas"), c.won);
         if (c.won) {
-            EXPECT_EQ(saved().getInt("Money", 0), gc().score);
+            EXPECT_EQ(keys::Money.get(saved()), gc().score);
             EXPECT_EQ(saved().getInt("CS_Game_HighScore", 0), gc().score);
             EXPECT_EQ(text("TextScore"), "SCORE " + std::to_string(gc().score));
             EXPECT_EQ(obj("gameCanvas"), nullptr);
@@ -294,7 +295,7 @@ TEST_F(ZigzagTest, ScoreChangesLevelUpAtMostOncePerChangeAndVictoryComesFirst) {
             EXPECT_EQ(vehicle()->position(), at);  // it stopped
             // Settled once: more points change nothing saved.
             gc().ChangeScore(100);
-            EXPECT_EQ(saved().getInt("Money", 0), gc().score - 100);
+            EXPECT_EQ(keys::Money.get(saved()), gc().score - 100);
         }
     }
 }
@@ -349,13 +350,13 @@ TEST_F(ZigzagTest, AfterTheRunConfirmRestartsAtTheRunsSpeedAndTheLoadersResetIt)
     EXPECT_EQ(engine.activeScene(), "Main_menu screen");
 
     // The pause menu's loaders: normal speed first, the load a second later.
-    saved().setInt("gameplay_intro", 0);
+    keys::gameplay_intro.set(saved(), 0);
     load("CS_Game");
     gc().ChangeScore(500);
     click("Pause_btn");
     ASSERT_TRUE(click("loadMainMenu_btn"));
     EXPECT_EQ(engine.clock().timeScale(), 1.f);
-    EXPECT_EQ(saved().getInt("gameplay_intro", 0), 1);
+    EXPECT_EQ(keys::gameplay_intro.get(saved()), 1);
     frames(59);
     EXPECT_EQ(engine.activeScene(), "CS_Game");
     frames(1);
@@ -365,7 +366,7 @@ TEST_F(ZigzagTest, AfterTheRunConfirmRestartsAtTheRunsSpeedAndTheLoadersResetIt)
     frames(91);
     EXPECT_EQ(engine.activeScene(), "Main_menu screen");
 
-    saved().setInt("gameplay_intro", 0);
+    keys::gameplay_intro.set(saved(), 0);
     load("CS_Game");
     click("Pause_btn");
     const std::size_t before = engine.sceneHistory().size();
@@ -373,7 +374,7 @@ TEST_F(ZigzagTest, AfterTheRunConfirmRestartsAtTheRunsSpeedAndTheLoadersResetIt)
     seconds(1);
     EXPECT_EQ(engine.sceneHistory().size(), before + 1);
     EXPECT_EQ(engine.activeScene(), "CS_Game");
-    EXPECT_EQ(saved().getInt("gameplay_intro", 0), 0);
+    EXPECT_EQ(keys::gameplay_intro.get(saved()), 0);
     EXPECT_EQ(engine.clock().timeScale(), 1.f);
 }
 
@@ -384,7 +385,7 @@ TEST_F(ZigzagTest, TheSavedVehicleIsTheOnlyOneShown) {
     } cases[] = {{0, 0}, {2, 2}, {9, 0}, {-1, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.saved);
-        saved().setInt("CurrentPlayer", c.saved);
+        keys::CurrentPlayer.set(saved(), c.saved);
         load("CS_Game");
         EXPECT_EQ(gc().currentPlayer, c.shown);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(isShown("playerObjects[" + std::to_string(i) + "]"), i == c.shown);
@@ -392,7 +393,7 @@ TEST_F(ZigzagTest, TheSavedVehicleIsTheOnlyOneShown) {
 }
 
 TEST_F(ZigzagTest, TheShopUnlocksForMoneyAndTheChoiceDrivesTheNextRun) {
-    saved().setInt("Money", 12000);
+    keys::Money.set(saved(), 12000);
     load("CS_Game");
     click("Pause_btn");
     ASSERT_TRUE(click("openShop_btn"));
@@ -400,12 +401,12 @@ TEST_F(ZigzagTest, TheShopUnlocksForMoneyAndTheChoiceDrivesTheNextRun) {
     EXPECT_EQ(text("itemButton[1]_text"), "10000");
     EXPECT_EQ(text("itemButton[2]_text"), "25000");
     click("itemButton[2]");  // too dear
-    EXPECT_EQ(saved().getInt("Money", 0), 12000);
+    EXPECT_EQ(keys::Money.get(saved()), 12000);
     EXPECT_FALSE(saved().hasKey("CurrentPlayer"));
     click("itemButton[1]");
-    EXPECT_EQ(saved().getInt("Money", 0), 2000);
+    EXPECT_EQ(keys::Money.get(saved()), 2000);
     EXPECT_EQ(saved().getInt("Van1Unlock", 0), 1);
-    EXPECT_EQ(saved().getInt("CurrentPlayer", -1), 1);
+    EXPECT_EQ(keys::CurrentPlayer.get(saved(), -1), 1);
     EXPECT_EQ(text("itemButton[1]_text"), "IN USE");
     EXPECT_EQ(text("itemButton[0]_text"), "SELECT");
     EXPECT_EQ(text("moneyText"), "2000");
