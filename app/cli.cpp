@@ -126,6 +126,7 @@ int runBot(RunOptions opts, const BotRun& run) {
     return out.done ? 0 : 1;
 }
 
+#ifdef CURBSIDE_HAS_RENDER
 // Refuses a screenshot that could not be written, before the run rather than after it.
 void checkWritable(const std::filesystem::path& file) {
     std::error_code ec;
@@ -137,6 +138,7 @@ void checkWritable(const std::filesystem::path& file) {
     }
     if (!existed) std::filesystem::remove(file, ec);
 }
+#endif
 
 }  // namespace
 
