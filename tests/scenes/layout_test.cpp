@@ -72,8 +72,9 @@ void check(Engine& e, const std::string& where) {
                 << where << ": " << a.object->name() << " overlaps " << controls[j].object->name();
         if (const AdNetwork* ads = e.service<AdNetwork>())
             for (const AdOverlay& ov : ads->overlays())
-                if (ov.kind == AdOverlay::Kind::Banner || ov.kind == AdOverlay::Kind::MRec)
+                if (ov.kind == AdOverlay::Kind::Banner || ov.kind == AdOverlay::Kind::MRec) {
                     EXPECT_FALSE(overlaps(r, ov.rect)) << where << ": the ad covers " << a.object->name();
+                }
     }
 }
 
