@@ -55,7 +55,7 @@ void Engine::performSceneLoad(int position) {
     const SceneDef& def = buildList_[static_cast<std::size_t>(position)];
     activeScene_ = def.name;
     history_.push_back({def.name, clock_.unscaledTime()});
-    world_->beginBuild(++sceneCounter_);
+    world_->beginBuild();
     if (def.build) def.build(*this);
     world_->endBuild();
     log().info("scene '{}' loaded", def.name);

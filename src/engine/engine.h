@@ -131,7 +131,6 @@ private:
     std::vector<LoadedScene> history_;
     PhysicsSystem* physics_ = nullptr;
     double fixedAccumulator_ = 0;
-    int sceneCounter_ = 0;
     int lastSteps_ = 0;
     bool foreground_ = true;
 };

@@ -12,12 +12,6 @@ std::vector<uint32_t>& HandleTable::freeList() {
     return free;
 }
 
-std::size_t HandleTable::liveCount() {
-    std::size_t n = 0;
-    for (const Slot& s : table()) n += s.owner != nullptr;
-    return n;
-}
-
 Handled::Handled() {
     auto& slots = HandleTable::table();
     auto& free = HandleTable::freeList();

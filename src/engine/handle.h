@@ -30,7 +30,6 @@ public:
         const Slot& s = slots[index];
         return s.generation == generation ? s.owner : nullptr;
     }
-    static std::size_t liveCount();
 
 private:
     friend class Handled;

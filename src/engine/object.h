@@ -96,6 +96,9 @@ private:
     bool started_ = false;
     bool live_ = false;  // onEnable has run without a matching onDisable
     uint32_t invokeEpoch_ = 0;
+    // Where the world lists it, so leaving costs no search (kNoSlot: not listed).
+    static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+    std::size_t slot_ = kNoSlot, tickSlot_ = kNoSlot;
     std::vector<std::pair<std::string, std::function<void(const MessageArg&)>>> published_;
 };
 
@@ -198,7 +201,6 @@ public:
 
     bool persistent() const { return persistent_; }
     bool destroyPending() const { return destroyPending_; }
-    int sceneId() const { return sceneId_; }
 
 private:
     friend class World;
@@ -219,7 +221,7 @@ private:
     bool shown_ = false;
     bool persistent_ = false;
     bool destroyPending_ = false;
-    int sceneId_ = 0;
+    std::size_t nameSlot_ = 0;  // place in the world's list of objects with this name
     Object* parent_ = nullptr;
     std::vector<std::unique_ptr<Object>> children_;
     std::vector<std::unique_ptr<Component>> components_;

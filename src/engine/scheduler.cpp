@@ -62,6 +62,14 @@ void Scheduler::start(Component* owner, Sequence seq) {
     h.promise().slot = slot;
     if (owner) {
         OwnerSeqs& o = byOwner_[owner];
+        // Finished sequences leave stale places behind while a long one keeps the owner
+        // listed: drop them once they are half the list, so a cancel costs what is running.
+        if (o.slots.size() >= 16 && o.slots.size() >= 2 * static_cast<std::size_t>(o.live)) {
+            std::erase_if(o.slots, [&](const std::pair<uint32_t, uint32_t>& p) {
+                const SeqSlot& q = seqs_[p.first];
+                return !q.live || q.generation != p.second || q.ownerPtr != owner;
+            });
+        }
         o.slots.emplace_back(slot, s.generation);
         ++o.live;
     }

@@ -24,7 +24,6 @@ Object& World::create(std::string name, Object* parent) {
     auto obj = std::make_unique<Object>(engine_, std::move(name));
     Object& ref = *obj;
     ref.parent_ = parent;
-    ref.sceneId_ = parent ? parent->sceneId_ : sceneId_;
     (parent ? parent->children_ : roots_).push_back(std::move(obj));
     indexName(ref);
     if (building_) {
@@ -57,22 +56,26 @@ void World::markPersistent(Object& obj) {
 Object* World::find(std::string_view name) const {
     auto it = byName_.find(std::string(name));
     if (it == byName_.end()) return nullptr;
-    for (Object* o : it->second)
-        if (o->shown() && !o->destroyPending_) return o;
+    for (Object* o : it->second.objects)
+        if (o && o->shown() && !o->destroyPending_) return o;
     return nullptr;
 }
 
 Object* World::findAny(std::string_view name) const {
     auto it = byName_.find(std::string(name));
     if (it == byName_.end()) return nullptr;
-    for (Object* o : it->second)
-        if (!o->destroyPending_) return o;
+    for (Object* o : it->second.objects)
+        if (o && !o->destroyPending_) return o;
     return nullptr;
 }
 
 std::vector<Object*> World::findAllAny(std::string_view name) const {
+    std::vector<Object*> out;
     auto it = byName_.find(std::string(name));
-    return it == byName_.end() ? std::vector<Object*>{} : it->second;
+    if (it == byName_.end()) return out;
+    for (Object* o : it->second.objects)
+        if (o) out.push_back(o);
+    return out;
 }
 
 Object* World::findWithTag(std::string_view tag) const {
@@ -97,7 +100,9 @@ static void walk(const Object& o, const std::function<void(Object&)>& fn) {
 }
 
 void World::forEachObject(const std::function<void(Object&)>& fn) const {
-    for (std::size_t i = 0; i < roots_.size(); ++i) walk(*roots_[i], fn);
+    // (A root is null only while an unload is freeing the roots.)
+    for (std::size_t i = 0; i < roots_.size(); ++i)
+        if (roots_[i]) walk(*roots_[i], fn);
 }
 
 std::size_t World::objectCount() const {
@@ -106,9 +111,8 @@ std::size_t World::objectCount() const {
     return n;
 }
 
-void World::beginBuild(int sceneId) {
+void World::beginBuild() {
     building_ = true;
-    sceneId_ = sceneId;
     builtRoots_.clear();
 }
 
@@ -140,7 +144,20 @@ void World::unloadNonPersistent() {
         o->destroyPending_ = true;
         o->refreshShown(false);
     }
-    for (Object* o : doomed) destroyNow(*o);
+    // Destroyed one by one in order as destroyNow would, but each root's place is emptied
+    // rather than erased, and the empty places go in one sweep: erasing each from the list
+    // would make unloading a large scene quadratic.
+    std::size_t next = 0;
+    for (Object* o : doomed) {
+        walk(*o, [](Object& x) {
+            for (auto& c : x.components_) c->onDestroy();
+        });
+        walk(*o, [this](Object& x) { unindexName(x); });
+        // Hooks may add roots, never reorder them: the doomed one lies at or after the last.
+        while (next < roots_.size() && roots_[next].get() != o) ++next;
+        if (next < roots_.size()) std::unique_ptr<Object>(std::move(roots_[next])).reset();
+    }
+    roots_.erase(std::remove(roots_.begin(), roots_.end(), nullptr), roots_.end());
 }
 
 void World::flushDestroys() {
@@ -168,35 +185,46 @@ void World::destroyNow(Object& obj) {
 }
 
 void World::unregisterComponent(const Component& c) {
-    for (auto* list : {&components_, &ticking_}) {
-        auto it = std::find(list->rbegin(), list->rend(), &c);
-        if (it != list->rend()) {
-            *it = nullptr;
-            needsCompact_ = true;
-        }
+    if (c.slot_ < components_.size() && components_[c.slot_] == &c) {
+        components_[c.slot_] = nullptr;
+        needsCompact_ = true;
     }
-    std::replace(pendingStart_.begin(), pendingStart_.end(), const_cast<Component*>(&c),
-                 static_cast<Component*>(nullptr));
+    if (c.tickSlot_ < ticking_.size() && ticking_[c.tickSlot_] == &c) {
+        ticking_[c.tickSlot_] = nullptr;
+        needsCompact_ = true;
+    }
 }
 
 void World::compact() {
     if (!needsCompact_) return;
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
-    ticking_.erase(std::remove(ticking_.begin(), ticking_.end(), nullptr), ticking_.end());
+    auto squeeze = [](std::vector<Component*>& list, std::size_t Component::*slot) {
+        std::size_t n = 0;
+        for (Component* c : list)
+            if (c) {
+                c->*slot = n;
+                list[n++] = c;
+            }
+        list.resize(n);
+    };
+    squeeze(components_, &Component::slot_);
+    squeeze(ticking_, &Component::tickSlot_);
     needsCompact_ = false;
 }
 
 void World::runStarts() {
     // Starts added by these handlers run in this same pass.
     for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
-        Component* c = pendingStart_[i];
+        Component* c = pendingStart_[i].get();
         if (!c || c->started_ || !c->activeAndEnabled()) continue;
         c->started_ = true;
         c->onStart();
     }
     // Components hidden before their start leave the list; showing them adds them again.
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
-                                       [](Component* c) { return !c || c->started_ || !c->live_; }),
+                                       [](const Ref<Component>& r) {
+                                           const Component* c = r.get();
+                                           return !c || c->started_ || !c->live_;
+                                       }),
                         pendingStart_.end());
 }
 
@@ -215,23 +243,38 @@ void World::broadcastFocus(bool foreground) {
         if (Component* c = components_[i]) c->onFocus(foreground);
 }
 
-void World::indexName(Object& obj) { byName_[obj.name_].push_back(&obj); }
+void World::indexName(Object& obj) {
+    NameList& list = byName_[obj.name_];
+    obj.nameSlot_ = list.objects.size();
+    list.objects.push_back(&obj);
+}
 
-void World::unindexName(Object& obj) {
-    auto it = byName_.find(obj.name_);
+void World::unindexName(Object& obj) { unindexName(obj, obj.name_); }
+
+void World::unindexName(Object& obj, const std::string& name) {
+    auto it = byName_.find(name);
     if (it == byName_.end()) return;
-    auto& v = it->second;
-    v.erase(std::remove(v.begin(), v.end(), &obj), v.end());
-    if (v.empty()) byName_.erase(it);
+    NameList& list = it->second;
+    if (obj.nameSlot_ >= list.objects.size() || list.objects[obj.nameSlot_] != &obj) return;
+    list.objects[obj.nameSlot_] = nullptr;
+    if (++list.dead < list.objects.size() / 2 + 1) return;
+    // Half the places are empty: close them up, keeping the creation order.
+    std::size_t n = 0;
+    for (Object* o : list.objects)
+        if (o) {
+            o->nameSlot_ = n;
+            list.objects[n++] = o;
+        }
+    if (n == 0) {
+        byName_.erase(it);
+        return;
+    }
+    list.objects.resize(n);
+    list.dead = 0;
 }
 
 void World::nameChanged(Object& obj, const std::string& oldName) {
-    auto it = byName_.find(oldName);
-    if (it != byName_.end()) {
-        auto& v = it->second;
-        v.erase(std::remove(v.begin(), v.end(), &obj), v.end());
-        if (v.empty()) byName_.erase(it);
-    }
+    unindexName(obj, oldName);
     indexName(obj);
 }
 

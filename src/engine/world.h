@@ -40,41 +40,49 @@ public:
     std::size_t objectCount() const;
 
     // Engine only.
-    void beginBuild(int sceneId);
+    void beginBuild();
     void endBuild();
     bool building() const { return building_; }
-    int currentSceneId() const { return sceneId_; }
     void unloadNonPersistent();
     void flushDestroys();
     void runStarts();
     void forEachLive(void (Component::*hook)());
     void broadcastFocus(bool foreground);
     void registerComponent(Component& c) {
+        c.slot_ = components_.size();
         components_.push_back(&c);
-        if (c.ticks()) ticking_.push_back(&c);
+        if (c.ticks()) {
+            c.tickSlot_ = ticking_.size();
+            ticking_.push_back(&c);
+        }
     }
     void unregisterComponent(const Component& c);
     void nameChanged(Object& obj, const std::string& oldName);
     void indexName(Object& obj);
     void unindexName(Object& obj);
+    void unindexName(Object& obj, const std::string& name);
     void destroyNow(Object& obj);
     // Drops every object without running hooks (engine shutdown).
     void clear();
 
 private:
     void compact();
+    // Objects of one name, in creation order; a destroyed one leaves a null until half are.
+    struct NameList {
+        std::vector<Object*> objects;
+        std::size_t dead = 0;
+    };
 
     Engine& engine_;
     std::vector<std::unique_ptr<Object>> roots_;
     std::vector<Component*> components_;  // registration order; null once removed
     std::vector<Component*> ticking_;     // the subset the frame loop visits
-    std::vector<Component*> pendingStart_;
+    std::vector<Ref<Component>> pendingStart_;  // a destroyed component reads as none
     std::vector<Ref<Object>> pendingDestroy_;
     std::vector<Object*> builtRoots_;
-    std::unordered_map<std::string, std::vector<Object*>> byName_;
+    std::unordered_map<std::string, NameList> byName_;
     bool building_ = false;
     bool needsCompact_ = false;
-    int sceneId_ = 0;
     friend class Object;
     friend class Component;
 };

@@ -102,6 +102,60 @@ TEST_F(FrameTest, SceneChangeAtEndOfFrameKeepsPersistentObjects) {
     EXPECT_EQ(engine.world().findAny("gone"), nullptr);
 }
 
+TEST_F(FrameTest, UnloadDestroysRootsInOrderAroundPersistentOnesAndForgetsTheirNames) {
+    Journal j;
+    loadScene([&](Engine& e) {
+        for (int i = 0; i < 6; ++i) {
+            Object& o = e.world().create(i % 2 ? "tree" : "box" + std::to_string(i));
+            o.add<Probe>(j, "r" + std::to_string(i));
+            if (i == 2 || i == 5) e.world().markPersistent(o);
+        }
+    }, "first");
+    engine.addScene("second", [&](Engine& e) { e.world().create("tree").add<Probe>(j, "new"); });
+    frames(1);
+    j.lines.clear();
+    engine.loadScene("second");
+    frames(1);
+    // r0, r1, r3 and r4 go, in creation order, each hidden before any is destroyed.
+    std::vector<std::string> destroyed;
+    for (const auto& l : j.lines)
+        if (l.ends_with(":destroy")) destroyed.push_back(l);
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"r0:destroy", "r1:destroy", "r3:destroy", "r4:destroy"}));
+    EXPECT_LT(j.indexOf("r4:disable"), j.indexOf("r0:destroy"));
+    // Of the three trees (r1 and r3 gone), the persistent r5 is first, the new one second.
+    const auto trees = engine.world().findAllAny("tree");
+    ASSERT_EQ(trees.size(), 2u);
+    EXPECT_EQ(trees[0]->get<Probe>(), engine.world().find("tree")->get<Probe>());
+    EXPECT_TRUE(trees[0]->persistent());
+    EXPECT_EQ(engine.world().findAny("box0"), nullptr);
+    EXPECT_NE(engine.world().findAny("box2"), nullptr);
+    std::size_t roots = 0;
+    for (const auto& r : engine.world().roots()) roots += r != nullptr;
+    EXPECT_EQ(roots, engine.world().roots().size()) << "no empty places left among the roots";
+    EXPECT_EQ(roots, 3u);
+}
+
+TEST_F(FrameTest, NameLookupsKeepCreationOrderAsSameNamedObjectsComeAndGo) {
+    loadScene([](Engine&) {});
+    std::vector<Object*> trees;
+    for (int i = 0; i < 7; ++i) trees.push_back(&create("tree"));
+    for (int i : {0, 1, 3, 4}) engine.world().destroy(*trees[static_cast<std::size_t>(i)]);
+    frames(1);
+    trees[2]->setActive(false);
+    EXPECT_EQ(engine.world().find("tree"), trees[5]) << "the first shown one";
+    EXPECT_EQ(engine.world().findAny("tree"), trees[2]);
+    Object& late = create("tree");
+    trees[5]->setName("oak");
+    EXPECT_EQ(engine.world().findAllAny("tree"), (std::vector<Object*>{trees[2], trees[6], &late}));
+    EXPECT_EQ(engine.world().findAny("oak"), trees[5]);
+    engine.world().destroy(*trees[2]);
+    engine.world().destroy(*trees[6]);
+    engine.world().destroy(late);
+    frames(1);
+    EXPECT_TRUE(engine.world().findAllAny("tree").empty());
+    EXPECT_EQ(engine.world().findAny("oak"), trees[5]);
+}
+
 TEST_F(FrameTest, BackgroundStopsFramesAndReachesComponents) {
     Journal j;
     loadScene([&](Engine& e) { e.world().create("a").add<Probe>(j, "a"); });

@@ -94,6 +94,23 @@ TEST_F(SchedulerTest, HidingEndsSequencesButNotDelayedCalls) {
     EXPECT_EQ(engine.scheduler().runningSequences(), 0u);
 }
 
+TEST_F(SchedulerTest, HidingEndsLongSequencesStartedAmongManyShortOnes) {
+    // The short ones finish while the long ones run, leaving stale places in the owner's list.
+    t->start(t->chain(10, 1));
+    for (int i = 0; i < 100; ++i) {
+        t->start(t->chain(1, 0.01 * (i % 3)));
+        if (i == 50) t->start(t->steps());
+        if (i % 10 == 0) frames(1);
+    }
+    frames(2);
+    EXPECT_EQ(engine.scheduler().runningSequences(), 2u);
+    t->object().setActive(false);
+    EXPECT_EQ(engine.scheduler().runningSequences(), 0u);
+    frames(700);
+    EXPECT_EQ(at("step 2"), -1);
+    EXPECT_EQ(std::count_if(t->marks.begin(), t->marks.end(), [](auto& m) { return m.first == "chain done"; }), 100);
+}
+
 TEST_F(SchedulerTest, SequenceThatHidesItsOwnObjectEndsSafely) {
     t->start(t->hideSelf());
     frames(30);
