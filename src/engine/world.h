@@ -39,7 +39,12 @@ public:
     void forEachObject(const std::function<void(Object&)>& fn) const;
     std::size_t objectCount() const;
 
-    // Engine only.
+private:
+    friend class Engine;
+    friend class Object;
+    friend class Component;
+    // The engine drives these: scene builds and unloads, the frame loop's passes, and the
+    // bookkeeping objects and components do as they come and go.
     void beginBuild();
     void endBuild();
     bool building() const { return building_; }
@@ -65,7 +70,6 @@ public:
     // Drops every object without running hooks (engine shutdown).
     void clear();
 
-private:
     void compact();
     // Objects of one name, in creation order; a destroyed one leaves a null until half are.
     struct NameList {
@@ -83,8 +87,6 @@ private:
     std::unordered_map<std::string, NameList> byName_;
     bool building_ = false;
     bool needsCompact_ = false;
-    friend class Object;
-    friend class Component;
 };
 
 }  // namespace cs
