@@ -1,132 +1,298 @@
-// The "Game_Play" scene while the garbage truck drives: one whole frame (input, components,
-// physics with its contacts, sequences) against one bare Bullet step of the very same world, and
-// how many times faster than real time the bot plays career level 30 headless.
+// The "Game_Play" scene in free mode (no countdown), a whole frame of the game (input,
+// components, physics with its contacts, sequences) against a step of stock Bullet on the same
+// world, per physics step taken, while the truck drives and while the player walks; and how many
+// times faster than real time the bot plays career level 30 headless.
+//
+// The stock world is built from the game's own: the same bodies and colliders (shapes shared,
+// same poses, masses, flags and collision filters) in a new btDiscreteDynamicsWorld, with the
+// truck on a stock btRaycastVehicle (Bullet's own raycaster and friction, the game's wheel
+// layout and suspension) and the walker on a stock btKinematicCharacterController. No game code
+// runs in its step.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletDynamics/Character/btKinematicCharacterController.h>
 
 #include <chrono>
+#include <memory>
+#include <vector>
 
 #include "bot.h"
 #include "engine/engine.h"
+#include "engine/physics/character_body.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/ui.h"
-#include "game/career/game_manager.h"
 #include "scenes/build_list.h"
 
 namespace {
 
-// Free mode (no countdown), truck 0 released and driving flat out along the middle of the
-// street from the city centre toward the yard, past the boxes at its sides.
-struct DrivingScene {
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// Free mode, OK pressed; the player stands beside truck 0.
+struct FreeMode {
     cs::Engine engine;
     cs::Object* truck = nullptr;
-    glm::vec3 startAt{0};
-    glm::quat startRot{1, 0, 0, 0};
+    cs::Object* player = nullptr;
 
-    DrivingScene() {
+    FreeMode() {
         cs::scenes::registerScenes(engine);
         engine.state().setInt("SelectMode", 1);
         engine.state().setInt("ControlSelect", 1);
         engine.loadSceneNow(*engine.scenePosition("Game_Play"));
         frames(300);
         if (auto* ok = engine.world().findAny("ok_btn")) ok->get<cs::Button>()->click();
-        cs::Object& player = *engine.world().findAny("player");
-        player.setPosition(engine.world().findAny("checkpoint[0]")->position() - glm::vec3(0, 1.2f, 0));
         frames(2);
         truck = engine.world().findAny("vehicle[0]");
+        player = engine.world().findAny("player");
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine.frame(1.0 / 60.0);
+    }
+    btDiscreteDynamicsWorld& bullet() { return cs::PhysicsWorld::of(engine)->bulletWorld(); }
+};
+
+// Truck 0 released and driving flat out along the middle of the street from the city centre
+// toward the yard, past the boxes at its sides; rewound before the street runs out.
+struct Driving : FreeMode {
+    glm::vec3 startAt{0};
+    glm::quat startRot{1, 0, 0, 0};
+
+    Driving() {
+        player->setPosition(engine.world().findAny("checkpoint[0]")->position() - glm::vec3(0, 1.2f, 0));
+        frames(2);
         startAt = {5, truck->position().y, 0};
         startRot = glm::angleAxis(glm::radians(90.f), glm::vec3(0, 1, 0));
         engine.input().setAxis("Vertical", 1);
         launch();
         frames(60);
     }
-    // Back to the start, rolling at 10 m/s: Bullet alone keeps it rolling without the engine.
+    // Back to the start, rolling at 10 m/s.
     void launch() {
-        rewind();
-        truck->get<cs::RigidBody>()->setVelocity(truck->forward() * 10.f);
-    }
-    bool driving() const {
-        const auto* body = truck->get<cs::RigidBody>();
-        return !body->isKinematic() && glm::length(body->velocity()) > 2;
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(1.0 / 60.0);
-    }
-    // Back to the start before the street runs out.
-    void rewind() {
         truck->setPosition(startAt);
         truck->setRotation(startRot);
         frames(1);
+        truck->get<cs::RigidBody>()->setVelocity(truck->forward() * 10.f);
+    }
+    bool moving() const {
+        const auto* body = truck->get<cs::RigidBody>();
+        return !body->isKinematic() && glm::length(body->velocity()) > 2;
     }
 };
 
-constexpr int kDriveFrames = 240;  // 4 s of driving from the start stays on the street
-
-// Seconds per bare Bullet step of the scene's world, over a few seconds of the drive.
-double bareStepSeconds(DrivingScene& s) {
-    btDiscreteDynamicsWorld& world = cs::PhysicsWorld::of(s.engine)->bulletWorld();
-    s.launch();
-    constexpr int kSteps = 4 * kDriveFrames;
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kSteps; ++i) {
-        world.stepSimulation(0.02f, 0, 0.02f);
-        if (i % kDriveFrames == kDriveFrames - 1) s.launch();
+// The player walking forward along the pavement, back to the start every few seconds.
+struct Walking : FreeMode {
+    glm::vec3 startAt{0};
+    Walking() {
+        startAt = player->position();
+        engine.input().setAxis("Vertical", 1);
+        frames(30);
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kSteps;
+    void launch() {
+        player->setPosition(startAt);
+        frames(1);
+    }
+    bool moving() const { return player->shown(); }
+};
+
+// btDiscreteDynamicsWorld keeps its actions to itself.
+struct ActionsOf : btDiscreteDynamicsWorld {
+    static btAlignedObjectArray<btActionInterface*>& of(btDiscreteDynamicsWorld& w) {
+        return static_cast<ActionsOf&>(w).m_actions;
+    }
+};
+
+// The game's character body: the one kinematic capsule that is not a rigid body.
+bool isWalker(const btCollisionObject* o, const cs::CharacterBody& body) {
+    if (btRigidBody::upcast(o) || !o->isKinematicObject()) return false;
+    const auto* capsule = dynamic_cast<const btCapsuleShape*>(o->getCollisionShape());
+    return capsule && std::abs(capsule->getRadius() - body.radius) < 1e-4f;
 }
 
-void BM_DrivingFrame(benchmark::State& state) {
-    DrivingScene s;
-    int n = 0;
-    long steps = 0;
-    const auto t0 = std::chrono::steady_clock::now();
-    double paused = 0;
+// The game's world rebuilt on stock Bullet (see the top of the file).
+struct StockWorld {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    btGhostPairCallback ghostPairs;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    btRigidBody* chassis = nullptr;
+    std::unique_ptr<btDefaultVehicleRaycaster> raycaster;
+    std::unique_ptr<btRaycastVehicle> vehicle;
+    std::unique_ptr<btPairCachingGhostObject> walkerGhost;
+    std::unique_ptr<btCapsuleShape> walkerShape;
+    std::unique_ptr<btKinematicCharacterController> walker;
+    std::vector<btTransform> start;
+
+    StockWorld(btDiscreteDynamicsWorld& game, const btCollisionObject* gameChassis, const cs::CharacterBody* body,
+               const cs::Object* walkerObject) {
+        world.setGravity(game.getGravity());
+        broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
+        const btCollisionObjectArray& all = game.getCollisionObjectArray();
+        for (int i = 0; i < all.size(); ++i) {
+            const btCollisionObject* src = all[i];
+            const btBroadphaseProxy* proxy = src->getBroadphaseHandle();
+            const int group = proxy ? proxy->m_collisionFilterGroup : btBroadphaseProxy::DefaultFilter;
+            const int mask = proxy ? proxy->m_collisionFilterMask : btBroadphaseProxy::AllFilter;
+            if (body && isWalker(src, *body)) continue;  // the walker comes below, on its stock controller
+            if (const btRigidBody* rb = btRigidBody::upcast(src)) {
+                const btScalar mass = rb->getInvMass() > 0 ? 1 / rb->getInvMass() : 0;
+                btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr,
+                                                              const_cast<btCollisionShape*>(rb->getCollisionShape()),
+                                                              rb->getLocalInertia());
+                info.m_friction = rb->getFriction();
+                info.m_restitution = rb->getRestitution();
+                info.m_linearDamping = rb->getLinearDamping();
+                info.m_angularDamping = rb->getAngularDamping();
+                auto copy = std::make_unique<btRigidBody>(info);
+                copy->setWorldTransform(rb->getWorldTransform());
+                copy->setCollisionFlags(rb->getCollisionFlags());
+                copy->setActivationState(rb->getActivationState());
+                if (src == gameChassis) chassis = copy.get();
+                world.addRigidBody(copy.get(), group, mask);
+                objects.push_back(std::move(copy));
+            } else {
+                auto copy = std::make_unique<btPairCachingGhostObject>();
+                copy->setCollisionShape(const_cast<btCollisionShape*>(src->getCollisionShape()));
+                copy->setWorldTransform(src->getWorldTransform());
+                copy->setCollisionFlags(src->getCollisionFlags());
+                world.addCollisionObject(copy.get(), group, mask);
+                objects.push_back(std::move(copy));
+            }
+        }
+        for (int i = 0; i < ActionsOf::of(game).size(); ++i) {
+            const auto* v = dynamic_cast<const btRaycastVehicle*>(ActionsOf::of(game)[i]);
+            if (!v || v->getRigidBody() != gameChassis || !chassis) continue;
+            raycaster = std::make_unique<btDefaultVehicleRaycaster>(&world);
+            btRaycastVehicle::btVehicleTuning tuning;
+            vehicle = std::make_unique<btRaycastVehicle>(tuning, chassis, raycaster.get());
+            vehicle->setCoordinateSystem(v->getRightAxis(), v->getUpAxis(), v->getForwardAxis());
+            chassis->setActivationState(DISABLE_DEACTIVATION);
+            for (int w = 0; w < v->getNumWheels(); ++w) {
+                const btWheelInfo& g = v->getWheelInfo(w);
+                btWheelInfo& s = vehicle->addWheel(g.m_chassisConnectionPointCS, g.m_wheelDirectionCS,
+                                                   g.m_wheelAxleCS, g.m_suspensionRestLength1, g.m_wheelsRadius,
+                                                   tuning, g.m_bIsFrontWheel);
+                s.m_suspensionStiffness = g.m_suspensionStiffness;
+                s.m_wheelsDampingCompression = g.m_wheelsDampingCompression;
+                s.m_wheelsDampingRelaxation = g.m_wheelsDampingRelaxation;
+                s.m_maxSuspensionTravelCm = g.m_maxSuspensionTravelCm;
+                s.m_maxSuspensionForce = g.m_maxSuspensionForce;
+                s.m_rollInfluence = g.m_rollInfluence;
+                // Driven at the back, enough to keep a heavy truck rolling.
+                if (!g.m_bIsFrontWheel) s.m_engineForce = 0.15f * 9.81f / chassis->getInvMass() / 2;
+            }
+            vehicle->resetSuspension();
+            world.addAction(vehicle.get());
+        }
+        if (body && walkerObject) {
+            walkerShape = std::make_unique<btCapsuleShape>(body->radius, std::max(body->height - 2 * body->radius, 0.01f));
+            walkerGhost = std::make_unique<btPairCachingGhostObject>();
+            walkerGhost->setCollisionShape(walkerShape.get());
+            walkerGhost->setCollisionFlags(btCollisionObject::CF_CHARACTER_OBJECT);
+            walker = std::make_unique<btKinematicCharacterController>(walkerGhost.get(), walkerShape.get(),
+                                                                      body->stepOffset, btVector3(0, 1, 0));
+            const glm::vec3 c = walkerObject->position() + body->center;
+            btTransform t;
+            t.setIdentity();
+            t.setOrigin({c.x, c.y, c.z});
+            walkerGhost->setWorldTransform(t);  // the controller turns it on its side
+            world.addCollisionObject(walkerGhost.get(), btBroadphaseProxy::CharacterFilter,
+                                     btBroadphaseProxy::StaticFilter | btBroadphaseProxy::DefaultFilter);
+            world.addAction(walker.get());
+            const glm::vec3 f = walkerObject->forward() * (3.f / 60.f);
+            walker->setWalkDirection({f.x, 0, f.z});
+        }
+        for (auto& o : objects) start.push_back(o->getWorldTransform());
+        if (walkerGhost) start.push_back(walkerGhost->getWorldTransform());
+    }
+    ~StockWorld() {
+        if (walker) world.removeAction(walker.get());
+        if (vehicle) world.removeAction(vehicle.get());
+        if (walkerGhost) world.removeCollisionObject(walkerGhost.get());
+        for (auto& o : objects) world.removeCollisionObject(o.get());
+    }
+    // Back where the game's world stood, the truck rolling at 10 m/s.
+    void launch() {
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            objects[i]->setWorldTransform(start[i]);
+            if (btRigidBody* rb = btRigidBody::upcast(objects[i].get())) {
+                rb->setLinearVelocity({0, 0, 0});
+                rb->setAngularVelocity({0, 0, 0});
+            }
+        }
+        if (walkerGhost) walkerGhost->setWorldTransform(start.back());
+        if (chassis) chassis->setLinearVelocity(chassis->getWorldTransform().getBasis().getColumn(2) * 10);
+    }
+    bool moving() const { return !chassis || chassis->getLinearVelocity().length() > 2; }
+};
+
+constexpr int kLap = 240;  // 4 s from the start stays on the street (and on the pavement)
+
+// Seconds per stock step of a world, relaunched as the game's is.
+double stockStepSeconds(StockWorld& w, double& movingShare) {
+    w.launch();
+    constexpr int kSteps = 4 * kLap;
     long moving = 0;
+    const auto t0 = Clock::now();
+    for (int i = 0; i < kSteps; ++i) {
+        w.world.stepSimulation(0.02f, 0, 0.02f);
+        moving += w.moving();
+        if (i % kLap == kLap - 1) w.launch();
+    }
+    const double s = since(t0) / kSteps;
+    movingShare = static_cast<double>(moving) / kSteps;
+    return s;
+}
+
+// A frame of the game per physics step it took, against a stock step of the same world.
+template <class Scene>
+void frameAgainstStock(benchmark::State& state, bool driving) {
+    Scene s;
+    long steps = 0, moving = 0;
+    double paused = 0;
+    int n = 0;
+    const auto t0 = Clock::now();
     for (auto _ : state) {
         s.engine.frame(1.0 / 60.0);
         steps += s.engine.lastPhysicsSteps();
-        moving += s.driving();
-        if (++n == kDriveFrames) {
+        moving += s.moving();
+        if (++n == kLap) {
             state.PauseTiming();
-            const auto p0 = std::chrono::steady_clock::now();
+            const auto p0 = Clock::now();
             s.launch();
-            paused += std::chrono::duration<double>(std::chrono::steady_clock::now() - p0).count();
+            paused += since(p0);
             n = 0;
             state.ResumeTiming();
         }
     }
-    const double frame = (std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() - paused) /
-                         static_cast<double>(state.iterations());
-    if (s.engine.activeScene() != "Game_Play") state.SkipWithError("the level ended during the run");
-    const double stepsPerFrame = static_cast<double>(steps) / static_cast<double>(state.iterations());
-    const double bare = bareStepSeconds(s);
+    const double total = since(t0) - paused;
+    if (s.engine.activeScene() != "Game_Play") state.SkipWithError("the scene ended during the run");
+    const double perStep = total / static_cast<double>(std::max(steps, 1L));
+    const cs::CharacterBody* body = driving ? nullptr : s.player->template get<cs::CharacterBody>();
+    StockWorld stock(s.bullet(), driving ? s.truck->template get<cs::RigidBody>()->bulletBody() : nullptr, body,
+                     driving ? nullptr : s.player);
+    double stockMoving = 0;
+    const double bare = stockStepSeconds(stock, stockMoving);
+    const auto iters = static_cast<double>(state.iterations());
     state.counters["objects"] = static_cast<double>(s.engine.world().objectCount());
-    state.counters["steps_per_frame"] = stepsPerFrame;
-    // A frame against one bare step of the same world (a frame holds 5/6 of a step on average).
-    state.counters["frame_per_bare_step"] = frame / bare;
-    state.counters["bare_step_us"] = bare * 1e6;
-    state.counters["driving_share"] = static_cast<double>(moving) / static_cast<double>(state.iterations());
+    state.counters["steps_per_frame"] = static_cast<double>(steps) / iters;
+    state.counters["frame_us_per_step"] = perStep * 1e6;
+    state.counters["stock_step_us"] = bare * 1e6;
+    state.counters["ratio_per_step"] = perStep / bare;
+    state.counters["moving_share"] = static_cast<double>(moving) / iters;
+    state.counters["stock_moving_share"] = stockMoving;
 }
+
+void BM_DrivingFrame(benchmark::State& state) { frameAgainstStock<Driving>(state, true); }
 BENCHMARK(BM_DrivingFrame)->Unit(benchmark::kMicrosecond);
 
-// The same world stepped by Bullet alone: no components, no syncing of poses, no contacts.
-void BM_BareBulletStep(benchmark::State& state) {
-    DrivingScene s;
-    btDiscreteDynamicsWorld& world = cs::PhysicsWorld::of(s.engine)->bulletWorld();
-    s.launch();
-    int n = 0;
-    for (auto _ : state) {
-        world.stepSimulation(0.02f, 0, 0.02f);
-        if (++n == kDriveFrames) {
-            state.PauseTiming();
-            s.launch();
-            n = 0;
-            state.ResumeTiming();
-        }
-    }
-}
-BENCHMARK(BM_BareBulletStep)->Unit(benchmark::kMicrosecond);
+// On foot (Walking) is not registered yet: in free mode the scripted walker is not shown, so it
+// would time a frame with nobody walking.
 
 // The bot plays career level 30 from a fresh saved state to its level-end screen.
 void BM_BotLevel30(benchmark::State& state) {
@@ -136,11 +302,11 @@ void BM_BotLevel30(benchmark::State& state) {
         cs::app::BotOptions bot;
         bot.level = 30;
         cs::app::addMenuChoices(opts, bot);
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = Clock::now();
         cs::app::Session session(opts);
         cs::app::Bot player(session, bot);
         const cs::app::BotOutcome out = player.play();
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        wall += since(t0);
         game += out.gameSeconds;
         if (!out.won) state.SkipWithError("the bot did not win level 30");
     }

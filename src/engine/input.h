@@ -40,8 +40,8 @@ public:
     glm::vec2 pointer() const { return pointer_; }  // canvas units
     void setPointer(glm::vec2 p) { pointer_ = p; }
 
-    // Engine: called once at the start of every frame, after the frontend wrote its input
-    // for that frame; edges written before the previous frame end here.
+    // Engine: called once at the end of every frame, after its last pass: the edges the
+    // frontend wrote for that frame end here, so the next frame sees only its own.
     void endFrame();
     void releaseAll();
 
