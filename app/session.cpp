@@ -111,7 +111,11 @@ Session::Session(const RunOptions& opts, std::unique_ptr<Device> device) : opts_
     int first = 0;
     if (opts.scene) {
         auto pos = engine_->scenePosition(*opts.scene);
-        if (!pos) throw UsageError("--scene: unknown scene '" + *opts.scene + "'");
+        if (!pos) {
+            std::string known;
+            for (const auto& s : engine_->buildList()) known += (known.empty() ? "" : ", ") + s.name;
+            throw UsageError("--scene: unknown scene '" + *opts.scene + "' (there are " + known + ")");
+        }
         first = *pos;
     }
     pending_ = opts.actions;
