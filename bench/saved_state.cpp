@@ -5,9 +5,12 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -83,6 +86,37 @@ void BM_CommittedWriteFloat(benchmark::State& st) {
     if (!s.durable()) st.SkipWithError("the store went memory-only");
 }
 BENCHMARK(BM_CommittedWriteFloat)->Unit(benchmark::kMicrosecond);
+
+// The time of each committed single-key write, one by one, over a run long enough to take in
+// the log's checkpoints: the median, the 99.9th percentile and the slowest, in microseconds. A
+// scene load (where the game folds the log in) comes every 2,000 writes, outside the timing.
+void BM_CommittedWriteLatency(benchmark::State& st) {
+    using Clock = std::chrono::steady_clock;
+    TempDir dir;
+    cs::SavedState s(dir.path);
+    fill(s);
+    const std::string key = "TotalCash";
+    std::vector<double> us;
+    us.reserve(static_cast<std::size_t>(st.max_iterations));
+    int32_t v = 0;
+    for (auto _ : st) {
+        const auto t0 = Clock::now();
+        s.setInt(key, ++v);
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        if (v % 2000 == 0) {
+            st.PauseTiming();
+            s.checkpoint();
+            st.ResumeTiming();
+        }
+    }
+    if (!s.durable()) st.SkipWithError("the store went memory-only");
+    std::sort(us.begin(), us.end());
+    auto at = [&](double q) { return us[std::min(us.size() - 1, static_cast<std::size_t>(q * us.size()))]; };
+    st.counters["median_us"] = at(0.5);
+    st.counters["p999_us"] = at(0.999);
+    st.counters["max_us"] = us.back();
+}
+BENCHMARK(BM_CommittedWriteLatency)->Iterations(200000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -50,6 +50,7 @@ public:
     AudioState& audio() { return audio_; }
     Device& device() { return *device_; }
     SavedState& state() { return *state_; }
+    const SavedState& state() const { return *state_; }
     // The one random source of the game and its kits (seeded by the app).
     Random& random() { return random_; }
     UiState& ui() { return ui_; }

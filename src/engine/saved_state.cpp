@@ -247,6 +247,17 @@ void SavedState::write(const std::string& key, Value v) {
         it->second = std::move(v);
     }
     if (dir_.empty()) return;  // memory only
+    if (groupDepth_ == 0 && dirty_.empty() && !cleared_ && db_ && problem_.empty()) {
+        // The common case, one key while saving works: straight to the file.
+        bindValue(upsert_, key, it->second);
+        if (const int rc = stepOnce(upsert_); rc != SQLITE_OK) {
+            dirty_.insert(key);
+            fail(sqlite::describe(rc, db_));
+        } else if (walFrames_ > kMaxWalFrames) {
+            checkpoint();
+        }
+        return;
+    }
     dirty_.insert(key);
     if (groupDepth_ == 0) flush();
 }
@@ -325,7 +336,7 @@ void SavedState::retryIfDue() {
 
 void SavedState::checkpoint() {
     if (!db_ || walFrames_ == 0) return;
-    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK)
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) == SQLITE_OK)
         walFrames_ = 0;
 }
 

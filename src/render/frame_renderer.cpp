@@ -23,7 +23,7 @@ void FrameRenderer::draw(const Engine& e, int width, int height, std::optional<g
         return;
     }
     scene_.draw(e, width, height);
-    ui_.draw(layoutUi(e.world()), ads, width, height, hover, &e.ui());
+    ui_.draw(layoutUi(e.world()), ads, width, height, hover, &e.ui(), e.state().problem());
     uiQuads_ = ui_.batch().quadCount();
 }
 

@@ -47,13 +47,23 @@ const NamedSprite* findSprite(const std::string& name) {
 UiRenderer::UiRenderer(const std::filesystem::path& font) : font_(font), batch_(font_) {}
 
 void UiRenderer::draw(const std::vector<UiNode>& nodes, const std::vector<AdOverlay>& ads, int width, int height,
-                      std::optional<glm::vec2> pointer, const UiState* ui) {
+                      std::optional<glm::vec2> pointer, const UiState* ui, std::string_view notice) {
     const CanvasTransform t = CanvasTransform::fit(width, height);
     const Button* hovered = nullptr;
     if (pointer)
         if (const UiNode* hit = hitTest(nodes, *pointer)) hovered = selfOrParent<Button>(hit->object);
     batch_.begin(width, height);
     for (const UiNode& n : nodes) drawNode(n, t, hovered, ui);
+    if (!notice.empty()) {
+        // A small strip at the top edge: seen, but not in the way of play.
+        const float s = t.scale;
+        const PxRect strip{width * 0.5f - 330 * s, 6 * s, 660 * s, 30 * s};
+        batch_.rect(strip, Color{0.55f, 0.08f, 0.05f, 0.85f}, 8 * s);
+        TextStyle style;
+        style.pixelSize = 17 * s;
+        style.color = Color{1, 1, 1, 1};
+        batch_.text(notice, strip.inset(4 * s), style);
+    }
     drawAdOverlays(batch_, ads, t, width, height);
     batch_.end();
 }

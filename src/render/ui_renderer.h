@@ -7,6 +7,7 @@
 // "arrow_left", "arrow_right". Any other name draws as a plain rectangle of the image's colour.
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/ui_state.h"
@@ -22,9 +23,10 @@ public:
     explicit UiRenderer(const std::filesystem::path& font = defaultFontPath());
 
     // pointer: where the mouse is, in canvas units, when it is over the window. ui: the
-    // keyboard focus (drawn as a ring) and the key hints.
+    // keyboard focus (drawn as a ring) and the key hints. notice: one line shown small at the
+    // top, above the game (saving trouble); empty for none.
     void draw(const std::vector<UiNode>& nodes, const std::vector<AdOverlay>& ads, int width, int height,
-              std::optional<glm::vec2> pointer, const UiState* ui = nullptr);
+              std::optional<glm::vec2> pointer, const UiState* ui = nullptr, std::string_view notice = {});
 
     UiBatch& batch() { return batch_; }
 

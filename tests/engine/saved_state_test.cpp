@@ -523,7 +523,16 @@ TEST(SavedStateDurability, CheckpointKeepsEveryWrite) {
         SavedState s(dir.path);
         for (int i = 0; i < 50; ++i) s.setInt("k" + std::to_string(i), i);
         s.checkpoint();
-        EXPECT_LE(fs::file_size(dir.path / "savegame.db-wal"), 0u + 64 * 1024);
+        // The main file alone (its log ignored) now holds them.
+        sqlite3* direct = nullptr;
+        const std::string uri = "file:" + (dir.path / "savegame.db").string() + "?immutable=1";
+        ASSERT_EQ(sqlite3_open_v2(uri.c_str(), &direct, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(direct, "SELECT count(*) FROM kv", -1, &st, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(st, 0), 50);
+        sqlite3_finalize(st);
+        sqlite3_close(direct);
         for (int i = 50; i < 100; ++i) s.setInt("k" + std::to_string(i), i);
         std::fflush(stdout);
         _exit(::testing::Test::HasFailure() ? 1 : 0);  // no close: as if killed
