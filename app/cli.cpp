@@ -208,7 +208,7 @@ int runCli(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         std::string msg = e.what();
         std::replace(msg.begin(), msg.end(), '\n', ' ');
-        std::fprintf(stderr, "curbside: %s\n", msg.c_str());
+        std::fprintf(stderr, "curbside: %s\n", oneLine(msg).c_str());
         return 2;
     }
     try {
@@ -242,7 +242,7 @@ int runCli(int argc, char** argv) {
         return 3;
 #endif
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "curbside: %s\n", e.what());
+        std::fprintf(stderr, "curbside: %s\n", oneLine(e.what()).c_str());
         return 2;
     }
 }

@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -13,6 +15,24 @@
 namespace cs::app {
 
 // The longest run of simulated time a command line may ask for: a day.
+// A refusal is one line, whatever bytes the refused argument carried: control characters are
+// written as escapes.
+inline std::string oneLine(std::string_view text) {
+    std::string out;
+    for (const unsigned char c : text) {
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c < 0x20 || c == 0x7f) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\x%02x", c);
+            out += esc;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 inline constexpr double kMaxRunSeconds = 86400;
 
 // "" when text is a finite number within [lo, hi], else what is wrong with it.
@@ -21,9 +41,9 @@ inline std::string numberProblem(const std::string& text, double lo, double hi, 
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || std::isnan(v)) return "'" + text + "' is not a number";
-    if (integer && (std::isinf(v) || v != std::floor(v))) return "'" + text + "' is not a whole number";
-    if (!(v >= lo && v <= hi)) return fmt::format("'{}' must be between {:g} and {:g}", text, lo, hi);
+    if (end != text.c_str() + text.size() || std::isnan(v)) return "'" + oneLine(text) + "' is not a number";
+    if (integer && (std::isinf(v) || v != std::floor(v))) return "'" + oneLine(text) + "' is not a whole number";
+    if (!(v >= lo && v <= hi)) return fmt::format("'{}' must be between {:g} and {:g}", oneLine(text), lo, hi);
     return {};
 }
 

@@ -42,7 +42,7 @@ std::optional<StaticSetting> parseStatic(const std::string& text, std::string& e
     const auto eq = text.find('=');
     const std::string name = text.substr(0, eq);
     if (eq == std::string::npos || name.find('.') == std::string::npos) {
-        error = "--static expects CLASS.FIELD=VALUE, got '" + text + "'";
+        error = "--static expects CLASS.FIELD=VALUE, got '" + oneLine(text) + "'";
         return std::nullopt;
     }
     StaticSetting out;
@@ -50,11 +50,11 @@ std::optional<StaticSetting> parseStatic(const std::string& text, std::string& e
     if (!out.target) {
         std::string known;
         for (const GameStatic& g : gameStaticTable()) known += (known.empty() ? "" : ", ") + std::string(g.name);
-        error = "--static: no cross-scene static '" + name + "' (there are " + known + ")";
+        error = "--static: no cross-scene static '" + oneLine(name) + "' (there are " + known + ")";
         return std::nullopt;
     }
     const std::string v = text.substr(eq + 1);
-    const std::string what = "--static " + text + ": ";
+    const std::string what = "--static " + oneLine(text) + ": ";
     if (std::holds_alternative<bool*>(out.target->value)) {
         if (v != "true" && v != "false") {
             error = what + "expects true or false";
@@ -90,13 +90,13 @@ std::optional<uint64_t> parseSeed(const std::string& text) {
 std::optional<ScriptedAction> parseAction(const std::string& text, std::string& error) {
     const auto colon = text.find(':');
     if (colon == std::string::npos) {
-        error = "--at expects T:ACTION, got '" + text + "'";
+        error = "--at expects T:ACTION, got '" + oneLine(text) + "'";
         return std::nullopt;
     }
     ScriptedAction a;
     a.text = text;
     if (auto why = numberProblem(text.substr(0, colon), 0, kMaxRunSeconds); !why.empty()) {
-        error = "--at: the time " + why + " (in '" + text + "')";
+        error = "--at: the time " + why + " (in '" + oneLine(text) + "')";
         return std::nullopt;
     }
     parseDouble(text.substr(0, colon), a.at);
@@ -105,14 +105,14 @@ std::optional<ScriptedAction> parseAction(const std::string& text, std::string& 
     a.verb = rest.substr(0, c2);
     const std::string arg = c2 == std::string::npos ? "" : rest.substr(c2 + 1);
     auto needArg = [&]() {
-        if (arg.empty()) error = "--at: action '" + a.verb + "' needs an argument in '" + text + "'";
+        if (arg.empty()) error = "--at: action '" + oneLine(a.verb) + "' needs an argument in '" + oneLine(text) + "'";
         return !arg.empty();
     };
     if (a.verb == "click" || a.verb == "key" || a.verb == "ad") {
         if (!needArg()) return std::nullopt;
         a.target = arg;
         if (a.verb == "ad" && arg != "close" && arg != "watch" && arg != "click") {
-            error = "--at: unknown ad action '" + arg + "' (close, watch, click)";
+            error = "--at: unknown ad action '" + oneLine(arg) + "' (close, watch, click)";
             return std::nullopt;
         }
         return a;
@@ -122,21 +122,25 @@ std::optional<ScriptedAction> parseAction(const std::string& text, std::string& 
         const auto eq = arg.rfind('=');
         double v = 0;
         if (eq == std::string::npos || eq == 0 || !parseDouble(arg.substr(eq + 1), v)) {
-            error = "--at: " + a.verb + " expects NAME=V in '" + text + "'";
+            error = "--at: " + a.verb + " expects NAME=V in '" + oneLine(text) + "'";
             return std::nullopt;
         }
         a.target = arg.substr(0, eq);
         a.value = static_cast<float>(v);
-        return a;
-    }
-    if (a.verb == "background" || a.verb == "foreground") {
-        if (!arg.empty()) {
-            error = "--at: '" + a.verb + "' takes no argument";
+        if (!std::isfinite(a.value)) {
+            error = "--at: the value must be between -3.4e38 and 3.4e38 (in '" + oneLine(text) + "')";
             return std::nullopt;
         }
         return a;
     }
-    error = "--at: unknown action '" + a.verb + "' in '" + text + "'";
+    if (a.verb == "background" || a.verb == "foreground") {
+        if (!arg.empty()) {
+            error = "--at: '" + oneLine(a.verb) + "' takes no argument";
+            return std::nullopt;
+        }
+        return a;
+    }
+    error = "--at: unknown action '" + oneLine(a.verb) + "' in '" + oneLine(text) + "'";
     return std::nullopt;
 }
 

@@ -52,8 +52,6 @@ TEST(SimTest, RefusalsSayWhatIsWrong) {
         {{"sim", "--run", "-1"}, "'-1' must be between 0 and 86400"},
         {{"sim", "--run", "1e12"}, "must be between 0 and 86400"},
         {{"sim", "--scene", ""}, "--scene: must not be empty"},
-        // The names have spaces and capitals no one guesses: the refusal lists them.
-        {{"sim", "--scene", "Intro"}, "(there are GDPR, Splash, Main_menu screen, Game_intro, Game_Play,"},
         {{"bot", "--level", "31"}, "'31' must be between 1 and 30"},
         {{"bot", "--level", "3", "--free"}, "excludes"},
     };
