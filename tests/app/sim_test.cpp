@@ -31,6 +31,8 @@ TEST(SimTest, BadInputGetsOneLineAndExitCodeTwo) {
         {"sim", "--at", "1:slider:slider"},
         {"sim", "--network", "maybe"},
         {"sim", "--run", "-3"},
+        {"sim", "--at", "1:axis:Vertical=1e308"},  // a float cannot hold it
+        {"sim", "--at", "1:explode\nnow"},           // the echoed text keeps to one line
         {"sim", "--bogus"},
         {"sim", "--scene", "Game_Play", "--at", "0.5:click:no_such_button", "--run", "1"},
         {"sim", "--scene", "Game_Play", "--at", "0.5:click:weightText", "--run", "1"},
@@ -52,6 +54,8 @@ TEST(SimTest, RefusalsSayWhatIsWrong) {
         {{"sim", "--run", "-1"}, "'-1' must be between 0 and 86400"},
         {{"sim", "--run", "1e12"}, "must be between 0 and 86400"},
         {{"sim", "--scene", ""}, "--scene: must not be empty"},
+        // The names have spaces and capitals no one guesses: the refusal lists them.
+        {{"sim", "--scene", "Intro"}, "(there are GDPR, Splash, Main_menu screen, Game_intro, Game_Play,"},
         {{"bot", "--level", "31"}, "'31' must be between 1 and 30"},
         {{"bot", "--level", "3", "--free"}, "excludes"},
     };
