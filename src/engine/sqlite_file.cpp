@@ -304,7 +304,11 @@ Opened openFile(const fs::path& file, const Format& format, const Loader& load, 
     if (aside.empty()) return surroundings(file, format, load, "it is damaged and cannot be copied aside: " + copyError, false);
     {
         sqlite3* old = nullptr;
-        if (sqlite3_open_v2(file.c_str(), &old, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK && load) load(old);
+        const bool opened = sqlite3_open_v2(file.c_str(), &old, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+        // A damaged schema text would refuse every read of the table; with the schema taken as
+        // written, the rows behind it still read. Nothing is written to the old file.
+        if (opened) sqlite3_exec(old, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
+        if (opened && load) load(old);
         else if (load) load(nullptr);
         discard(old);
     }

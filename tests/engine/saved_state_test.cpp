@@ -360,6 +360,16 @@ TEST(SavedStateRecovery, DamagedFileIsCopiedAsideAndItsReadableRowsCarriedOver) 
              return b;
          },
          "", true},
+        // The table's own CREATE text damaged: SQLite refuses the table until told to take the
+        // schema as written, and the rows behind it are intact.
+        {"a damaged schema text",
+         [&] {
+             std::string b = valid;
+             const auto at = b.find("2147483648");
+             if (at != std::string::npos) b[at] = 'C';
+             return b;
+         },
+         "malformed database schema", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
