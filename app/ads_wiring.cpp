@@ -1,5 +1,7 @@
 #include "ads_wiring.h"
 
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/log.h"
@@ -13,10 +15,12 @@ std::optional<DeployConfig> loadDeploySettings(const std::string& mode) {
     const auto file = DeployConfig::locate();
     auto cfg = DeployConfig::load(file, error);
     if (!cfg) {
-        // A file that is there but wrong is refused whatever the ad mode; only a missing one is
-        // taken, without ads, with its pages closed.
+        // A file that is there but wrong is refused whatever the ad mode, and so is one the
+        // environment names; only a missing default is taken, without ads, with its pages closed.
         std::error_code ec;
-        if (mode != "none" || std::filesystem::exists(file, ec)) throw UsageError("deployment settings: " + error);
+        const char* named = std::getenv("CURBSIDE_DEPLOY_CONFIG");
+        if (mode != "none" || std::filesystem::exists(file, ec) || (named && *named))
+            throw UsageError("deployment settings: " + error);
         log().warn("deployment settings: {}; external pages stay closed", error);
     }
     return cfg;

@@ -129,8 +129,9 @@ TEST(SimTest, DeploymentSettingsAreCheckedWhateverTheAdMode) {
     std::ofstream(bad) << "[ads]\ninterstitial = \"x\"\nthis is not toml\n";
     const auto folder = dir.path / "folder.toml";
     std::filesystem::create_directories(folder);
+    const auto missing = dir.path / "nowhere.toml";  // named on purpose, so it must be there
     for (const auto& [file, says] : std::vector<std::pair<std::filesystem::path, std::string>>{
-             {bad, bad.string() + ":3:"}, {folder, "is a folder"}}) {
+             {bad, bad.string() + ":3:"}, {folder, "is a folder"}, {missing, missing.string()}}) {
         const std::string cmd = "CURBSIDE_DEPLOY_CONFIG=" + shellQuote(file.string()) + " " +
                                 shellQuote(CURBSIDE_BINARY) + " sim --ads none 2>&1";
         FILE* p = ::popen(cmd.c_str(), "r");
