@@ -122,43 +122,62 @@ float chaseSteering(Engine& e, const ChaseCar& car, float previous) {
     return best;
 }
 
-BotReport playChase(Session& s, const BotRun& run) {
+// How a mini-game run stands, as its canvases show it.
+enum class RunEnd { Playing, GameOver, Victory };
+
+// Plays the scene's mini game frame by frame until it ends or the scene changes, then reports
+// the score and whether it went into the money. `steer(gc, secondsPlayed)` plays one frame;
+// `standing(gc)` reads how the run stands.
+template <class Controller, class Steer, class Standing>
+BotReport playToTheEnd(Session& s, const std::string& kind, Steer steer, Standing standing) {
     Engine& e = s.engine();
     s.begin();
     BotReport r;
-    r.what = "chase on " + e.activeScene();
-    ECCGameController* gc = sceneController<ECCGameController>(e);
+    r.what = kind + " on " + e.activeScene();
+    Controller* gc = sceneController<Controller>(e);
     if (!gc) {
-        r.result = "no chase controller in the scene";
+        r.result = "no " + kind + " controller in the scene";
         return r;
     }
     const std::string scene = e.activeScene();
     const int32_t moneyBefore = e.state().getInt(gc->moneyKey, 0);
     const double start = e.clock().time();
-    float steer = 0;
-    bool over = false;
-    while (e.activeScene() == scene && !over) {
-        bot::playFrame(s, [&] {
-            if (!gc->gameStarted) {
-                bot::press(e, "StartGame_btn");
-                return;
-            }
-            const ChaseCar* car = gc->playerObject.get();
-            const bool letGo = e.clock().time() - start > run.letGoAfter;
-            steer = car && !letGo ? chaseSteering(e, *car, steer) : 0.f;
-            e.input().setAxis("Horizontal", steer);
-        });
+    RunEnd end = RunEnd::Playing;
+    while (e.activeScene() == scene && end == RunEnd::Playing) {
+        bot::playFrame(s, [&] { steer(*gc, e.clock().time() - start); });
         ++r.frames;
-        over = gc->isGameOver && bot::shown(e, "gameOverCanvas");
+        end = standing(*gc);
     }
     bot::releaseAxes(e);
     r.gameSeconds = e.clock().time() - start;
     r.score = gc->score;
     const int32_t moneyAfter = e.state().getInt(gc->moneyKey, 0);
-    r.done = over && moneyAfter == moneyBefore + r.score;
-    r.result = (over ? "game over, score " : "stopped, score ") + std::to_string(r.score) + ", " + gc->moneyKey + " " +
-               std::to_string(moneyBefore) + " -> " + std::to_string(moneyAfter);
+    r.done = end != RunEnd::Playing && moneyAfter == moneyBefore + r.score;
+    r.result = std::string(end == RunEnd::Victory    ? "victory"
+                           : end == RunEnd::GameOver ? "game over"
+                                                     : "stopped") +
+               ", score " + std::to_string(r.score) + ", " + gc->moneyKey + " " + std::to_string(moneyBefore) + " -> " +
+               std::to_string(moneyAfter);
     return r;
+}
+
+BotReport playChase(Session& s, const BotRun& run) {
+    Engine& e = s.engine();
+    float steer = 0;
+    return playToTheEnd<ECCGameController>(
+        s, "chase",
+        [&](ECCGameController& gc, double played) {
+            if (!gc.gameStarted) {
+                bot::press(e, "StartGame_btn");
+                return;
+            }
+            const ChaseCar* car = gc.playerObject.get();
+            steer = car && played <= run.letGoAfter ? chaseSteering(e, *car, steer) : 0.f;
+            e.input().setAxis("Horizontal", steer);
+        },
+        [&](const ECCGameController& gc) {
+            return gc.isGameOver && bot::shown(e, "gameOverCanvas") ? RunEnd::GameOver : RunEnd::Playing;
+        });
 }
 
 // Zigzag: the van runs by itself; a tap switches it between the two road directions. The bot
@@ -183,24 +202,13 @@ Object* nextTurn(Engine& e, const Object& van, glm::vec2 dir, const Ref<Object>&
 
 BotReport playZigzag(Session& s, const BotRun& run) {
     Engine& e = s.engine();
-    s.begin();
-    BotReport r;
-    r.what = "zigzag on " + e.activeScene();
-    ZIRGameController* gc = sceneController<ZIRGameController>(e);
-    if (!gc) {
-        r.result = "no zigzag controller in the scene";
-        return r;
-    }
-    const std::string scene = e.activeScene();
-    const int32_t moneyBefore = e.state().getInt(gc->moneyKey, 0);
-    const double start = e.clock().time();
     Ref<Object> tapped;
-    bool over = false, won = false;
-    while (e.activeScene() == scene && !over) {
-        bot::playFrame(s, [&] {
-            Object* van = gc->currentVehicle();
+    return playToTheEnd<ZIRGameController>(
+        s, "zigzag",
+        [&](ZIRGameController& gc, double played) {
+            Object* van = gc.currentVehicle();
             const ZigzagRunner* runner = van ? van->get<ZigzagRunner>() : nullptr;
-            if (!runner || e.clock().time() - start > run.letGoAfter) return;
+            if (!runner || played > run.letGoAfter) return;
             const glm::vec2 dir = along(runner->targetHeading());
             Object* turn = nextTurn(e, *van, dir, tapped);
             if (!turn) return;
@@ -208,21 +216,12 @@ BotReport playZigzag(Session& s, const BotRun& run) {
             const float step = runner->speed * static_cast<float>(Session::kFrame) * e.clock().timeScale();
             const float ahead = glm::dot(flat(turn->position()) - flat(van->position()), dir);
             if (ahead - radius <= step / 2 && bot::press(e, "TurnPlayer_btn")) tapped = turn;
+        },
+        [&](const ZIRGameController& gc) {
+            if (!gc.isGameOver) return RunEnd::Playing;
+            if (bot::shown(e, "victoryCanvas")) return RunEnd::Victory;
+            return bot::shown(e, "gameOverCanvas") ? RunEnd::GameOver : RunEnd::Playing;
         });
-        ++r.frames;
-        won = gc->isGameOver && bot::shown(e, "victoryCanvas");
-        over = won || (gc->isGameOver && bot::shown(e, "gameOverCanvas"));
-    }
-    r.gameSeconds = e.clock().time() - start;
-    r.score = gc->score;
-    const int32_t moneyAfter = e.state().getInt(gc->moneyKey, 0);
-    r.done = over && moneyAfter == moneyBefore + r.score;
-    r.result = std::string(won    ? "victory"
-                           : over ? "game over"
-                                  : "stopped") +
-               ", score " + std::to_string(r.score) + ", " + gc->moneyKey + " " + std::to_string(moneyBefore) + " -> " +
-               std::to_string(moneyAfter);
-    return r;
 }
 
 bool oneOf(const std::string& s, std::initializer_list<const char*> names) {

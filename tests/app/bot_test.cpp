@@ -9,14 +9,6 @@
 
 namespace cs::test {
 
-namespace {
-const nlohmann::json& object(const nlohmann::json& dump, const std::string& name) {
-    const nlohmann::json* o = findObject(dump, name);
-    if (!o) throw std::runtime_error("no object " + name + " in the dump");
-    return *o;
-}
-}  // namespace
-
 TEST(BotTest, WinsLevelsOnAFreshSavedStateWithinTheirCountdowns) {
     struct Case {
         std::vector<std::string> args;

@@ -9,12 +9,6 @@ namespace cs::test {
 
 namespace {
 
-const nlohmann::json& object(const nlohmann::json& dump, const std::string& name) {
-    const nlohmann::json* o = findObject(dump, name);
-    if (!o) throw std::runtime_error("no object " + name + " in the dump");
-    return *o;
-}
-
 int storedInt(const nlohmann::json& dump, const std::string& key) {
     return dump["store"].contains(key) ? dump["store"][key]["value"].get<int>() : 0;
 }

@@ -6,14 +6,6 @@
 
 namespace cs::test {
 
-namespace {
-const nlohmann::json& object(const nlohmann::json& d, const std::string& name) {
-    const nlohmann::json* o = findObject(d, name);
-    if (!o) throw std::runtime_error("no object " + name + " in the dump");
-    return *o;
-}
-}  // namespace
-
 TEST(StaticsTest, TheLevelEndIsReachedAsWonWithoutPlayingALevel) {
     RunResult r =
         runCurbside({"sim", "--scene", "End level screen", "--set", "SelectMode=i:2", "--set", "SelectLevel=i:3",

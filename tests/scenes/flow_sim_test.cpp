@@ -20,7 +20,7 @@ std::vector<std::string> eventsOf(const nlohmann::json& d) {
     return out;
 }
 
-const nlohmann::json& object(const nlohmann::json& d, const std::string& name) {
+const nlohmann::json& objectOrNone(const nlohmann::json& d, const std::string& name) {
     static const nlohmann::json none = nlohmann::json::object();
     const nlohmann::json* o = findObject(d, name);
     return o ? *o : none;
@@ -61,10 +61,10 @@ TEST(FlowSimTest, ALostLevelShowsTheFailPanelAndRetryPlaysItAgainTenSecondsLater
     RunResult shown = runCurbside(args);
     ASSERT_EQ(shown.exitCode, 0) << shown.err;
     const auto s = shown.dump();
-    EXPECT_EQ(object(s, "level_fail")["shown"], true);
-    EXPECT_EQ(object(s, "level_complete")["shown"], false);
-    EXPECT_EQ(object(s, "t_levelf")["text"], "04");
-    EXPECT_EQ(object(s, "t_totalCoins")["text"], "300");
+    EXPECT_EQ(objectOrNone(s, "level_fail")["shown"], true);
+    EXPECT_EQ(objectOrNone(s, "level_complete")["shown"], false);
+    EXPECT_EQ(objectOrNone(s, "t_levelf")["text"], "04");
+    EXPECT_EQ(objectOrNone(s, "t_totalCoins")["text"], "300");
 
     args = base;
     args.insert(args.end(), {"--at", "1:click:retry_btn", "--run", "12", "--dump"});

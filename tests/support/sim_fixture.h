@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,13 @@ inline const nlohmann::json* findObject(const nlohmann::json& dump, const std::s
     for (const auto& o : dump["objects"])
         if (o["name"] == name) return &o;
     return nullptr;
+}
+
+// The dump's object of that name; a missing one fails the test that asked for it.
+inline const nlohmann::json& object(const nlohmann::json& dump, const std::string& name) {
+    const nlohmann::json* o = findObject(dump, name);
+    if (!o) throw std::runtime_error("no object " + name + " in the dump");
+    return *o;
 }
 
 }  // namespace cs::test
