@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/temp_dir.h"
 #include "support/sim_fixture.h"
 
 #ifdef CURBSIDE_HAS_RENDER
@@ -17,14 +18,6 @@ namespace cs::test {
 
 namespace {
 
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "curbside-install-XXXXXX").string();
-        path = mkdtemp(tmpl.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 std::string slurp(const std::filesystem::path& p) {
     std::ifstream in(p);

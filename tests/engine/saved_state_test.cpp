@@ -1,3 +1,4 @@
+#include "support/temp_dir.h"
 #include "engine/saved_state.h"
 
 #include <gtest/gtest.h>
@@ -24,17 +25,7 @@ namespace fs = std::filesystem;
 namespace cs {
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "curbside-state-XXXXXX").string();
-        path = mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using test::TempDir;
 
 std::string readBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

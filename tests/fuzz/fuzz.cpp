@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "cli_checks.h"
 #include "engine/log.h"
 #include "engine/saved_state.h"
@@ -39,21 +40,7 @@ namespace {
 
 using Rng = std::mt19937_64;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "curbside-fuzz-XXXXXX").string();
-        path = mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    void clear() {
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(path, ec)) fs::remove_all(e.path(), ec);
-    }
-};
+using cs::test::TempDir;
 
 std::string readBytes(const fs::path& f) {
     std::ifstream in(f, std::ios::binary);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "support/temp_dir.h"
 #include "support/ads_fixture.h"
 #include "engine/engine.h"
 #include "engine/sqlite_file.h"
@@ -23,17 +24,6 @@ namespace fs = std::filesystem;
 namespace cs::test {
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "curbside-crash-XXXXXX").string();
-        path = mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 // The real scenes on a saved game in dir.
 struct Game {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fstream>
 
+#include "support/temp_dir.h"
 #include "engine/log.h"
 #include "services/local_analytics.h"
 #include "services/recording_analytics.h"
@@ -14,17 +15,7 @@ namespace fs = std::filesystem;
 namespace cs {
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "curbside-analytics-XXXXXX").string();
-        path = mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using test::TempDir;
 
 struct Row {
     int64_t timeMs;
