@@ -58,6 +58,7 @@ Object::~Object() {
     // Children and components go first, while this object still exists for them to read.
     children_.clear();
     for (auto& c : components_) engine_->world().unregisterComponent(*c);
+    lookups_.clear();
     components_.clear();
 }
 
@@ -141,6 +142,7 @@ void Object::attach(std::unique_ptr<Component> c) {
     c->object_ = this;
     Component& ref = *c;
     components_.push_back(std::move(c));
+    lookups_.clear();  // a kept "none" may be this one now
     World& world = engine_->world();
     world.registerComponent(ref);
     if (shown_ && !world.building()) {

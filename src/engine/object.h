@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -173,11 +174,19 @@ public:
         attach(std::move(c));
         return ref;
     }
+    // The first component that is a T. Answers are kept per object (components only ever join,
+    // which clears them): a dynamic_cast compares type names across shared libraries, too slow
+    // for lookups done every frame.
     template <class T>
     T* get() const {
+        const void* key = &kLookupKey<std::remove_cv_t<T>>;
+        for (const Lookup& l : lookups_)
+            if (l.key == key) return static_cast<T*>(l.found);
+        T* found = nullptr;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(c.get()))) break;
+        lookups_.push_back({key, const_cast<std::remove_cv_t<T>*>(found)});
+        return found;
     }
     template <class T>
     T* getInChildren(bool includeHidden = false) const {
@@ -211,6 +220,15 @@ private:
     void deactivateComponent(Component& c);
 
     void touchPose() { poseVersion_ = ++poseVersions_; }
+
+    // One address per component type: the key of a kept lookup.
+    template <class T>
+    static inline char kLookupKey = 0;
+    struct Lookup {
+        const void* key;
+        void* found;  // the component as a T*, or null
+    };
+    mutable std::vector<Lookup> lookups_;
 
     static inline uint64_t poseVersions_ = 0;
     uint64_t poseVersion_ = ++poseVersions_;

@@ -86,6 +86,27 @@ TEST_F(ObjectTest, WorldPoseThroughParents) {
     EXPECT_NEAR(child.position().x, 11, 1e-5) << "reparenting keeps the world pose";
 }
 
+TEST_F(ObjectTest, ComponentLookupFindsTheFirstOfATypeOrItsBaseAndSeesLaterAdditions) {
+    loadScene([](Engine&) {});
+    struct Headline : Label {};
+    Object& o = create("o");
+    const Object& view = o;
+    EXPECT_EQ(o.get<Label>(), nullptr);
+    EXPECT_EQ(view.get<const Button>(), nullptr);
+    auto& image = o.add<Image>();
+    auto& headline = o.add<Headline>();
+    EXPECT_EQ(o.get<Label>(), &headline) << "a component added after a lookup that found none";
+    EXPECT_EQ(view.get<const Label>(), &headline);
+    EXPECT_EQ(o.get<Component>(), &image) << "a base class finds the first component of any kind";
+    o.add<Label>("later");
+    EXPECT_EQ(o.get<Label>(), &headline) << "the first one stays the answer";
+    EXPECT_EQ(o.get<Headline>(), &headline);
+    EXPECT_EQ(o.get<Button>(), nullptr);
+    auto& button = o.add<Button>();
+    EXPECT_EQ(view.get<const Button>(), &button);
+    EXPECT_EQ(create("other").get<Label>(), nullptr) << "answers belong to their object";
+}
+
 TEST_F(ObjectTest, PublishedOperationsByName) {
     loadScene([](Engine&) {});
     Object& o = create("controller");
