@@ -57,6 +57,7 @@ Object::Object(Engine& engine, std::string name) : engine_(&engine), name_(std::
 Object::~Object() {
     // Children and components go first, while this object still exists for them to read.
     children_.clear();
+    countUiRects(parent_, -uiRects_);  // what is left is this object's own
     for (auto& c : components_) engine_->world().unregisterComponent(*c);
     lookups_.clear();
     components_.clear();
@@ -142,6 +143,7 @@ void Object::attach(std::unique_ptr<Component> c) {
     c->object_ = this;
     Component& ref = *c;
     components_.push_back(std::move(c));
+    if (ref.placesOnCanvas_) countUiRects(this, 1);
     lookups_.clear();  // a kept "none" may be this one now
     World& world = engine_->world();
     world.registerComponent(ref);
@@ -168,7 +170,9 @@ void Object::setParent(Object* parent, bool keepWorldPose) {
             break;
         }
     if (!self) return;
+    countUiRects(parent_, -uiRects_);
     parent_ = parent;
+    countUiRects(parent_, uiRects_);
     touchPose();
     (parent ? parent->children_ : world.roots_).push_back(std::move(self));
     if (keepWorldPose) {
@@ -176,6 +180,11 @@ void Object::setParent(Object* parent, bool keepWorldPose) {
         setRotation(wr);
     }
     refreshShown(parent ? parent->shown_ : true);
+}
+
+void Object::countUiRects(Object* from, std::ptrdiff_t delta) {
+    if (delta == 0) return;
+    for (Object* o = from; o; o = o->parent_) o->uiRects_ += delta;
 }
 
 void Object::setLocalEuler(glm::vec3 d) {

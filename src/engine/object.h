@@ -96,6 +96,11 @@ private:
     bool created_ = false;
     bool started_ = false;
     bool live_ = false;  // onEnable has run without a matching onDisable
+protected:
+    // Set by UiRect: objects count these in their subtree, so the UI layout skips the 3D world.
+    bool placesOnCanvas_ = false;
+
+private:
     uint32_t invokeEpoch_ = 0;
     // Where the world lists it, so leaving costs no search (kNoSlot: not listed).
     static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
@@ -208,6 +213,9 @@ public:
     // Calls a published operation on every component of this object; unknown names do nothing.
     void sendMessage(std::string_view op, const MessageArg& arg = {});
 
+    // UiRects on this object and below it.
+    std::ptrdiff_t uiRectsInTree() const { return uiRects_; }
+
     bool persistent() const { return persistent_; }
     bool destroyPending() const { return destroyPending_; }
 
@@ -220,6 +228,7 @@ private:
     void deactivateComponent(Component& c);
 
     void touchPose() { poseVersion_ = ++poseVersions_; }
+    void countUiRects(Object* from, std::ptrdiff_t delta);
 
     // One address per component type: the key of a kept lookup.
     template <class T>
@@ -240,6 +249,7 @@ private:
     bool persistent_ = false;
     bool destroyPending_ = false;
     std::size_t nameSlot_ = 0;  // place in the world's list of objects with this name
+    std::ptrdiff_t uiRects_ = 0;
     Object* parent_ = nullptr;
     std::vector<std::unique_ptr<Object>> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -34,6 +34,7 @@ struct CanvasRect {
 
 class UiRect : public Component {
 public:
+    UiRect() { placesOnCanvas_ = true; }
     bool ticks() const override { return false; }
     glm::vec2 anchor{0.5f};  // point of the parent rect, 0..1, y down
     glm::vec2 pivot{0.5f};   // point of this rect placed at the anchor

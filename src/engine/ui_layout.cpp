@@ -18,7 +18,7 @@ struct Parent {
 };
 
 void walk(Object& o, const Parent& parent, std::vector<UiNode>& out) {
-    if (!o.shown()) return;
+    if (!o.shown() || o.uiRectsInTree() == 0) return;
     Parent here = parent;
     if (const UiRect* r = o.get<UiRect>()) {
         here.rect = r->placeIn(parent.rect);
