@@ -24,6 +24,8 @@ public:
     bool button(const std::string& name) const { return held_.count(name) != 0; }
     bool buttonDown(const std::string& name) const { return down_.count(name) != 0; }
     bool buttonUp(const std::string& name) const { return up_.count(name) != 0; }
+    // Whether any button or key went down or up this frame: lets a reader of many edges skip them all.
+    bool anyEdge() const { return !down_.empty() || !up_.empty(); }
     void press(const std::string& name);
     void release(const std::string& name);
 

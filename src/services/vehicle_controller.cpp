@@ -601,15 +601,27 @@ void VehicleController::lateUpdate() {
     const Object& o = object();
     const glm::mat4 frame = o.worldMatrix();
     const glm::quat rot = o.rotation();
+    // A wheel hung on the vehicle itself takes the local pose its world pose gives, by the very
+    // sums setPosition and setRotation do, with the vehicle's inverse worked out once for all
+    // its wheels instead of once per wheel and call.
+    const glm::mat4 toLocal = glm::inverse(frame);
+    const glm::quat unturn = glm::inverse(rot);
     for (std::size_t i = 0; i < m.wheels.size(); ++i) {
         WheelState& w = m.wheels[i];
         Object* visual = w.spec.visual.get();
         if (!visual) continue;
         const float length = m.vehicle->getWheelInfo(static_cast<int>(i)).m_raycastInfo.m_suspensionLength;
         const glm::vec3 local = w.spec.position + glm::vec3(0, w.staticLength - length, 0);
-        visual->setPosition(glm::vec3(frame * glm::vec4(local, 1)));
-        visual->setRotation(rot * glm::angleAxis(w.steer, glm::vec3(0, 1, 0)) *
-                            glm::angleAxis(w.spin, glm::vec3(1, 0, 0)) * w.visualBase);
+        const glm::vec3 at = glm::vec3(frame * glm::vec4(local, 1));
+        const glm::quat turned = rot * glm::angleAxis(w.steer, glm::vec3(0, 1, 0)) *
+                                 glm::angleAxis(w.spin, glm::vec3(1, 0, 0)) * w.visualBase;
+        if (visual->parent() == &o) {
+            visual->setLocalPosition(glm::vec3(toLocal * glm::vec4(at, 1)));
+            visual->setLocalRotation(unturn * turned);
+        } else {
+            visual->setPosition(at);
+            visual->setRotation(turned);
+        }
     }
 }
 

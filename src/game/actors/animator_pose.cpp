@@ -9,9 +9,15 @@ void AnimatorPose::onStart() { animator_ = follow ? follow : Ref<Animator>(objec
 void AnimatorPose::lateUpdate() {
     const Animator* a = animator_.get();
     if (!a || !a->enabled()) return;
-    auto it = poses.find(a->currentState());
-    if (it == poses.end() || it->second.empty()) return;
-    const std::vector<TransformKey>& k = it->second;
+    // The state rarely changes: its keys are looked up again only when it does.
+    if (a->currentState() != state_ || poses.size() != posesCount_) {
+        state_ = a->currentState();
+        posesCount_ = poses.size();
+        auto it = poses.find(state_);
+        keys_ = it == poses.end() ? nullptr : &it->second;
+    }
+    if (!keys_ || keys_->empty()) return;
+    const std::vector<TransformKey>& k = *keys_;
     const float t = a->stateTime();
     std::size_t i = 1;
     while (i < k.size() && k[i].time < t) ++i;

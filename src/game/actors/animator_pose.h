@@ -24,6 +24,9 @@ public:
 private:
     Ref<Animator> animator_;
     const TransformKey* held_ = nullptr;  // the holding key last set
+    std::string state_;                   // the state keys_ belongs to
+    std::size_t posesCount_ = 0;          // poses' size when keys_ was looked up
+    const std::vector<TransformKey>* keys_ = nullptr;
 };
 
 }  // namespace cs

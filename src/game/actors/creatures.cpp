@@ -58,6 +58,7 @@ void DragonExample::update() {
     Animator* a = anim.get();
     if (!a) return;
     const Input& in = engine().input();
+    if (!in.anyEdge()) return;
     for (const auto& k : kKeys) {
         if (in.keyDown(k.key)) {
             if (a->currentState() == "IdleSimple") only(k.state);

@@ -36,12 +36,21 @@ void Dashboard::lateUpdate() {
     const auto* body = v->object().get<RigidBody>();
     const bool frozen = body && body->isKinematic();
     const float speed = frozen ? 0.f : v->speed();
-    const std::string number = std::to_string(static_cast<int>(std::lround(speed)));
-    if (Label* l = speedText.get(); l && l->text() != number) l->setText(number);
-    if (Label* l = unitText.get(); l && l->text() != VehicleSettings::of(engine()).unitName())
-        l->setText(VehicleSettings::of(engine()).unitName());
-    const std::string gear = gearName(v->gear(), frozen);
-    if (Label* l = gearText.get(); l && l->text() != gear) l->setText(gear);
+    // Texts are made only when the whole number they show changes.
+    const int number = static_cast<int>(std::lround(speed));
+    if (number != speedShown_ || speedNumber_.empty()) {
+        speedShown_ = number;
+        speedNumber_ = std::to_string(number);
+    }
+    if (Label* l = speedText.get(); l && l->text() != speedNumber_) l->setText(speedNumber_);
+    const char* unit = VehicleSettings::of(engine()).unitName();
+    if (Label* l = unitText.get(); l && l->text() != unit) l->setText(unit);
+    const int gear = frozen ? kFrozenGear : v->gear();
+    if (gear != gearShown_ || gearName_.empty()) {
+        gearShown_ = gear;
+        gearName_ = gearName(v->gear(), frozen);
+    }
+    if (Label* l = gearText.get(); l && l->text() != gearName_) l->setText(gearName_);
 
     const float dt = engine().clock().deltaTime();
     auto lamp = [&](const Ref<Object>& o, float& lit, bool on, bool acting) {

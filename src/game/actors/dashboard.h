@@ -1,6 +1,8 @@
 #pragma once
 // The driver's dashboard: the speed of the vehicle being driven in the unit the settings chose,
 // its gear, and lamps that light while an assist (ABS, TCS, ESP) acts on it.
+#include <string>
+
 #include "engine/object.h"
 #include "engine/ui.h"
 
@@ -23,6 +25,10 @@ public:
 
 private:
     float absLit_ = 0, tcsLit_ = 0, espLit_ = 0;
+    // The numbers last shown and their texts.
+    static constexpr int kFrozenGear = -1000;
+    int speedShown_ = 0, gearShown_ = 0;
+    std::string speedNumber_, gearName_;
 };
 
 // "R" backing up, "N" standing frozen, else the forward gear.

@@ -48,15 +48,23 @@ void NMpathFollower::fixedUpdate() {
 void Rotate::update() {
     Object& o = object();
     const float deg = speed * engine().clock().deltaTime();
-    o.setLocalRotation(o.localRotation() * glm::angleAxis(glm::radians(deg), glm::vec3(0, 1, 0)));
+    // Frames of one length turn by one quaternion: made again only when the turn changes.
+    if (deg != stepDegrees_) {
+        stepDegrees_ = deg;
+        step_ = glm::angleAxis(glm::radians(deg), glm::vec3(0, 1, 0));
+    }
+    o.setLocalRotation(o.localRotation() * step_);
 }
 
 void Rotation::update() {
     Object& o = object();
-    const glm::quat q = glm::angleAxis(glm::radians(float(yAngle)), glm::vec3(0, 1, 0)) *
-                        glm::angleAxis(glm::radians(float(xAngle)), glm::vec3(1, 0, 0)) *
-                        glm::angleAxis(glm::radians(float(zAngle)), glm::vec3(0, 0, 1));
-    o.setLocalRotation(o.localRotation() * q);
+    if (const glm::ivec3 angles{xAngle, yAngle, zAngle}; angles != stepAngles_) {
+        stepAngles_ = angles;
+        step_ = glm::angleAxis(glm::radians(float(yAngle)), glm::vec3(0, 1, 0)) *
+                glm::angleAxis(glm::radians(float(xAngle)), glm::vec3(1, 0, 0)) *
+                glm::angleAxis(glm::radians(float(zAngle)), glm::vec3(0, 0, 1));
+    }
+    o.setLocalRotation(o.localRotation() * step_);
 }
 
 void ObjectRotator::onStart() { OriginalRotate = object().localEuler(); }

@@ -31,12 +31,20 @@ class Rotate : public Component {
 public:
     float speed = 90;  // degrees per second about the own vertical axis
     void update() override;
+
+private:
+    float stepDegrees_ = 0;  // the turn a frame of the last length made, kept with its quaternion
+    glm::quat step_{1, 0, 0, 0};
 };
 
 class Rotation : public Component {
 public:
     int32_t xAngle = 0, yAngle = 0, zAngle = 0;  // degrees per frame
     void update() override;
+
+private:
+    glm::ivec3 stepAngles_{0};  // the angles step_ turns by
+    glm::quat step_{1, 0, 0, 0};
 };
 
 class ObjectRotator : public Component {

@@ -197,8 +197,14 @@ void GameManager::update() {
         if (i_time >= 0 && !is_stop) {
             i_time -= engine().clock().deltaTime();
             const int s = static_cast<int>(i_time);
-            if (Object* label = engine().world().find("t_time"))
-                setText(label, text::twoDigits(s / 60) + ":" + text::twoDigits(s % 60));
+            if (Object* label = engine().world().find("t_time")) {
+                // The clock reads whole seconds: its text is made again only when one passes.
+                if (s != timeSecond_ || timeText_.empty()) {
+                    timeSecond_ = s;
+                    timeText_ = text::twoDigits(s / 60) + ":" + text::twoDigits(s % 60);
+                }
+                if (Label* l = label->get<Label>(); l && l->text() != timeText_) l->setText(timeText_);
+            }
         } else {
             is_stop = true;
             is_time = false;
@@ -209,7 +215,14 @@ void GameManager::update() {
         gameAds = false;
         start(gamePlayAd());
     }
-    CoinText.with([&](Label& l) { l.setText(std::to_string(keys::TotalCash.get(engine().state()))); });
+    if (Label* l = CoinText.get()) {
+        const int32_t cash = keys::TotalCash.get(engine().state());
+        if (cash != cashShown_ || cashText_.empty()) {
+            cashShown_ = cash;
+            cashText_ = std::to_string(cash);
+        }
+        if (l->text() != cashText_) l->setText(cashText_);
+    }
 }
 
 Sequence GameManager::gamePlayAd() {

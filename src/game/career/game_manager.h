@@ -139,6 +139,12 @@ public:
 private:
     void setUpCareerLevel(const CareerLevel& level);
     void setUpFreeMode();
+
+    // The clock's and the coins' last texts, so a frame that changes neither formats nothing.
+    int timeSecond_ = 0;
+    std::string timeText_;
+    int32_t cashShown_ = 0;
+    std::string cashText_;
 };
 
 }  // namespace cs

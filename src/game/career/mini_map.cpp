@@ -9,7 +9,10 @@ namespace cs {
 
 namespace {
 
-glm::vec2 ground(const Object& o) { return {o.position().x, o.position().z}; }
+glm::vec2 ground(const Object& o) {
+    const glm::vec3 p = o.position();
+    return {p.x, p.z};
+}
 float yawOf(const Object& o) { return headingOf(o.forward()); }
 
 }  // namespace
@@ -68,23 +71,38 @@ void MiniMap::lateUpdate() {
     const VehicleController* driven = VehicleController::active(engine());
     const Object* onFoot = walker.get();
     const bool walking = onFoot && onFoot->shown();
-    if (driven) place(vehicle_, ground(driven->object()), yawOf(driven->object()), false);
-    if (walking) place(walkerMark_, ground(*onFoot), yawOf(*onFoot), false);
     // The map follows the player: on foot the walker, at the wheel the truck.
     const Object* follow = walking ? onFoot : (driven ? &driven->object() : nullptr);
+    glm::vec2 followAt{0};
+    float followHeading = 0;
+    auto mark = [&](Pool& pool, const Object& o) {
+        const glm::vec2 at = ground(o);
+        const float heading = yawOf(o);
+        place(pool, at, heading, false);
+        if (&o == follow) followAt = at, followHeading = heading;
+    };
+    if (driven) mark(vehicle_, driven->object());
+    if (walking) mark(walkerMark_, *onFoot);
     if (follow) {
-        view->centre = ground(*follow);
-        view->heading = yawOf(*follow);
+        view->centre = followAt;
+        view->heading = followHeading;
     }
     // The nearest box still to empty stays on the map's edge when it is off the map: the way on.
-    const Object* nearest = nullptr;
+    // Each box's place is worked out once a frame: a pose below parents costs matrix work.
+    boxAt_.clear();
+    std::size_t nearest = 0;
+    float nearestDistance = 0;
     for (const auto& r : boxes_)
-        if (const Object* b = r.get(); b && b->shown() && b->tag() == "attach")
-            if (!nearest || glm::distance(ground(*b), view->centre) < glm::distance(ground(*nearest), view->centre))
-                nearest = b;
-    for (const auto& r : boxes_)
-        if (const Object* b = r.get(); b && b->shown() && b->tag() == "attach")
-            place(targets_, ground(*b), 0, b == nearest);
+        if (const Object* b = r.get(); b && b->shown() && b->tag() == "attach") {
+            const glm::vec2 at = ground(*b);
+            const float d = glm::distance(at, view->centre);
+            if (boxAt_.empty() || d < nearestDistance) {
+                nearest = boxAt_.size();
+                nearestDistance = d;
+            }
+            boxAt_.push_back(at);
+        }
+    for (std::size_t i = 0; i < boxAt_.size(); ++i) place(targets_, boxAt_[i], 0, i == nearest);
     for (const auto& r : stops)
         if (const Object* s = r.get(); s && s->shown()) place(targets_, ground(*s), 0, true);
     if (const Object* y = yard.get()) place(yardMark_, ground(*y), 0, true);

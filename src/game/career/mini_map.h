@@ -33,6 +33,7 @@ private:
     Object& make(const std::string& name, MapMarker::Kind kind);
 
     std::vector<Ref<Object>> boxes_, gifts_;
+    std::vector<glm::vec2> boxAt_;  // this frame's boxes still to empty, on the ground
     Pool vehicle_{"minimap_vehicle", MapMarker::Kind::Vehicle, {}, 0};
     Pool walkerMark_{"minimap_walker", MapMarker::Kind::Walker, {}, 0};
     Pool targets_{"minimap_target", MapMarker::Kind::Target, {}, 0};
