@@ -25,12 +25,14 @@ void pathFollower::fixedUpdate() {
         return;
     }
     Object& self = object();
-    const glm::vec3 gap = target->position() - self.position();
+    const glm::vec3 to = target->position(), from = self.position();
+    const glm::vec3 gap = to - from;
     const float dist = glm::length(gap);
+    const glm::vec3 way = dist > 0 ? gap / dist : glm::vec3(0);
     const float step = speed * engine().clock().deltaTime();
-    self.setPosition(dist <= step ? target->position() : self.position() + gap / dist * step);
+    self.setPosition(dist <= step ? to : from + way * step);
     // Already looking that way (all along a straight leg): nothing to turn.
-    if (dist > 1e-6f && glm::dot(self.forward(), gap / dist) < 0.99999f) lookAlong(self, gap);
+    if (dist > 1e-6f && glm::dot(self.forward(), way) < 0.99999f) lookAlong(self, gap);
     if (dist < reachDistance) currentPoint = advance(currentPoint, path.size());
 }
 

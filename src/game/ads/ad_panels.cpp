@@ -32,7 +32,14 @@ void MrecControl::onDisable() {
 void MrecControl::update() {
     const Slider* s = slider.get();
     if (!s) return;
-    precntageText.with([&](Label& l) { l.setText(text::floatText(std::ceil(s->value())) + "%"); });
+    if (Label* l = precntageText.get()) {
+        const float percent = std::ceil(s->value());
+        if (percent != shownPercent_ || std::signbit(percent) != std::signbit(shownPercent_) || percentText_.empty()) {
+            shownPercent_ = percent;
+            percentText_ = text::floatText(percent) + "%";
+        }
+        if (l->text() != percentText_) l->setText(percentText_);
+    }
 }
 
 Sequence MrecControl::loadingTexts() {

@@ -26,6 +26,9 @@ public:
 
 private:
     Sequence loadingTexts();
+    // The percentage last shown and its text.
+    float shownPercent_ = 0;
+    std::string percentText_;
 };
 
 class SingleMrec : public Component {

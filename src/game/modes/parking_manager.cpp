@@ -52,9 +52,13 @@ void ParkingManager::onStart() {
 }
 
 void ParkingManager::update() {
-    const std::string coins = std::to_string(keys::TotalCash.get(engine().state()));
+    const int32_t cash = keys::TotalCash.get(engine().state());
+    if (cash != cashShown_ || cashText_.empty()) {
+        cashShown_ = cash;
+        cashText_ = std::to_string(cash);
+    }
     for (const Ref<Label>* l : {&coin_text, &coin_text_one, &coin_text_two, &coin_text_three})
-        l->with([&](Label& label) { label.setText(coins); });
+        if (Label* label = l->get(); label && label->text() != cashText_) label->setText(cashText_);
 }
 
 // Read before the vehicle's own step, so nothing drives under a panel or the cover, not even

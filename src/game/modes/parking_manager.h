@@ -3,6 +3,7 @@
 // spawn point, keeps the coin labels current and answers the pause, level-complete and
 // level-failed panels. The level's own rules (ParkingLevel, on the vehicle) call back into it.
 #include <cstdint>
+#include <string>
 
 #include "engine/object.h"
 #include "engine/ui.h"
@@ -68,6 +69,10 @@ public:
 
 private:
     void leave(int index);
+
+    // The coins last shown, so a frame that changes nothing formats nothing.
+    int32_t cashShown_ = 0;
+    std::string cashText_;
 };
 
 }  // namespace cs
