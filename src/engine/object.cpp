@@ -204,22 +204,56 @@ static glm::vec3 eulerOf(const glm::quat& q) {
 
 glm::vec3 Object::localEuler() const { return eulerOf(localRotation_); }
 
+// The world pose is worked out through the parents only when one of their local poses changed
+// since it was last asked for; the same arithmetic either way, so the figures are the same.
 glm::mat4 Object::worldMatrix() const {
-    glm::mat4 m = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                  glm::scale(glm::mat4(1), localScale_);
-    return parent_ ? parent_->worldMatrix() * m : m;
+    WorldPose& w = worldPose();
+    const uint64_t v = worldPoseVersion();
+    if (w.matrixAt != v) {
+        const glm::mat4 m = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                            glm::scale(glm::mat4(1), localScale_);
+        w.matrix = parent_ ? parent_->worldMatrix() * m : m;
+        w.matrixAt = v;
+    }
+    return w.matrix;
+}
+
+const glm::mat4& Object::worldInverse() const {
+    WorldPose& w = worldPose();
+    const uint64_t v = worldPoseVersion();
+    if (w.inverseAt != v) {
+        w.inverse = glm::inverse(worldMatrix());
+        w.inverseAt = v;
+    }
+    return w.inverse;
 }
 
 glm::vec3 Object::position() const {
-    return parent_ ? glm::vec3(parent_->worldMatrix() * glm::vec4(localPosition_, 1)) : localPosition_;
+    if (!parent_) return localPosition_;
+    WorldPose& w = worldPose();
+    const uint64_t v = worldPoseVersion();
+    if (w.positionAt != v) {
+        w.position = glm::vec3(parent_->worldMatrix() * glm::vec4(localPosition_, 1));
+        w.positionAt = v;
+    }
+    return w.position;
 }
 
-glm::quat Object::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+glm::quat Object::rotation() const {
+    if (!parent_) return localRotation_;
+    WorldPose& w = worldPose();
+    const uint64_t v = worldPoseVersion();
+    if (w.rotationAt != v) {
+        w.rotation = parent_->rotation() * localRotation_;
+        w.rotationAt = v;
+    }
+    return w.rotation;
+}
 
 glm::vec3 Object::euler() const { return eulerOf(rotation()); }
 
 void Object::setPosition(glm::vec3 world) {
-    localPosition_ = parent_ ? glm::vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1)) : world;
+    localPosition_ = parent_ ? glm::vec3(parent_->worldInverse() * glm::vec4(world, 1)) : world;
     touchPose();
 }
 

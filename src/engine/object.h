@@ -151,9 +151,16 @@ public:
         localScale_ = s;
         touchPose();
     }
-    // Changes whenever this object's local pose or parent changes; unique across objects, so
-    // a reader can tell "unchanged" from a number alone (the physics sync does).
+    // Changes whenever this object's local pose or parent changes; unique across objects and
+    // only ever growing.
     uint64_t poseVersion() const { return poseVersion_; }
+    // Changes whenever the world pose may have: the newest pose version of it and its parents
+    // (any change there is newer than everything before it). The world pose is kept by it.
+    uint64_t worldPoseVersion() const {
+        uint64_t v = poseVersion_;
+        for (const Object* p = parent_; p; p = p->parent_) v = p->poseVersion_ > v ? p->poseVersion_ : v;
+        return v;
+    }
     void setLocalEuler(glm::vec3 degrees);
     glm::vec3 localEuler() const;
 
@@ -228,6 +235,19 @@ private:
     void deactivateComponent(Component& c);
 
     void touchPose() { poseVersion_ = ++poseVersions_; }
+    // World pose as last worked out, each part with the world pose version it was worked out at
+    // (0: never); made on first use.
+    struct WorldPose {
+        uint64_t matrixAt = 0, inverseAt = 0, rotationAt = 0, positionAt = 0;
+        glm::mat4 matrix{1}, inverse{1};
+        glm::quat rotation{1, 0, 0, 0};
+        glm::vec3 position{0};
+    };
+    WorldPose& worldPose() const {
+        if (!worldPose_) worldPose_ = std::make_unique<WorldPose>();
+        return *worldPose_;
+    }
+    const glm::mat4& worldInverse() const;
     void countUiRects(Object* from, std::ptrdiff_t delta);
 
     // One address per component type: the key of a kept lookup.
@@ -256,6 +276,7 @@ private:
     glm::vec3 localPosition_{0};
     glm::quat localRotation_{1, 0, 0, 0};
     glm::vec3 localScale_{1};
+    mutable std::unique_ptr<WorldPose> worldPose_;
 };
 
 // Free helpers over refs: an empty ref skips the step.

@@ -3,6 +3,8 @@
 #include "support/engine_fixture.h"
 #include "engine/ui.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 namespace cs::test {
 
 using ObjectTest = EngineTest;
@@ -105,6 +107,56 @@ TEST_F(ObjectTest, ComponentLookupFindsTheFirstOfATypeOrItsBaseAndSeesLaterAddit
     auto& button = o.add<Button>();
     EXPECT_EQ(view.get<const Button>(), &button);
     EXPECT_EQ(create("other").get<Label>(), nullptr) << "answers belong to their object";
+}
+
+// World poses are kept between calls: each change anywhere up the chain must show at once.
+TEST_F(ObjectTest, WorldPoseFollowsEveryChangeUpTheChain) {
+    loadScene([](Engine&) {});
+    Object& root = create("root");
+    Object& mid = create("mid", &root);
+    Object& leaf = create("leaf", &mid);
+    Object& other = create("other");
+    other.setLocalPosition({0, 5, 0});
+    mid.setLocalPosition({1, 0, 0});
+    leaf.setLocalPosition({0, 0, 2});
+    auto expected = [](const Object& o) {
+        glm::mat4 m(1);
+        for (const Object* p = &o; p; p = p->parent())
+            m = glm::translate(glm::mat4(1), p->localPosition()) * glm::mat4_cast(p->localRotation()) *
+                glm::scale(glm::mat4(1), p->localScale()) * m;
+        return m;
+    };
+    auto check = [&](const char* after) {
+        SCOPED_TRACE(after);
+        const glm::vec3 want = glm::vec3(expected(leaf)[3]);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(leaf.position()[k], want[k], 1e-4);
+            EXPECT_NEAR(leaf.worldMatrix()[3][k], want[k], 1e-4);
+        }
+        const glm::vec3 ahead = glm::normalize(glm::vec3(expected(leaf) * glm::vec4(0, 0, 1, 0)));
+        EXPECT_NEAR(glm::dot(leaf.forward(), ahead), 1, 1e-4);
+    };
+    check("first ask");
+    root.setLocalPosition({10, 0, 0});
+    check("the root moved");
+    root.setEuler({0, 90, 0});
+    check("the root turned");
+    mid.setLocalScale({2, 2, 2});
+    check("the middle grew");
+    mid.setLocalEuler({30, 0, 0});
+    check("the middle tilted");
+    leaf.setPosition({3, 4, 5});
+    EXPECT_NEAR(glm::length(leaf.position() - glm::vec3(3, 4, 5)), 0, 1e-4) << "set through the parents";
+    check("placed in world space");
+    root.setLocalPosition({-7, 1, 0});
+    EXPECT_NEAR(glm::length(leaf.position() - glm::vec3(3, 4, 5)), glm::length(glm::vec3(-17, 1, 0)), 1e-3);
+    check("the root moved again");
+    mid.setParent(&other, false);
+    check("the middle moved to another parent");
+    other.translate({0, 1, 0});
+    check("the new parent moved");
+    leaf.setPosition({0, 0, 0});
+    EXPECT_NEAR(glm::length(leaf.position()), 0, 1e-4);
 }
 
 TEST_F(ObjectTest, PublishedOperationsByName) {

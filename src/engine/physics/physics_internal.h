@@ -44,20 +44,15 @@ struct Proxy {
 
 inline Proxy* proxyOf(const btCollisionObject* co) { return co ? static_cast<Proxy*>(co->getUserPointer()) : nullptr; }
 
-// Cheap test whether an object's world pose may have changed: the local poses of it and all its
-// parents as last seen.
+// Cheap test whether an object's world pose may have changed since it was last seen.
 class PoseStamp {
 public:
-    bool matches(const Object& obj) const;
-    void take(const Object& obj);
-    void clear() { levels_.clear(); }
+    bool matches(const Object& obj) const { return seen_ == obj.worldPoseVersion(); }
+    void take(const Object& obj) { seen_ = obj.worldPoseVersion(); }
+    void clear() { seen_ = 0; }
 
 private:
-    struct Level {
-        const Object* object;
-        uint64_t poseVersion;
-    };
-    std::vector<Level> levels_;
+    uint64_t seen_ = 0;  // pose versions start at 1
 };
 
 glm::vec3 worldScale(const Object& o);

@@ -312,22 +312,6 @@ int Proxy::layerOf(const Collider* c) const {
     return character ? character->layer : 0;
 }
 
-bool PoseStamp::matches(const Object& obj) const {
-    std::size_t i = 0;
-    for (const Object* o = &obj; o; o = o->parent(), ++i) {
-        if (i >= levels_.size()) return false;
-        const Level& l = levels_[i];
-        if (l.object != o || l.poseVersion != o->poseVersion()) return false;
-    }
-    return i == levels_.size();
-}
-
-void PoseStamp::take(const Object& obj) {
-    levels_.clear();
-    for (const Object* o = &obj; o; o = o->parent())
-        levels_.push_back({o, o->poseVersion()});
-}
-
 glm::vec3 worldScale(const Object& o) {
     const glm::mat4 m = o.worldMatrix();
     return {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};
