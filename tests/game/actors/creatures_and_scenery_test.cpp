@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/engine.h"
 #include "engine/nav_agent.h"
+#include "game/actors/animator_pose.h"
 #include "game/actors/creatures.h"
 #include "game/actors/scenery_motion.h"
 #include "support/game_harness.h"
@@ -72,6 +75,63 @@ TEST_F(SceneryTest, SpinnersAndScrollingArrows) {
     create("arrow").add<TextureMovement>().arrowMat = arrows;
     frames(10);
     EXPECT_NEAR(arrows->textureOffset.x, -0.09f, 1e-5) << "0.01 per frame; the first frame shows 0";
+}
+
+// The turners keep each frame's turn between frames: a new speed or new angles must still show
+// from the next frame on.
+TEST_F(SceneryTest, TurnersFollowAChangeOfSpeedOrAngles) {
+    Object& sign = create("sign");
+    auto& rotate = sign.add<Rotate>();
+    rotate.speed = 60;  // a degree a frame
+    Object& beacon = create("beacon");
+    auto& rotation = beacon.add<Rotation>();
+    rotation.yAngle = 6;
+    frames(10);
+    EXPECT_NEAR(sign.localEuler().y, 10, 1e-2);
+    EXPECT_NEAR(beacon.localEuler().y, 60, 1e-2);
+
+    rotate.speed = -120;
+    rotation.yAngle = 0;
+    rotation.xAngle = 2;
+    frames(5);
+    EXPECT_NEAR(sign.localEuler().y, 0, 1e-2);
+    EXPECT_NEAR(beacon.localEuler().x, 10, 1e-2);
+    EXPECT_NEAR(beacon.localEuler().y, 60, 1e-2);
+
+    engine.clock().setTimeScale(0.5f);  // a shorter frame turns the sign less
+    frames(6);
+    EXPECT_NEAR(std::fmod(sign.localEuler().y + 360.f, 360.f), 354, 1e-2);
+}
+
+// A part posed by its animator's state: keys blend within a state, the last key holds, and a
+// switch of state (or keys added for it later) is followed from the next frame.
+TEST_F(SceneryTest, AnimatorPoseFollowsTheStateAndItsKeys) {
+    Object& door = create("door");
+    auto& anim = door.add<Animator>();
+    anim.addState({"open", 2, false, ""});
+    anim.addState({"shut", 1, true, ""});
+    anim.addState({"jammed", 1, true, ""});
+    anim.play("open");
+    auto& pose = door.add<AnimatorPose>();
+    pose.poses["open"] = {{0, {0, 0, 0}, {}}, {1, {2, 0, 0}, {0, 90, 0}}};
+    pose.poses["shut"] = {{0, {0, 5, 0}, {}}};
+    frames(30);  // half a second into the opening
+    EXPECT_NEAR(door.localPosition().x, 1, 0.05f);
+    EXPECT_NEAR(door.localEuler().y, 45, 2.f);
+    frames(60);
+    EXPECT_EQ(door.localPosition(), glm::vec3(2, 0, 0)) << "the last key holds";
+
+    anim.play("shut");
+    frames(1);
+    EXPECT_EQ(door.localPosition(), glm::vec3(0, 5, 0));
+
+    door.setLocalPosition({7, 7, 7});
+    anim.play("jammed");  // no keys yet: the part stays where it is
+    frames(2);
+    EXPECT_EQ(door.localPosition(), glm::vec3(7, 7, 7));
+    pose.poses["jammed"] = {{0, {0, 0, 3}, {}}};
+    frames(1);
+    EXPECT_EQ(door.localPosition(), glm::vec3(0, 0, 3)) << "keys added for the current state count";
 }
 
 TEST_F(SceneryTest, SpiderChangesColourAfterEachLoop) {
