@@ -102,19 +102,22 @@ RunOptions toRunOptions(const RawOptions& raw) {
 }
 
 int runSim(const RunOptions& opts) {
-    Session session(opts);
+    auto owned = std::make_unique<Session>(opts);
+    Session& session = *owned;
     installAds(session, opts.ads);
     session.begin();
     session.run();
     if (opts.screen) std::cout << session.screenText();
     if (opts.dump) std::cout << session.dumpText() << "\n";
+    Session::endProcess(std::move(owned));
     return 0;
 }
 
 // Plays the run; exit code 0 when it was won or played to its end.
 int runBot(RunOptions opts, const BotRun& run) {
     prepareRun(opts, run);
-    Session session(opts);
+    auto owned = std::make_unique<Session>(opts);
+    Session& session = *owned;
     installAds(session, opts.ads);
     const auto wallStart = std::chrono::steady_clock::now();
     const BotReport out = playRun(session, run);
@@ -123,6 +126,7 @@ int runBot(RunOptions opts, const BotRun& run) {
     std::fprintf(stderr, "bot: %s: %s after %.1f s of game time (%.1f s of real time in %.2f s: %.0fx real time)\n",
                  out.what.c_str(), out.result.c_str(), out.gameSeconds, session.realTime(), wall,
                  wall > 0 ? session.realTime() / wall : 0.0);
+    Session::endProcess(std::move(owned));
     return out.done ? 0 : 1;
 }
 

@@ -77,12 +77,12 @@ Session::Session(const RunOptions& opts, std::unique_ptr<Device> device) : opts_
 
     if (!device) device = std::make_unique<Device>();
     device->setReachability(opts.network);
-    engine_ = std::make_unique<Engine>(std::make_unique<SavedState>(dataDir_), std::move(device));
+    engine_ = std::make_unique<Engine>(std::make_unique<SavedState>(dataDir_, ownsDataDir_), std::move(device));
     seed_ = opts.seed ? *opts.seed : clockSeed();
     engine_->random().reseed(seed_);
     // In the log, so that any run, even one not started with --seed, can be replayed.
     log().info("random seed {} (replay with --seed {})", seed_, seed_);
-    analytics_ = std::make_unique<LocalAnalytics>(dataDir_);
+    analytics_ = std::make_unique<LocalAnalytics>(dataDir_, ownsDataDir_);
     engine_->provide<AnalyticsService>(analytics_.get());
     engine_->provide<InGameAdPlacements>(&inGameAds_);
     scenes::registerScenes(*engine_);
@@ -133,13 +133,33 @@ void Session::begin() {
 
 Session::~Session() {
     engine_.reset();
+    releaseFiles();
+}
+
+void Session::releaseFiles() {
+    if (engine_) {
+        engine_->state().closeFile();
+        engine_->provide<AnalyticsService>(nullptr);
+    }
     analytics_.reset();
     Log::toFile({});
     if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = -1;
     if (ownsDataDir_) {
         std::error_code ec;
         std::filesystem::remove_all(dataDir_, ec);
+        ownsDataDir_ = false;
     }
+}
+
+// The session endProcess left standing, still reachable when the process ends, so a leak
+// checker sees no leak.
+Session* leftStanding = nullptr;
+
+void Session::endProcess(std::unique_ptr<Session> session) {
+    if (!session) return;
+    session->releaseFiles();
+    leftStanding = session.release();
 }
 
 void Session::recordScenes() {

@@ -31,6 +31,11 @@ public:
     explicit Session(const RunOptions& opts, std::unique_ptr<Device> device = nullptr);
     ~Session();
     Session(const Session&) = delete;
+    // Ends the run of a process about to exit: what the destructor writes and closes (the saved
+    // state, the analytics outbox, the log) is written and closed and the data folder let go,
+    // but the scene is left standing. The system takes the memory back at exit at once, where
+    // tearing down every object and the physics world would only delay it.
+    static void endProcess(std::unique_ptr<Session> session);
     Session& operator=(const Session&) = delete;
 
     Engine& engine() { return *engine_; }
@@ -68,6 +73,7 @@ public:
 
 private:
     void recordScenes();
+    void releaseFiles();
 
     RunOptions opts_;
     std::filesystem::path dataDir_;

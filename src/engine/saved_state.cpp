@@ -105,11 +105,16 @@ std::string printable(const std::string& key) {
 
 SavedState::SavedState() = default;
 
-SavedState::SavedState(const std::filesystem::path& dir) : dir_(dir) { openWritable(false); }
+SavedState::SavedState(const std::filesystem::path& dir, bool scratch) : dir_(dir), scratch_(scratch) {
+    openWritable(false);
+}
 
-SavedState::~SavedState() {
+SavedState::~SavedState() { closeFile(); }
+
+void SavedState::closeFile() {
     flush();
     close();
+    reopenable_ = false;
 }
 
 bool SavedState::openWritable(bool keepMemory) {
@@ -128,7 +133,8 @@ bool SavedState::openWritable(bool keepMemory) {
     std::map<std::string, Value> kept;
     if (keepMemory) kept.swap(values_);
     auto opened = sqlite::openFile(
-        file, kFormat, [this](sqlite3* db) { return load(db); }, [this](sqlite3* db) { return carry(db); });
+        file, kFormat, [this](sqlite3* db) { return load(db); }, [this](sqlite3* db) { return carry(db); },
+        scratch_ ? sqlite::Sync::Scratch : sqlite::Sync::Normal);
     if (keepMemory) values_.swap(kept);
     if (opened.access != sqlite::Access::ReadWrite) {
         problem_ = "Progress is not being saved: " + opened.problem;

@@ -28,8 +28,9 @@ public:
 
     // Memory only (tests, tools).
     SavedState();
-    // Opens or creates <dir>/savegame.db.
-    explicit SavedState(const std::filesystem::path& dir);
+    // Opens or creates <dir>/savegame.db. A scratch folder, deleted when the run ends, is never
+    // synced: a killed process loses nothing either way, and no power cut outlives the folder.
+    explicit SavedState(const std::filesystem::path& dir, bool scratch = false);
     ~SavedState();
     SavedState(const SavedState&) = delete;
     SavedState& operator=(const SavedState&) = delete;
@@ -79,6 +80,9 @@ public:
     void retryIfDue();
     // Folds the write-ahead log into the file (at scene loads, where a pause goes unseen).
     void checkpoint();
+    // Writes what is pending and closes the file, as the destructor does; the values stay in
+    // memory, and later writes stay there too.
+    void closeFile();
 
     static constexpr const char* kFileName = "savegame.db";
 
@@ -101,6 +105,7 @@ private:
     std::filesystem::path dir_;
     std::filesystem::path file_;
     std::string problem_;
+    bool scratch_ = false;
     bool reopenable_ = false;  // the file could not be opened writable, but may be later
     std::chrono::steady_clock::time_point retryAt_{};
     int walFrames_ = 0;

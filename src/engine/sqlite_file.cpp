@@ -70,14 +70,15 @@ bool damaged(int rc) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-// Runs a statement that yields at most one row and reads its first column as an integer.
-int queryInt(sqlite3* db, const char* sql, int64_t& out) {
+// Runs a statement that yields at most one row and reads its first columns as integers.
+template <std::size_t N>
+int queryInts(sqlite3* db, const char* sql, int64_t (&out)[N]) {
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
     if (rc == SQLITE_OK) {
         rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
-            out = sqlite3_column_int64(st, 0);
+            for (std::size_t i = 0; i < N; ++i) out[i] = sqlite3_column_int64(st, static_cast<int>(i));
             rc = SQLITE_OK;
         } else if (rc == SQLITE_DONE) {
             rc = SQLITE_OK;
@@ -131,12 +132,16 @@ struct Attempt {
 
 // Checks the header of an opened file: ours, theirs, or fresh.
 Attempt probe(sqlite3* db, const Format& format, bool& fresh) {
-    int64_t tables = 0, appId = 0, version = 0;
-    int rc;
-    if ((rc = queryInt(db, "SELECT count(*) FROM sqlite_master", tables)) != SQLITE_OK ||
-        (rc = queryInt(db, "PRAGMA application_id", appId)) != SQLITE_OK ||
-        (rc = queryInt(db, "PRAGMA user_version", version)) != SQLITE_OK)
+    // One statement, so one read of the header and one round of locks.
+    int64_t header[3] = {0, 0, 0};
+    if (const int rc = queryInts(db,
+                                 "SELECT (SELECT count(*) FROM sqlite_master),"
+                                 " (SELECT application_id FROM pragma_application_id),"
+                                 " (SELECT user_version FROM pragma_user_version)",
+                                 header);
+        rc != SQLITE_OK)
         return {damaged(rc) ? Verdict::Damaged : Verdict::Surroundings, rc, lastError(db)};
+    const auto [tables, appId, version] = header;
     fresh = tables == 0 && appId == 0;
     if (!fresh && appId != format.appId)
         return {Verdict::Foreign, SQLITE_OK, "it is not a Curbside " + std::string(format.what) + " file"};
@@ -148,7 +153,7 @@ Attempt probe(sqlite3* db, const Format& format, bool& fresh) {
     return {};
 }
 
-Attempt tryOpen(const fs::path& file, const Format& format, const Loader& load, sqlite3*& db) {
+Attempt tryOpen(const fs::path& file, const Format& format, const Loader& load, Sync sync, sqlite3*& db) {
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return {damaged(rc) ? Verdict::Damaged : Verdict::Surroundings, rc, lastError(db)};
     sqlite3_extended_result_codes(db, 1);
@@ -159,8 +164,11 @@ Attempt tryOpen(const fs::path& file, const Format& format, const Loader& load, 
     if (auto a = probe(db, format, fresh); a.verdict != Verdict::Fine) return a;
     if (fresh) {
         // A new file is set up in one transaction, unsynced: it holds nothing yet that a power
-        // cut could lose, and a kill at any point leaves a file that reads as fresh again.
-        const std::string setUp = std::string("PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL; BEGIN; ") +
+        // cut could lose, and a kill at any point leaves a file that reads as fresh again. The
+        // switch to the log goes through a journal in memory: on the empty file it writes nothing
+        // of its own, so no journal file is made and removed first.
+        const std::string setUp =
+            std::string("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY; PRAGMA journal_mode=WAL; BEGIN; ") +
                                   format.schema + "; PRAGMA application_id=" + std::to_string(format.appId) +
                                   "; PRAGMA user_version=" + std::to_string(format.version) + "; COMMIT";
         if ((rc = sqlite3_exec(db, setUp.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK)
@@ -175,8 +183,9 @@ Attempt tryOpen(const fs::path& file, const Format& format, const Loader& load, 
             return {damaged(rc) ? Verdict::Damaged : Verdict::Surroundings, rc, lastError(db)};
     }
     // Checkpoints are the owner's to run, at moments of its choosing (scene loads).
-    if ((rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0", nullptr, nullptr,
-                           nullptr)) != SQLITE_OK)
+    const char* settings = sync == Sync::Scratch ? "PRAGMA synchronous=OFF; PRAGMA wal_autocheckpoint=0"
+                                                 : "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0";
+    if ((rc = sqlite3_exec(db, settings, nullptr, nullptr, nullptr)) != SQLITE_OK)
         return {Verdict::Surroundings, rc, lastError(db)};
     if (load) {
         if (auto why = load(db); !why.empty()) {
@@ -278,7 +287,7 @@ Opened surroundings(const fs::path& file, const Format& format, const Loader& lo
 
 }  // namespace
 
-Opened openFile(const fs::path& file, const Format& format, const Loader& load, const Carrier& carry) {
+Opened openFile(const fs::path& file, const Format& format, const Loader& load, const Carrier& carry, Sync sync) {
     std::error_code ec;
     const auto status = fs::symlink_status(file, ec);
     if (fs::exists(status) && !fs::is_regular_file(status)) {
@@ -290,7 +299,7 @@ Opened openFile(const fs::path& file, const Format& format, const Loader& load, 
     }
 
     sqlite3* db = nullptr;
-    Attempt a = tryOpen(file, format, load, db);
+    Attempt a = tryOpen(file, format, load, sync, db);
     if (a.verdict == Verdict::Fine) return {db, Access::ReadWrite, {}, false};
     const std::string why = a.verdict == Verdict::Surroundings ? describe(a.rc, db) : a.why;
     discard(db);
@@ -332,15 +341,15 @@ Opened openFile(const fs::path& file, const Format& format, const Loader& load, 
     }
     log().error("the {} {} is damaged ({}); copied it to {} and carried {} readable rows into a new one", format.what,
                 file.string(), a.why, aside, rows);
-    a = tryOpen(file, format, load, db);
+    a = tryOpen(file, format, load, sync, db);
     if (a.verdict == Verdict::Fine) return {db, Access::ReadWrite, {}, false};
     const std::string again = describe(a.rc, db);
     discard(db);
     return surroundings(file, format, load, again, false);
 }
 
-sqlite3* open(const fs::path& file, const Format& format, const Loader& load) {
-    Opened o = openFile(file, format, load);
+sqlite3* open(const fs::path& file, const Format& format, const Loader& load, Sync sync) {
+    Opened o = openFile(file, format, load, {}, sync);
     return o.access == Access::ReadWrite ? o.db : nullptr;
 }
 

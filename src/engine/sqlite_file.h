@@ -49,11 +49,19 @@ struct Opened {
     bool retryable = false;
 };
 
+// How a file reaches the disk. Either way a commit survives the process being killed; only a
+// power cut tells them apart.
+enum class Sync {
+    Normal,   // the log is synced when it is folded into the file
+    Scratch,  // never synced: a file in a folder the run deletes at its end
+};
+
 // Opens or creates `file`. Every outcome but a clean ReadWrite open has been logged in one line.
 Opened openFile(const std::filesystem::path& file, const Format& format, const Loader& load = {},
-                const Carrier& carry = {});
+                const Carrier& carry = {}, Sync sync = Sync::Normal);
 // The same for a caller that only writes: null unless the file opened for writing.
-sqlite3* open(const std::filesystem::path& file, const Format& format, const Loader& load = {});
+sqlite3* open(const std::filesystem::path& file, const Format& format, const Loader& load = {},
+              Sync sync = Sync::Normal);
 
 // The message of the last failed call on db, on one line.
 std::string lastError(sqlite3* db);

@@ -22,7 +22,7 @@ constexpr sqlite::Format kFormat{"analytics outbox", 0x4362416e,  // "CbAn"
 
 }  // namespace
 
-LocalAnalytics::LocalAnalytics(const std::filesystem::path& dir) {
+LocalAnalytics::LocalAnalytics(const std::filesystem::path& dir, bool scratch) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
@@ -30,7 +30,7 @@ LocalAnalytics::LocalAnalytics(const std::filesystem::path& dir) {
                     ec.message());
         return;
     }
-    db_ = sqlite::open(dir / kFileName, kFormat);
+    db_ = sqlite::open(dir / kFileName, kFormat, {}, scratch ? sqlite::Sync::Scratch : sqlite::Sync::Normal);
     if (db_ && sqlite3_prepare_v3(db_, "INSERT INTO events(time_ms, name, params) VALUES(?1, ?2, ?3)", -1,
                                   SQLITE_PREPARE_PERSISTENT, &insert_, nullptr) != SQLITE_OK) {
         log().error("the analytics outbox cannot take events ({}); they stay in memory", sqlite::lastError(db_));

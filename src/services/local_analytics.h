@@ -16,7 +16,8 @@ class LocalAnalytics : public AnalyticsService {
 public:
     // Memory only.
     LocalAnalytics() = default;
-    explicit LocalAnalytics(const std::filesystem::path& dir);
+    // The outbox in dir; a scratch folder (deleted when the run ends) is never synced.
+    explicit LocalAnalytics(const std::filesystem::path& dir, bool scratch = false);
     ~LocalAnalytics() override;
     LocalAnalytics(const LocalAnalytics&) = delete;
     LocalAnalytics& operator=(const LocalAnalytics&) = delete;

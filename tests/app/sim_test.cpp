@@ -191,6 +191,9 @@ TEST(SimTest, DataDirKeepsTheSavedGameBetweenRuns) {
     EXPECT_EQ(d["store"]["MusicVolume"]["value"], 0.25);
     EXPECT_EQ(d["store"]["LastRewardTime"]["value"], "yesterday");
     EXPECT_TRUE(std::filesystem::exists(dir / "savegame.db"));
+    // The exit folds the log into the file (and syncs it), though it leaves the scene standing.
+    EXPECT_FALSE(std::filesystem::exists(dir / "savegame.db-wal"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "analytics.db-wal"));
     std::filesystem::remove_all(dir);
 }
 

@@ -171,8 +171,11 @@ TEST(SavedState, MemoryOnlyStoreWorksWithoutAFile) {
 
 // A child process writes as fast as it can and reports each write once it returned; it is killed
 // mid-loop. Every reported write must be in the file. Three rounds, so a later round also starts
-// from a file whose writer was killed.
-TEST(SavedStateDurability, KillNineLosesNoWriteThatReturned) {
+// from a file whose writer was killed. A scratch file (never synced) keeps them just the same.
+class KillNine : public ::testing::TestWithParam<bool> {};
+
+TEST_P(KillNine, LosesNoWriteThatReturned) {
+    const bool scratch = GetParam();
     TempDir dir;
     int32_t next = 0;
     for (int round = 0; round < 3; ++round) {
@@ -182,7 +185,7 @@ TEST(SavedStateDurability, KillNineLosesNoWriteThatReturned) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             close(fds[0]);
-            SavedState s(dir.path);
+            SavedState s(dir.path, scratch);
             if (!s.durable()) _exit(2);
             for (int32_t i = next; i < next + 1'000'000; ++i) {
                 s.setInt("k" + std::to_string(i), i);
@@ -216,6 +219,9 @@ TEST(SavedStateDurability, KillNineLosesNoWriteThatReturned) {
         next = last + 1;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(SavedStateDurability, KillNine, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Scratch" : "Synced"; });
 
 // Runs body in a forked child (for limits and identities the test process must keep); the
 // child's failures are printed there and fail the test here.
