@@ -99,6 +99,10 @@ struct WheelState {
     float absScale = 1;
     float groundSpeed = 0;             // of the contact along the wheel, last step
     glm::quat visualBase{1, 0, 0, 0};  // the visual's rotation in the vehicle's frame
+    // The steering turn the visual was last given: a wheel held straight (or at one angle)
+    // keeps its quaternion from frame to frame.
+    float shownSteer = 0;
+    glm::quat steerTurn{1, 0, 0, 0};
     VehicleController::WheelTelemetry t;
 };
 
@@ -613,8 +617,11 @@ void VehicleController::lateUpdate() {
         const float length = m.vehicle->getWheelInfo(static_cast<int>(i)).m_raycastInfo.m_suspensionLength;
         const glm::vec3 local = w.spec.position + glm::vec3(0, w.staticLength - length, 0);
         const glm::vec3 at = glm::vec3(frame * glm::vec4(local, 1));
-        const glm::quat turned = rot * glm::angleAxis(w.steer, glm::vec3(0, 1, 0)) *
-                                 glm::angleAxis(w.spin, glm::vec3(1, 0, 0)) * w.visualBase;
+        if (w.steer != w.shownSteer || std::signbit(w.steer) != std::signbit(w.shownSteer)) {
+            w.shownSteer = w.steer;
+            w.steerTurn = glm::angleAxis(w.steer, glm::vec3(0, 1, 0));
+        }
+        const glm::quat turned = rot * w.steerTurn * glm::angleAxis(w.spin, glm::vec3(1, 0, 0)) * w.visualBase;
         if (visual->parent() == &o) {
             visual->setLocalPosition(glm::vec3(toLocal * glm::vec4(at, 1)));
             visual->setLocalRotation(unturn * turned);
