@@ -103,6 +103,8 @@ struct WheelState {
     // keeps its quaternion from frame to frame.
     float shownSteer = 0;
     glm::quat steerTurn{1, 0, 0, 0};
+    // The same for the tyre's heading: the cosine and sine of trigSteer.
+    float trigSteer = 0, cosSteer = 1, sinSteer = 0;
     VehicleController::WheelTelemetry t;
 };
 
@@ -473,7 +475,12 @@ void VehicleController::Impl::tyres(float dt) {
         }
         const btWheelInfo& wi = vehicle->getWheelInfo(static_cast<int>(i));
         const btVector3 n = wi.m_raycastInfo.m_contactNormalWS;
-        const btVector3 heading = fwd * std::cos(w.steer) + right * std::sin(w.steer);
+        if (w.steer != w.trigSteer || std::signbit(w.steer) != std::signbit(w.trigSteer)) {
+            w.trigSteer = w.steer;
+            w.cosSteer = std::cos(w.steer);
+            w.sinSteer = std::sin(w.steer);
+        }
+        const btVector3 heading = fwd * w.cosSteer + right * w.sinSteer;
         TyreContact& c = contacts[i];
         c.fwd = (heading - n * heading.dot(n)).normalized();
         c.side = n.cross(c.fwd).normalized();

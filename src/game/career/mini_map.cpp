@@ -34,27 +34,26 @@ void MiniMap::toggleHeadingUp() {
     keys::MinimapHeadingUp.set(engine().state(), view->headingUp ? 1 : 0);
 }
 
-Object& MiniMap::make(const std::string& name, MapMarker::Kind kind) {
+MapMarker& MiniMap::make(const std::string& name, MapMarker::Kind kind) {
     Object& o = engine().world().create(name, map.get());
-    o.add<MapMarker>().kind = kind;
-    return o;
+    MapMarker& m = o.add<MapMarker>();
+    m.kind = kind;
+    return m;
 }
 
 void MiniMap::place(Pool& pool, glm::vec2 at, float heading, bool pinToEdge) {
-    if (pool.used == pool.objects.size()) {
+    if (pool.used == pool.markers.size()) {
         const bool single = pool.kind != MapMarker::Kind::Target && pool.kind != MapMarker::Kind::Gift;
         const std::string name =
-            single ? pool.field : pool.field + "[" + std::to_string(pool.objects.size()) + "]";
-        pool.objects.emplace_back(&make(name, pool.kind));
+            single ? pool.field : pool.field + "[" + std::to_string(pool.markers.size()) + "]";
+        pool.markers.emplace_back(&make(name, pool.kind));
     }
-    Object* o = pool.objects[pool.used++].get();
-    if (!o) return;
-    o->setActive(true);
-    if (auto* m = o->get<MapMarker>()) {
-        m->at = at;
-        m->heading = heading;
-        m->pinToEdge = pinToEdge;
-    }
+    MapMarker* m = pool.markers[pool.used++].get();
+    if (!m) return;
+    m->object().setActive(true);
+    m->at = at;
+    m->heading = heading;
+    m->pinToEdge = pinToEdge;
 }
 
 void MiniMap::lateUpdate() {
@@ -110,7 +109,8 @@ void MiniMap::lateUpdate() {
         if (const Object* g = r.get(); g && g->shown()) place(giftMarks_, ground(*g), 0, false);
 
     for (Pool* p : {&vehicle_, &walkerMark_, &targets_, &yardMark_, &giftMarks_})
-        for (std::size_t i = p->used; i < p->objects.size(); ++i) setActive(p->objects[i], false);
+        for (std::size_t i = p->used; i < p->markers.size(); ++i)
+            if (MapMarker* m = p->markers[i].get()) m->object().setActive(false);
 }
 
 }  // namespace cs

@@ -26,11 +26,11 @@ private:
     struct Pool {
         std::string field;
         MapMarker::Kind kind;
-        std::vector<Ref<Object>> objects;
+        std::vector<Ref<MapMarker>> markers;
         std::size_t used = 0;
     };
     void place(Pool& pool, glm::vec2 at, float heading, bool pinToEdge);
-    Object& make(const std::string& name, MapMarker::Kind kind);
+    MapMarker& make(const std::string& name, MapMarker::Kind kind);
 
     std::vector<Ref<Object>> boxes_, gifts_;
     std::vector<glm::vec2> boxAt_;  // this frame's boxes still to empty, on the ground
