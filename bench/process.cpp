@@ -1,0 +1,137 @@
+// The game's own program seen from outside, each run from exec to exit as a player or a script
+// starts it (stdout and stderr to /dev/null):
+//   BM_StartToExit:  `curbside sim --scene Game_Play --run 0`: wall time per run, and the CPU
+//                    time (user + system) the process took;
+//   BM_PeakMemory:   the resident set's high-water mark (getrusage's ru_maxrss of the ended
+//                    process) of 30 s of free-mode play headless, the bot on career level 30
+//                    and on a new player's journey, and 10 s of driving in the window at 1280x720
+//                    (skipped without a display: run under `xvfb-run -a -s "-screen 0
+//                    1280x720x24"`; LP_NUM_THREADS picks the rasterizer threads as usual).
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Ended {
+    bool ok = false;
+    double wallSeconds = 0;
+    double cpuSeconds = 0;
+    double peakMb = 0;
+};
+
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
+
+// Runs the game with args and waits for it; its own figures come from wait4.
+Ended runGame(const std::vector<std::string>& args) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::vector<char*> argv;
+    std::string exe = CURBSIDE_EXE;
+    argv.push_back(exe.data());
+    std::vector<std::string> copy = args;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    Ended out;
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, exe.c_str(), &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (rc != 0) return out;
+    int status = 0;
+    rusage use{};
+    if (wait4(pid, &status, 0, &use) != pid) return out;
+    out.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    out.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    out.cpuSeconds = seconds(use.ru_utime) + seconds(use.ru_stime);
+    out.peakMb = static_cast<double>(use.ru_maxrss) / 1024.0;  // kB on Linux
+    return out;
+}
+
+void BM_StartToExit(benchmark::State& state) {
+    double cpu = 0;
+    for (auto _ : state) {
+        const Ended e = runGame({"sim", "--scene", "Game_Play", "--run", "0"});
+        if (!e.ok) {
+            state.SkipWithError("the game did not run to its end");
+            return;
+        }
+        state.SetIterationTime(e.wallSeconds);
+        cpu += e.cpuSeconds;
+    }
+    state.counters["cpu_ms"] = cpu * 1e3 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_StartToExit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+struct MemoryCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool window;
+};
+
+const std::vector<MemoryCase>& memoryCases() {
+    static const std::vector<MemoryCase> cases{
+        {"sim_free_mode_30s", {"sim", "--scene", "Game_Play", "--set", "SelectMode=i:1", "--run", "30"}, false},
+        {"bot_level30", {"bot", "--level", "30", "--seed", "3"}, false},
+        {"bot_journey", {"bot", "--journey", "--seed", "7"}, false},
+        {"window_driving_10s",
+         {"--size", "1280x720", "--scene", "Game_Play", "--set", "SelectMode=i:2", "--set", "SelectLevel=i:2",
+          "--at", "4:click:ok_btn", "--at", "5:axis:Vertical=1", "--run", "10"},
+         true},
+    };
+    return cases;
+}
+
+void BM_PeakMemory(benchmark::State& state) {
+    const MemoryCase& c = memoryCases()[static_cast<std::size_t>(state.range(0))];
+    state.SetLabel(c.name);
+    std::vector<std::string> args = c.args;
+    std::filesystem::path dir;
+    if (c.window) {
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+            state.SkipWithError("no window (run under xvfb-run)");
+            return;
+        }
+        // Never the player's own data folder.
+        std::string tmpl = (std::filesystem::temp_directory_path() / "curbside-bench-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) {
+            state.SkipWithError("cannot make a data folder");
+            return;
+        }
+        dir = tmpl;
+        args.insert(args.begin(), {"--data-dir", dir.string()});
+    }
+    double peak = 0;
+    for (auto _ : state) {
+        const Ended e = runGame(args);
+        if (!e.ok) {
+            state.SkipWithError("the game did not run to its end");
+            break;
+        }
+        state.SetIterationTime(e.wallSeconds);
+        peak = std::max(peak, e.peakMb);
+    }
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+    state.counters["peak_rss_MB"] = peak;
+}
+BENCHMARK(BM_PeakMemory)->DenseRange(0, 3)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
