@@ -95,6 +95,7 @@ void Object::setActive(bool active) {
 void Object::refreshShown(bool parentShown) {
     const bool now = parentShown && active_ && !destroyPending_;
     World& world = engine_->world();
+    if (now != shown_ && uiRects_ > 0) world.uiChanged();
     if (now == shown_ || world.building()) {
         // While building, shown states are settled at the end of the build.
         if (world.building()) shown_ = now;
@@ -144,6 +145,7 @@ void Object::attach(std::unique_ptr<Component> c) {
     Component& ref = *c;
     components_.push_back(std::move(c));
     if (ref.placesOnCanvas_) countUiRects(this, 1);
+    if (uiRects_ > 0) engine_->world().uiChanged();  // a widget the layout lists
     lookups_.clear();  // a kept "none" may be this one now
     World& world = engine_->world();
     world.registerComponent(ref);
@@ -173,6 +175,7 @@ void Object::setParent(Object* parent, bool keepWorldPose) {
     countUiRects(parent_, -uiRects_);
     parent_ = parent;
     countUiRects(parent_, uiRects_);
+    if (uiRects_ > 0) world.uiChanged();  // a new place in the drawing order
     touchPose();
     (parent ? parent->children_ : world.roots_).push_back(std::move(self));
     if (keepWorldPose) {
@@ -184,6 +187,7 @@ void Object::setParent(Object* parent, bool keepWorldPose) {
 
 void Object::countUiRects(Object* from, std::ptrdiff_t delta) {
     if (delta == 0) return;
+    engine_->world().uiChanged();
     for (Object* o = from; o; o = o->parent_) o->uiRects_ += delta;
 }
 

@@ -25,11 +25,7 @@ glm::vec2 UiState::screenFor(int width, int height) {
 
 namespace {
 
-struct Candidate {
-    Button* button;
-    CanvasRect rect;
-    const FocusScope* scope;
-};
+using Candidate = FocusCandidate;
 
 glm::vec2 middle(const CanvasRect& r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
 
@@ -69,14 +65,15 @@ Button* nearestToward(const std::vector<Candidate>& all, const Candidate& from, 
 }  // namespace
 
 void UiState::frame(World& w, Input& in) {
-    const std::vector<UiNode> nodes = layoutUi(w);
+    const std::vector<UiNode>& nodes = layout(w);
     // What a pointer could press: the button itself answers a press at its middle.
-    std::vector<Candidate> reachable;
+    std::vector<Candidate>& reachable = reachable_;
+    reachable.clear();
     for (const UiNode& n : nodes) {
-        Button* b = n.object->get<Button>();
+        Button* b = n.button;
         if (!b || !b->accepts()) continue;
         const UiNode* hit = hitTest(nodes, middle(n.rect));
-        if (!hit || selfOrParent<Button>(hit->object) != b) continue;
+        if (!hit || (hit->button ? hit->button : selfOrParent<Button>(hit->object)) != b) continue;
         reachable.push_back({b, n.rect, scopeOf(n.object)});
     }
     auto onScreen = [&](const Ref<Object>& o) -> Button* {
@@ -91,7 +88,7 @@ void UiState::frame(World& w, Input& in) {
     const FocusScope* front = nullptr;
     Button* back = nullptr;
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-        const FocusScope* s = it->object->get<FocusScope>();
+        const FocusScope* s = it->scope;
         if (!s || !s->enabled()) continue;
         const bool hasButton =
             std::any_of(reachable.begin(), reachable.end(), [&](const Candidate& c) { return c.scope == s; }) ||
@@ -102,7 +99,8 @@ void UiState::frame(World& w, Input& in) {
     }
     back_ = back;
 
-    std::vector<Candidate> members;
+    std::vector<Candidate>& members = members_;
+    members.clear();
     Button* main = nullptr;
     if (front) {
         for (const Candidate& c : reachable)

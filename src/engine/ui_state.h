@@ -16,12 +16,11 @@
 #include <vector>
 
 #include "engine/ui.h"
+#include "engine/ui_layout.h"
 
 namespace cs {
 
 class Input;
-class World;
-struct UiNode;
 
 class FocusScope : public Component {
 public:
@@ -31,6 +30,13 @@ public:
     Ref<Object> back;
     // Off where the arrows drive (the play HUD): there Tab still moves the focus.
     bool arrows = true;
+};
+
+// A button the focus may go to this frame (UiState's working list).
+struct FocusCandidate {
+    Button* button;
+    CanvasRect rect;
+    const FocusScope* scope;
 };
 
 class UiState {
@@ -44,6 +50,9 @@ public:
     // fit, grown on the axis where the window is longer.
     static glm::vec2 screenFor(int width, int height);
 
+    // The layout of the world's UI now (see UiLayout); valid until the next call.
+    const std::vector<UiNode>& layout(const World& w) { return layout_.refresh(w, screenRect()); }
+
     // Engine: once a frame after the input is in, before anything moves.
     void frame(World& w, Input& in);
 
@@ -55,10 +64,12 @@ public:
 
 private:
     glm::vec2 screen_{kCanvasWidth, kCanvasHeight};
+    UiLayout layout_;
     Ref<Object> scope_;
     Ref<Button> focused_;
     Ref<Button> back_;
     Ref<Button> main_;  // the scope's main button on screen last frame
+    std::vector<FocusCandidate> reachable_, members_;  // kept only to keep their room
 };
 
 }  // namespace cs

@@ -133,6 +133,7 @@ void World::endBuild() {
         if (!o || o->parent_) continue;
         o->refreshShown(true);
     }
+    uiChanged();
 }
 
 void World::unloadNonPersistent() {

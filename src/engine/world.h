@@ -36,6 +36,9 @@ public:
     std::vector<Object*> findAllAny(std::string_view name) const;
 
     const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
+    // Changes whenever the set of shown UI objects may have: a UI object shown, hidden, moved to
+    // another parent, destroyed, or given a component (the UI layout keeps its list until then).
+    uint64_t uiGeneration() const { return uiGeneration_; }
     void forEachObject(const std::function<void(Object&)>& fn) const;
     std::size_t objectCount() const;
 
@@ -67,6 +70,7 @@ private:
     void unindexName(Object& obj);
     void unindexName(Object& obj, const std::string& name);
     void destroyNow(Object& obj);
+    void uiChanged() { ++uiGeneration_; }
     // Drops every object without running hooks (engine shutdown).
     void clear();
 
@@ -85,6 +89,7 @@ private:
     std::vector<Ref<Object>> pendingDestroy_;
     std::vector<Object*> builtRoots_;
     std::unordered_map<std::string, NameList> byName_;
+    uint64_t uiGeneration_ = 1;
     bool building_ = false;
     bool needsCompact_ = false;
 };

@@ -55,3 +55,50 @@ TEST_F(UiLayoutTest, FindsUiObjectsWhereverTheyMoveInTheTree) {
 }
 
 }  // namespace cs::test
+
+namespace cs::test {
+
+// The layout keeps its list of objects between calls; what it reads from them must still be now.
+TEST_F(UiLayoutTest, ReadsRectsLayersAndWidgetsAsTheyAreAtEachCall) {
+    loadScene([](Engine& e) {
+        Object& canvas = e.world().create("canvas");
+        canvas.add<UiRect>().stretch = {true, true};
+        for (const char* name : {"low", "high"}) {
+            auto& r = e.world().create(name, &canvas).add<UiRect>();
+            r.size = {100, 100};
+        }
+    });
+    World& w = engine.world();
+    Object& low = *w.findAny("low");
+    Object& high = *w.findAny("high");
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(laidOut(w), (Names{"canvas", "low", "high"}));
+    EXPECT_EQ(hitTest(layoutUi(w), {640, 360}), nullptr) << "nothing there takes the pointer yet";
+
+    low.get<UiRect>()->layer = 2;
+    EXPECT_EQ(laidOut(w), (Names{"canvas", "high", "low"})) << "a layer edited in place";
+    low.get<UiRect>()->offset = {300, 0};
+    for (const UiNode& n : layoutUi(w))
+        if (n.object == &low) EXPECT_FLOAT_EQ(n.rect.x, 640 - 50 + 300) << "a rect edited in place";
+
+    high.add<Button>();
+    const UiNode* hit = hitTest(layoutUi(w), {640, 360});
+    ASSERT_NE(hit, nullptr) << "a button added to a laid-out object";
+    EXPECT_EQ(hit->object, &high);
+    EXPECT_EQ(hit->button, high.get<Button>());
+    auto& image = low.add<Image>();
+    EXPECT_EQ(hitTest(layoutUi(w), {940, 360})->object, &low);
+    image.color.a = 0;
+    EXPECT_EQ(hitTest(layoutUi(w), {940, 360}), nullptr) << "a clear image lets the pointer through";
+
+    high.get<Button>()->setPressed(true);
+    for (const UiNode& n : layoutUi(w))
+        if (n.object == &high) EXPECT_TRUE(n.held);
+    high.setActive(false);
+    EXPECT_EQ(laidOut(w), (Names{"canvas", "low"}));
+    engine.ui().setScreen({1600, 720});
+    for (const UiNode& n : layoutUi(w))
+        if (n.object == &low) EXPECT_FLOAT_EQ(n.rect.x, 800 - 50 + 300) << "the window grew";
+}
+
+}  // namespace cs::test
