@@ -24,14 +24,16 @@ layout(location = 9) in vec4 iColor;
 layout(location = 10) in vec4 iMaterial;
 layout(location = 11) in vec4 iShape;
 uniform mat4 uViewProj;
-uniform mat4 uShadow;
+// The shadow map's texture coordinates and depth (0..1) of a world point.
+uniform mat4 uShadowUv;
 uniform float uNormalOffset;
+uniform vec3 uEye;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform float uAmbient;
 uniform vec3 uSkyColor;
 uniform vec3 uGroundColor;
-out vec3 vWorld;
+out vec3 vFromEye;
 out vec3 vLocal;
 // The light without the sun's shadow: lit = vBase + vSun * visibility. Exact on flat faces,
 // and the round shapes are smooth enough that per-vertex light looks the same; llvmpipe pays
@@ -41,7 +43,7 @@ out vec3 vSun;
 flat out float vAlpha;
 flat out vec2 vStripeOffset;
 flat out float vPeriod;
-out vec4 vShadowPos;
+out vec3 vShadowPos;  // an orthographic map: no divide
 flat out vec3 vSize;
 #ifdef WINDOWS
 // Window bays across the wall and floors up it: linear on each face, so exact per vertex.
@@ -56,7 +58,7 @@ void main() {
     }
     vec4 world = iModel * vec4(p, 1.0);
     vec3 normal = normalize(mat3(iN0, iN1, iN2) * n);
-    vWorld = world.xyz;
+    vFromEye = world.xyz - uEye;
     vLocal = p * iShape.xyz;
     vSize = iShape.xyz;
     vAlpha = iColor.a;
@@ -72,7 +74,7 @@ void main() {
     ambient *= 1.0 - walls * 0.4 * (1.0 - clamp(world.y / 6.0, 0.0, 1.0));
     vBase = iColor.rgb * (ambient + iMaterial.y);
     vSun = iColor.rgb * uSunColor * (diffuse * (1.0 - fill * 0.7));
-    vShadowPos = uShadow * vec4(world.xyz + normal * uNormalOffset, 1.0);
+    vShadowPos = (uShadowUv * vec4(world.xyz + normal * uNormalOffset, 1.0)).xyz;
 #ifdef WINDOWS
     {
         vec3 h = iShape.xyz * 0.5;
@@ -90,19 +92,18 @@ void main() {
 )";
 
 constexpr char kSceneFsBody[] = R"(
-in vec3 vWorld;
+in vec3 vFromEye;
 in vec3 vLocal;
 in vec3 vBase;
 in vec3 vSun;
 flat in float vAlpha;
 flat in vec2 vStripeOffset;
 flat in float vPeriod;
-in vec4 vShadowPos;
+in vec3 vShadowPos;
 #ifdef WINDOWS
 in vec2 vBay;
 #endif
 flat in vec3 vSize;
-uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform sampler2DShadow uShadowMap;
@@ -111,7 +112,7 @@ uniform float uTexel;
 out vec4 fragColor;
 
 float sunVisibility() {
-    vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
+    vec3 p = vShadowPos;
     vec2 edge = min(p.xy, 1.0 - p.xy);
     float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);
     // Two bilinear compares half a texel either side: eight depth tests for a soft edge.
@@ -153,8 +154,7 @@ void main() {
         if (fract(along / vPeriod) > 0.5) discard;
     }
 #endif
-    vec3 toEye = vWorld - uEye;
-    float x = dot(toEye, toEye) * uFogDensity * uFogDensity;
+    float x = dot(vFromEye, vFromEye) * uFogDensity * uFogDensity;
     lit = mix(lit, uFogColor, x / (1.0 + x));
     fragColor = vec4(lit, vAlpha);
 }
@@ -177,17 +177,21 @@ void main() {}
 )";
 
 constexpr char kSkyVs[] = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+// The ray through the pixel: under a perspective view it is affine across the screen, so it
+// is found at the corners and interpolated instead of unprojected at every pixel.
+out vec3 vRay;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vNdc = p;
+    vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+    vRay = b.xyz / b.w - a.xyz / a.w;
     gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: drawn only where nothing else is
 }
 )";
 
 constexpr char kSkyFs[] = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vRay;
 uniform vec3 uHorizon;
 uniform vec3 uZenith;
 uniform vec3 uGround;
@@ -195,13 +199,14 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 out vec4 fragColor;
 void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 dir = normalize(vRay);
     vec3 c = dir.y >= 0.0 ? mix(uHorizon, uZenith, smoothstep(0.0, 0.55, dir.y))
                           : mix(uHorizon, uGround, smoothstep(0.0, 0.25, -dir.y));
     float s = max(dot(dir, -uSunDir), 0.0);
-    c += uSunColor * (pow(s, 600.0) * 0.9 + pow(s, 12.0) * 0.18);
+    // s^600 and s^12 by squaring: pow costs llvmpipe an exp and a log at every pixel.
+    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16, s64 = s32 * s32;
+    float s128 = s64 * s64, s256 = s128 * s128, s512 = s256 * s256;
+    c += uSunColor * (s512 * s64 * s16 * s8 * 0.9 + s8 * s4 * 0.18);
     fragColor = vec4(c, 1.0);
 }
 )";
@@ -585,6 +590,9 @@ void SceneRenderer::draw(const Engine& e, int width, int height) {
     const glm::vec3 zenith = clear * glm::vec3(0.55f, 0.72f, 0.98f);
     const glm::vec3 ground = glm::mix(horizon, glm::vec3(0.45f, 0.47f, 0.45f), 0.5f);
     const glm::mat4 viewProj = view->projection * view->view;
+    // Clip space to the map's texture space, so the lit shader does no per-pixel remapping.
+    const glm::mat4 shadowUv =
+        glm::translate(glm::mat4(1), glm::vec3(0.5f)) * glm::scale(glm::mat4(1), glm::vec3(0.5f)) * shadow;
 
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -596,7 +604,7 @@ void SceneRenderer::draw(const Engine& e, int width, int height) {
     for (const Program& p : sceneProgram_) {
         p.use();
         glUniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniformMatrix4fv(p.uniform("uShadow"), 1, GL_FALSE, glm::value_ptr(shadow));
+        glUniformMatrix4fv(p.uniform("uShadowUv"), 1, GL_FALSE, glm::value_ptr(shadowUv));
         glUniform1f(p.uniform("uNormalOffset"), 0.06f);
         glUniform3fv(p.uniform("uSunDir"), 1, glm::value_ptr(sunDir));
         glUniform3fv(p.uniform("uSunColor"), 1, glm::value_ptr(sunColor));
