@@ -109,12 +109,16 @@ uniform float uFogDensity;
 uniform sampler2DShadow uShadowMap;
 uniform int uShadows;
 uniform float uTexel;
+// The shadow window round the view inside the map (texture coordinates: low corner, high
+// corner); shadows fade out over its last twelfth (uShadowFade: 12 over its width).
+uniform vec4 uShadowWindow;
+uniform float uShadowFade;
 out vec4 fragColor;
 
 float sunVisibility() {
     vec3 p = vShadowPos;
-    vec2 edge = min(p.xy, 1.0 - p.xy);
-    float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);
+    vec2 edge = min(p.xy - uShadowWindow.xy, uShadowWindow.zw - p.xy);
+    float fade = clamp(min(edge.x, edge.y) * uShadowFade, 0.0, 1.0);
     // Two bilinear compares half a texel either side: eight depth tests for a soft edge.
     float s = texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.25) * uTexel, p.z));
     s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.25) * uTexel, p.z));
@@ -290,9 +294,19 @@ SceneRenderer::SceneRenderer()
     }
     glBindVertexArray(0);
 
+    glGenTextures(1, &stillTex_);
+    glBindTexture(GL_TEXTURE_2D, stillTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowAtlasSize, kShadowAtlasSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glGenFramebuffers(1, &stillFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, stillFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, stillTex_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+
     glGenTextures(1, &shadowTex_);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowAtlasSize, kShadowAtlasSize, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -309,8 +323,10 @@ SceneRenderer::SceneRenderer()
 }
 
 SceneRenderer::~SceneRenderer() {
-    glDeleteFramebuffers(1, &shadowFbo_);
-    glDeleteTextures(1, &shadowTex_);
+    GLuint fbos[] = {shadowFbo_, stillFbo_};
+    glDeleteFramebuffers(2, fbos);
+    GLuint textures[] = {shadowTex_, stillTex_};
+    glDeleteTextures(2, textures);
     GLuint buffers[] = {vbo_, ibo_, instanceVbo_};
     glDeleteBuffers(3, buffers);
     GLuint vaos[] = {vao_, skyVao_};
@@ -337,11 +353,15 @@ bool round(Shape s) { return s == Shape::Sphere || s == Shape::Capsule || s == S
 
 }  // namespace
 
-void SceneRenderer::gather(const Engine& e, const View& view, const glm::mat4& shadow, float pixelsPerMetre) {
+void SceneRenderer::gather(const Engine& e, const View& view, const glm::mat4& atlas, const glm::mat4& window,
+                           float pixelsPerMetre, bool redrawStill) {
     struct Entry {
         Instance inst;
+        const void* key;
         int shape;
-        bool caster;
+        bool caster;    // inside the shadow map
+        bool inWindow;  // inside the shadow window round the view
+        bool still;
         bool transparent;
         bool flat;
         int program;
@@ -353,7 +373,8 @@ void SceneRenderer::gather(const Engine& e, const View& view, const glm::mat4& s
     static thread_local std::vector<Entry> entries;
     entries.clear();
     const auto viewPlanes = clipPlanes(view.projection * view.view);
-    const auto shadowPlanes = clipPlanes(shadow);
+    const auto atlasPlanes = clipPlanes(atlas);
+    const auto windowPlanes = clipPlanes(window);
     stats_ = {};
     walkShown(e.world(), [&](const Object& o, const glm::mat4& world) {
         for (const auto& c : o.components()) {
@@ -380,7 +401,10 @@ void SceneRenderer::gather(const Engine& e, const View& view, const glm::mat4& s
                 std::fabs(m[0].y) + (mr->shape == Shape::Plane ? 0.f : std::fabs(m[1].y)) + std::fabs(m[2].y);
             en.top = m[3].y + height * 0.5f;
             en.flat = height <= 0.15f || en.top <= 0.3f;
-            en.caster = mr->castShadows && !en.transparent && !en.flat && !outside(shadowPlanes, centre, radius);
+            en.caster = mr->castShadows && !en.transparent && !en.flat && !outside(atlasPlanes, centre, radius);
+            en.inWindow = en.caster && !outside(windowPlanes, centre, radius);
+            en.key = mr;
+            en.still = false;
             if (!en.inView && !en.caster) {
                 ++stats_.culled;
                 continue;
@@ -424,9 +448,51 @@ void SceneRenderer::gather(const Engine& e, const View& view, const glm::mat4& s
         return a.distance < b.distance;
     });
 
+    // Which casters stand still, and whether the still part of the map must be drawn again.
+    ++frame_;
+    bool stillBroken = false;
+    int settled = 0;
+    for (Entry& en : entries) {
+        if (!en.caster) continue;
+        auto [it, fresh] = casterLog_.try_emplace(en.key);
+        Caster& c = it->second;
+        const bool same = !fresh && c.seen + 1 == frame_ && c.mesh == en.shape && c.model == en.inst.model &&
+                          c.shape == en.inst.shape;
+        if (!same) {
+            c.moved = !fresh;
+            c.changed = frame_;
+            c.model = en.inst.model;
+            c.shape = en.inst.shape;
+            c.mesh = en.shape;
+            stillBroken |= c.still;
+            c.still = false;
+        }
+        c.seen = frame_;
+        if (!c.still && frame_ - c.changed >= kSettleFrames) ++settled;
+    }
+    // A caster gone from the map is forgotten: if it comes back, it comes back as new.
+    for (auto it = casterLog_.begin(); it != casterLog_.end();) {
+        if (it->second.seen == frame_) {
+            ++it;
+            continue;
+        }
+        stillBroken |= it->second.still;
+        it = casterLog_.erase(it);
+    }
+    redrawStill_ = redrawStill || stillBroken || settled >= kJoiningMovers;
+    for (Entry& en : entries) {
+        if (!en.caster) continue;
+        Caster& c = casterLog_.at(en.key);
+        // Drawn again, the still part takes every caster that has never moved and every mover
+        // that has stood still long enough.
+        if (redrawStill_) c.still = !c.moved || frame_ - c.changed >= kSettleFrames;
+        en.still = c.still;
+    }
+
     instances_.clear();
     opaque_.clear();
-    casters_.clear();
+    stillCasters_.clear();
+    movers_.clear();
     transparent_.clear();
     // The view's batches first, then the shadow map's (always the coarse meshes: a texel of
     // the map is larger than their facets).
@@ -444,16 +510,22 @@ void SceneRenderer::gather(const Engine& e, const View& view, const glm::mat4& s
         else
             list.push_back(b);
     }
-    for (const Entry& en : entries) {
-        if (!en.caster) continue;
+    auto addCaster = [this](std::vector<Batch>& list, const Entry& en) {
         const Batch b{en.shape + kShapeCount, static_cast<int>(instances_.size()), 1, kPlain};
         instances_.push_back(en.inst);
-        if (!casters_.empty() && casters_.back().shape == b.shape &&
-            casters_.back().first + casters_.back().count == b.first)
-            ++casters_.back().count;
+        if (!list.empty() && list.back().shape == b.shape && list.back().first + list.back().count == b.first)
+            ++list.back().count;
         else
-            casters_.push_back(b);
+            list.push_back(b);
+    };
+    // The still casters only when the still part is drawn again; the movers inside the window.
+    if (redrawStill_)
+        for (const Entry& en : entries)
+            if (en.caster && en.still) addCaster(stillCasters_, en);
+    for (const Entry& en : entries) {
+        if (!en.caster) continue;
         ++stats_.shadowCasters;
+        if (!en.still && en.inWindow) addCaster(movers_, en);
     }
     stats_.instances = static_cast<int>(entries.size());
 }
@@ -505,39 +577,90 @@ void SceneRenderer::drawBatches(const std::vector<Batch>& batches, bool lit) {
     }
 }
 
-bool SceneRenderer::shadowMapCurrent(const glm::mat4& shadow) {
-    // The casters are the tail of the instance list, in batch order.
-    const std::size_t first = casters_.empty() ? instances_.size() : static_cast<std::size_t>(casters_.front().first);
-    const std::size_t n = instances_.size() - first;
-    std::vector<int> shapes;
-    for (const Batch& b : casters_) shapes.insert(shapes.end(), static_cast<std::size_t>(b.count), b.shape);
-    const bool same = shadowValid_ && shadow == drawnShadow_ && shapes == drawnCasterShapes_ &&
-                      drawnCasters_.size() == n &&
-                      std::memcmp(drawnCasters_.data(), instances_.data() + first, n * sizeof(Instance)) == 0;
-    if (same) return true;
-    drawnCasters_.assign(instances_.begin() + static_cast<long>(first), instances_.end());
-    drawnCasterShapes_ = std::move(shapes);
-    drawnShadow_ = shadow;
-    shadowValid_ = true;
-    return false;
+glm::ivec4 SceneRenderer::footprint(const Instance& inst, const glm::mat4& atlas) {
+    // Every unit mesh lies within the unit cube about its origin: the shadow of the sphere round
+    // that cube, a texel of margin for the edges.
+    const glm::mat4& m = inst.model;
+    const float radius =
+        0.5f * (glm::length(glm::vec3(m[0])) + glm::length(glm::vec3(m[1])) + glm::length(glm::vec3(m[2])));
+    const glm::vec4 q = atlas * m[3];
+    const float half = 0.5f * kShadowAtlasSize;
+    const float texelsPerMetre = glm::length(glm::vec3(atlas[0][0], atlas[1][0], atlas[2][0])) * half;
+    const float x = (q.x + 1) * half, y = (q.y + 1) * half, r = radius * texelsPerMetre + 2;
+    auto clampTexel = [](float v) { return static_cast<int>(std::clamp(v, 0.f, static_cast<float>(kShadowAtlasSize))); };
+    return {clampTexel(std::floor(x - r)), clampTexel(std::floor(y - r)), clampTexel(std::ceil(x + r)),
+            clampTexel(std::ceil(y + r))};
 }
 
-glm::mat4 SceneRenderer::shadowMatrix(const View& v, glm::vec3 sunDir) const {
-    // A square of the ground ahead of the eye, fixed to whole texels so edges don't shimmer
-    // as the camera moves.
-    constexpr float kRadius = 60;
-    constexpr float kDepth = 300;
-    // Looking straight down, the square stays under the eye.
+void SceneRenderer::updateShadowMap(const glm::mat4& atlas) {
+    // The movers are the tail of the instance list, in batch order.
+    const std::size_t first = movers_.empty() ? instances_.size() : static_cast<std::size_t>(movers_.front().first);
+    const std::size_t n = instances_.size() - first;
+    std::vector<int> shapes;
+    for (const Batch& b : movers_) shapes.insert(shapes.end(), static_cast<std::size_t>(b.count), b.shape);
+    if (!redrawStill_ && shapes == drawnMoverShapes_ && drawnMovers_.size() == n &&
+        std::memcmp(drawnMovers_.data(), instances_.data() + first, n * sizeof(Instance)) == 0)
+        return;
+
+    constexpr GLint kSize = kShadowAtlasSize;
+    if (redrawStill_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glViewport(0, 0, kSize, kSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glUniformMatrix4fv(shadowProgram_.uniform("uShadow"), 1, GL_FALSE, glm::value_ptr(atlas));
+        drawBatches(stillCasters_, false);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, shadowFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, stillFbo_);
+        glBlitFramebuffer(0, 0, kSize, kSize, 0, 0, kSize, kSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        stillValid_ = true;
+        stats_.staticShadowRedrawn = true;
+    } else {
+        // The still part back where the movers were.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
+        for (const glm::ivec4& r : moverTexels_)
+            if (r.z > r.x && r.w > r.y)
+                glBlitFramebuffer(r.x, r.y, r.z, r.w, r.x, r.y, r.z, r.w, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, kSize, kSize);
+    glUniformMatrix4fv(shadowProgram_.uniform("uShadow"), 1, GL_FALSE, glm::value_ptr(atlas));
+    drawBatches(movers_, false);
+    moverTexels_.clear();
+    for (std::size_t i = first; i < instances_.size(); ++i) moverTexels_.push_back(footprint(instances_[i], atlas));
+    drawnMovers_.assign(instances_.begin() + static_cast<long>(first), instances_.end());
+    drawnMoverShapes_ = std::move(shapes);
+    stats_.shadowMovers = static_cast<int>(n);
+    stats_.shadowRedrawn = true;
+}
+
+namespace {
+constexpr float kShadowRadius = 60;  // metres from the window's middle to its edge
+constexpr float kShadowDepth = 300;  // metres along the sun either side of the window's middle
+}  // namespace
+
+SceneRenderer::ShadowPlace SceneRenderer::shadowPlace(const View& v, glm::vec3 sunDir) const {
+    // A square of the ground ahead of the eye; looking straight down, the square stays under it.
     const glm::vec3 flat{v.forward.x, 0, v.forward.z};
     const glm::vec3 ahead = glm::length(flat) > 0.1f ? glm::normalize(flat) : glm::vec3(0);
-    const glm::vec3 centre = v.eye + ahead * (kRadius * 0.6f);
+    const glm::vec3 centre = v.eye + ahead * (kShadowRadius * 0.6f);
     const glm::vec3 up = std::fabs(sunDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-    const glm::mat4 rot = glm::lookAt(glm::vec3(0), sunDir, up);
-    glm::vec3 c = glm::vec3(rot * glm::vec4(centre, 1));
-    const float texel = 2 * kRadius / kShadowMapSize;
-    c.x = std::floor(c.x / texel) * texel;
-    c.y = std::floor(c.y / texel) * texel;
-    return glm::ortho(c.x - kRadius, c.x + kRadius, c.y - kRadius, c.y + kRadius, -c.z - kDepth, -c.z + kDepth) * rot;
+    ShadowPlace p;
+    p.rotation = glm::lookAt(glm::vec3(0), sunDir, up);
+    const glm::vec3 c = glm::vec3(p.rotation * glm::vec4(centre, 1));
+    const float texel = 2 * kShadowRadius / kShadowMapSize;
+    p.x = static_cast<long>(std::floor(c.x / texel));
+    p.y = static_cast<long>(std::floor(c.y / texel));
+    p.depth = c.z;
+    return p;
+}
+
+glm::mat4 SceneRenderer::shadowClip(const ShadowPlace& at, int texels) {
+    const float texel = 2 * kShadowRadius / kShadowMapSize;
+    const float x = static_cast<float>(at.x) * texel, y = static_cast<float>(at.y) * texel;
+    const float half = static_cast<float>(texels / 2) * texel;
+    return glm::ortho(x - half, x + half, y - half, y + half, -at.depth - kShadowDepth, -at.depth + kShadowDepth) *
+           at.rotation;
 }
 
 void SceneRenderer::draw(const Engine& e, int width, int height) {
@@ -562,28 +685,45 @@ void SceneRenderer::draw(const Engine& e, int width, int height) {
     const glm::vec3 sunColor = sun ? rgb(sun->color) : glm::vec3(0.6f);
     const float ambient = sun ? sun->ambient : 0.6f;
 
-    const glm::mat4 shadow = sun ? shadowMatrix(*view, sunDir) : glm::mat4(1);
-    gather(e, *view, shadow, view->projection[1][1] * static_cast<float>(height) * 0.5f);
+    // The window round the view, inside the map of still casters while it stays well within
+    // it; else the map moves to the window and is drawn again.
+    ShadowPlace place = sun ? shadowPlace(*view, sunDir) : ShadowPlace{};
+    constexpr long kReach = (kShadowAtlasSize - kShadowMapSize) / 2;
+    const bool placeKept = stillValid_ && sunDir == stillSun_ && std::labs(place.x - stillPlace_.x) <= kReach &&
+                           std::labs(place.y - stillPlace_.y) <= kReach &&
+                           std::fabs(place.depth - stillPlace_.depth) <= kShadowDepth / 3;
+    if (!placeKept) {
+        stillPlace_ = place;
+        stillSun_ = sunDir;
+    }
+    // One depth range for the window and the map, so the map's depths serve both.
+    place.depth = stillPlace_.depth;
+    const glm::mat4 shadow = sun ? shadowClip(stillPlace_, kShadowAtlasSize) : glm::mat4(1);
+    const glm::mat4 window = sun ? shadowClip(place, kShadowMapSize) : glm::mat4(1);
+    gather(e, *view, shadow, window, view->projection[1][1] * static_cast<float>(height) * 0.5f, !placeKept);
     upload();
     glBindVertexArray(vao_);
 
-    const bool shadows = sun && !casters_.empty();
-    if (shadows && !shadowMapCurrent(shadow)) {
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
-        glClear(GL_DEPTH_BUFFER_BIT);
+    const bool shadows = sun && stats_.shadowCasters > 0;
+    if (shadows) {
         glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
         glDisable(GL_CULL_FACE);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(2.0f, 4.0f);
         shadowProgram_.use();
-        glUniformMatrix4fv(shadowProgram_.uniform("uShadow"), 1, GL_FALSE, glm::value_ptr(shadow));
-        drawBatches(casters_, false);
+        updateShadowMap(shadow);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
-        stats_.shadowRedrawn = true;
+    } else {
+        // What the map holds is not known to match the casters any more.
+        stillValid_ = false;
     }
+    const float windowLow = 0.5f * (1.f - static_cast<float>(kShadowMapSize) / kShadowAtlasSize);
+    const glm::vec2 windowAt =
+        glm::vec2(windowLow) + glm::vec2(place.x - stillPlace_.x, place.y - stillPlace_.y) / float(kShadowAtlasSize);
+    const glm::vec4 shadowWindow(windowAt, windowAt + static_cast<float>(kShadowMapSize) / kShadowAtlasSize);
 
     const glm::vec3 clear = rgb(view->sky);
     const glm::vec3 horizon = glm::mix(clear, glm::vec3(1), 0.25f);
@@ -615,7 +755,9 @@ void SceneRenderer::draw(const Engine& e, int width, int height) {
         glUniform3fv(p.uniform("uFogColor"), 1, glm::value_ptr(horizon));
         glUniform1f(p.uniform("uFogDensity"), 1.f / std::max(60.f, view->farPlane * 0.6f));
         glUniform1i(p.uniform("uShadows"), shadows ? 1 : 0);
-        glUniform1f(p.uniform("uTexel"), 1.f / kShadowMapSize);
+        glUniform1f(p.uniform("uTexel"), 1.f / kShadowAtlasSize);
+        glUniform4fv(p.uniform("uShadowWindow"), 1, glm::value_ptr(shadowWindow));
+        glUniform1f(p.uniform("uShadowFade"), 12.f * kShadowAtlasSize / kShadowMapSize);
         glUniform1i(p.uniform("uShadowMap"), 0);
     }
     glActiveTexture(GL_TEXTURE0);

@@ -5,6 +5,7 @@
 #include <array>
 #include <glm/glm.hpp>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/engine.h"
@@ -42,11 +43,17 @@ public:
         int drawCalls = 0;
         long triangles = 0;     // both passes
         int culled = 0;         // shown meshes outside the view
-        bool shadowRedrawn = false;
+        bool shadowRedrawn = false;        // the shadow map changed this frame
+        bool staticShadowRedrawn = false;  // ... and its still part was drawn again
+        int shadowMovers = 0;              // casters drawn over the still part
     };
     const Stats& stats() const { return stats_; }
 
+    // Texels across the shadow window round the view (120 m), and across the map that holds it:
+    // the casters that stand still are drawn once over twice the window's width and kept, so
+    // the window moves over them and only the movers are drawn again.
     static constexpr int kShadowMapSize = 1024;
+    static constexpr int kShadowAtlasSize = 2 * kShadowMapSize;
 
 private:
     struct Instance {
@@ -63,17 +70,31 @@ private:
         int program;  // kPlain, kStriped, kWindows, kDashes
     };
 
-    // What the frame draws: the instances inside the view (and those casting into the shadow
-    // map) in batches. pixelsPerMetre: the on-screen size of a metre at one metre from the eye.
-    void gather(const Engine& e, const View& view, const glm::mat4& shadow, float pixelsPerMetre);
+    // Where the shadow window lies in the sun's view: a rotation, then whole texels across and
+    // up (so edges don't shimmer as the camera moves) and a depth.
+    struct ShadowPlace {
+        glm::mat4 rotation{1};
+        long x = 0, y = 0;
+        float depth = 0;
+    };
+    ShadowPlace shadowPlace(const View& v, glm::vec3 sunDir) const;
+    // The sun's clip space over `texels` texels about a place.
+    static glm::mat4 shadowClip(const ShadowPlace& at, int texels);
+
+    // What the frame draws: the instances inside the view in batches, and the casters into the
+    // shadow map (the still ones only when they are drawn again). pixelsPerMetre: the
+    // on-screen size of a metre at one metre from the eye.
+    void gather(const Engine& e, const View& view, const glm::mat4& atlas, const glm::mat4& window,
+                float pixelsPerMetre, bool redrawStill);
     void upload();
     void bindInstances(int first);
     // lit: with the lit shader that suits each batch (else whatever program is bound).
     void drawBatches(const std::vector<Batch>& batches, bool lit);
-    glm::mat4 shadowMatrix(const View& v, glm::vec3 sunDir) const;
-    // Whether the shadow map already holds this frame's casters through this matrix; when not,
-    // remembers them as drawn (the caller draws them).
-    bool shadowMapCurrent(const glm::mat4& shadow);
+    // Brings the shadow map up to this frame: the still casters drawn again when they changed
+    // or the window left them, then the movers over them where they are now.
+    void updateShadowMap(const glm::mat4& atlas);
+    // The map's texels a caster's shadow can cover (x0, y0, x1, y1; GL's rows, from the bottom).
+    static glm::ivec4 footprint(const Instance& inst, const glm::mat4& atlas);
 
     // Builds of the lit shader: plain, striped, windowed, dashed; each pays only for its own.
     enum ProgramKind { kPlain, kStriped, kWindows, kDashes, kProgramCount };
@@ -81,18 +102,39 @@ private:
     Program shadowProgram_;
     Program skyProgram_;
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, instanceVbo_ = 0, skyVao_ = 0;
-    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;  // the map the lit pass reads: still casters and movers
+    GLuint stillFbo_ = 0, stillTex_ = 0;    // the still casters alone
     std::size_t instanceCapacity_ = 0;
     // Shape index: 0..kShapeCount-1 the full meshes, kShapeCount.. the coarse ones.
     std::array<MeshRange, 2 * kShapeCount> ranges_{};
 
     std::vector<Instance> instances_;
-    std::vector<Batch> opaque_, casters_, transparent_;
-    // The shadow map holds these casters seen through this matrix; drawn again when they differ.
-    std::vector<Instance> drawnCasters_;
-    std::vector<int> drawnCasterShapes_;
-    glm::mat4 drawnShadow_{0};
-    bool shadowValid_ = false;
+    std::vector<Batch> opaque_, stillCasters_, movers_, transparent_;
+
+    // What the shadow map was drawn from. A caster is still while it draws as it did; the still
+    // part is drawn again when one of its casters moves or goes, when the window nears its
+    // edge, when the sun turns, or when enough movers have stood still to join it.
+    struct Caster {
+        glm::mat4 model;
+        glm::vec4 shape;
+        int mesh = 0;
+        uint64_t seen = 0;     // the last frame it cast into the map
+        uint64_t changed = 0;  // the last frame it drew differently (or appeared)
+        bool moved = false;    // drew differently at least once since it appeared
+        bool still = false;    // drawn in the still part
+    };
+    std::unordered_map<const void*, Caster> casterLog_;
+    static constexpr uint64_t kSettleFrames = 120;  // a mover this long unchanged may join the still part
+    static constexpr int kJoiningMovers = 8;        // ... and this many such make it worth drawing again
+    uint64_t frame_ = 0;
+    bool stillValid_ = false;
+    bool redrawStill_ = false;  // this frame draws the still part again
+    ShadowPlace stillPlace_;
+    glm::vec3 stillSun_{0};
+    // The movers last drawn over the still part, and the texels they covered.
+    std::vector<Instance> drawnMovers_;
+    std::vector<int> drawnMoverShapes_;
+    std::vector<glm::ivec4> moverTexels_;
     Stats stats_;
 };
 

@@ -152,6 +152,46 @@ TEST_F(RenderTest, ShadowCastersDarkenTheGround) {
     EXPECT_LT(brightness(lit), brightness(unshadowed));
 }
 
+// The shadow map keeps what stands still and draws only the movers again: after casters move,
+// go and come back, and after the view travels far, the frame is the one a renderer drawing
+// everything afresh makes.
+TEST_F(RenderTest, TheKeptShadowMapMatchesOneDrawnAfresh) {
+    CS_REQUIRE_DISPLAY();
+    open();
+    Object& blue = *e.world().find("blue");
+    Object& cam = *e.world().find("camera");
+    const glm::vec3 camAt = cam.localPosition();
+    auto sameAsFresh = [&](const char* step) {
+        const Frame kept = draw();
+        FrameRenderer fresh;
+        fresh.draw(e, kW, kH);
+        const Frame afresh = readFrame(kW, kH);
+        window->swap();
+        EXPECT_EQ(changed(kept, afresh, 0, 0, kW, kH, 8), 0) << step;
+    };
+    draw();
+    for (int i = 1; i <= 12; ++i) {  // long enough for a mover to count as standing still
+        redBox->setLocalPosition({0.25f * i, 1, 0});
+        draw();
+    }
+    sameAsFresh("the red box moved");
+    for (int i = 0; i < 130; ++i) draw();
+    redBox->setLocalPosition({-2, 1, 1});
+    sameAsFresh("the red box moved again after standing still");
+    blue.setActive(false);
+    sameAsFresh("the blue box went");
+    blue.setActive(true);
+    sameAsFresh("the blue box came back");
+    for (float z = 10; z <= 200; z += 10) {  // out of the kept map and back
+        cam.setLocalPosition(camAt + glm::vec3(0, 0, z));
+        draw();
+    }
+    cam.setLocalPosition(camAt);
+    sameAsFresh("the view went far and came back");
+    draw();  // nothing moves: nothing is drawn into the map again
+    EXPECT_FALSE(view->sceneStats().shadowRedrawn);
+}
+
 TEST_F(RenderTest, ImagesFillFromTheLeftBottomOrClockwise) {
     CS_REQUIRE_DISPLAY();
     open();
