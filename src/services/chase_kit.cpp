@@ -24,6 +24,9 @@ float wrapDegrees(float a) {
 glm::quat yawRotation(float degrees) { return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0)); }
 
 void prune(RefList<Object>& list) {
+    bool gone = false;
+    for (const auto& r : list) gone = gone || !r;
+    if (!gone) return;  // most frames: nothing to copy
     RefList<Object> kept;
     for (const auto& r : list)
         if (r) kept.add(r);
@@ -64,19 +67,20 @@ void ChaseCar::update() {
     if (dead_) return;
     const float dt = engine().clock().deltaTime();
     Object& o = object();
+    const float facing = o.euler().y;
     if (!isPlayer()) {
         // Steer toward the chased car, hard when it is far off the nose.
         ChaseHost* h = host();
         ChaseCar* target = h ? h->chasedCar() : nullptr;
         if (target && target != this) {
             const glm::vec3 to = target->object().position() - o.position();
-            const float off = wrapDegrees(headingOf(to) - o.euler().y);
+            const float off = wrapDegrees(headingOf(to) - facing);
             direction_ = std::clamp(off / 30.f, -1.f, 1.f);
         } else {
             direction_ = 0;
         }
     }
-    const float yaw = o.euler().y + direction_ * turnSpeed * dt;
+    const float yaw = facing + direction_ * turnSpeed * dt;
     o.setRotation(yawRotation(yaw));
     glm::vec3 p = o.position() + o.forward() * speed * dt;
     o.setPosition(p);
