@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <btBulletDynamicsCommon.h>
 
@@ -42,6 +43,15 @@ struct VehicleRegistry {
 };
 
 VehicleRegistry& registry(Engine& e) { return e.ensureService<VehicleRegistry>(); }
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Changes whenever a local pose up the chain changes (versions only grow).
+uint64_t chainVersion(const Object& o) {
+    uint64_t v = 0;
+    for (const Object* p = &o; p; p = p->parent()) v = std::max(v, p->poseVersion());
+    return v;
+}
 
 float curveAt(const std::vector<glm::vec2>& curve, float rpm) {
     if (curve.empty()) return 1;
@@ -105,6 +115,11 @@ struct WheelState {
     glm::quat steerTurn{1, 0, 0, 0};
     // The same for the tyre's heading: the cosine and sine of trigSteer.
     float trigSteer = 0, cosSteer = 1, sinSteer = 0;
+    // What the visual's pose was last worked out from (a parked vehicle's wheels are not posed
+    // again): the vehicle's pose version, the suspension length, steer and spin, and the
+    // visual's own pose version right after.
+    uint64_t posedFrame = 0, posedVisual = 0;
+    float posedLength = 0, posedSteer = 0, posedSpin = 0;
     VehicleController::WheelTelemetry t;
 };
 
@@ -610,18 +625,24 @@ void VehicleController::lateUpdate() {
     Impl& m = *impl_;
     if (!m.vehicle) return;
     const Object& o = object();
+    const uint64_t frameVersion = chainVersion(o);
     const glm::mat4 frame = o.worldMatrix();
     const glm::quat rot = o.rotation();
     // A wheel hung on the vehicle itself takes the local pose its world pose gives, by the very
     // sums setPosition and setRotation do, with the vehicle's inverse worked out once for all
-    // its wheels instead of once per wheel and call.
-    const glm::mat4 toLocal = glm::inverse(frame);
-    const glm::quat unturn = glm::inverse(rot);
+    // its wheels instead of once per wheel and call; a parked vehicle's wheels keep theirs.
+    glm::mat4 toLocal{1};
+    glm::quat unturn{1, 0, 0, 0};
+    bool inverted = false;
     for (std::size_t i = 0; i < m.wheels.size(); ++i) {
         WheelState& w = m.wheels[i];
         Object* visual = w.spec.visual.get();
         if (!visual) continue;
         const float length = m.vehicle->getWheelInfo(static_cast<int>(i)).m_raycastInfo.m_suspensionLength;
+        const bool hung = visual->parent() == &o;
+        if (hung && w.posedVisual == visual->poseVersion() && w.posedFrame == frameVersion &&
+            sameBits(w.posedLength, length) && sameBits(w.posedSteer, w.steer) && sameBits(w.posedSpin, w.spin))
+            continue;  // posed from these very figures, and nothing moved it since
         const glm::vec3 local = w.spec.position + glm::vec3(0, w.staticLength - length, 0);
         const glm::vec3 at = glm::vec3(frame * glm::vec4(local, 1));
         if (w.steer != w.shownSteer || std::signbit(w.steer) != std::signbit(w.shownSteer)) {
@@ -629,9 +650,19 @@ void VehicleController::lateUpdate() {
             w.steerTurn = glm::angleAxis(w.steer, glm::vec3(0, 1, 0));
         }
         const glm::quat turned = rot * w.steerTurn * glm::angleAxis(w.spin, glm::vec3(1, 0, 0)) * w.visualBase;
-        if (visual->parent() == &o) {
+        if (hung) {
+            if (!inverted) {
+                toLocal = glm::inverse(frame);
+                unturn = glm::inverse(rot);
+                inverted = true;
+            }
             visual->setLocalPosition(glm::vec3(toLocal * glm::vec4(at, 1)));
             visual->setLocalRotation(unturn * turned);
+            w.posedFrame = frameVersion;
+            w.posedVisual = visual->poseVersion();
+            w.posedLength = length;
+            w.posedSteer = w.steer;
+            w.posedSpin = w.spin;
         } else {
             visual->setPosition(at);
             visual->setRotation(turned);

@@ -402,6 +402,38 @@ TEST_F(VehicleTest, WheelVisualsSteerSpinAndRideWithTheVehicle) {
     EXPECT_GT(std::abs(axle.z), 0.4f);                                       // turned with the steering
 }
 
+// A parked (frozen) vehicle's wheels stand as they were posed, yet a wheel knocked out of place
+// is posed again, and the wheels go wherever the vehicle is put.
+TEST_F(VehicleTest, ParkedWheelVisualsHoldAndFollowTheVehicle) {
+    Object* wheel = nullptr;
+    build([&](Engine& e) {
+        ground(e, 400);
+        VehicleTuning t = VehicleTuning::truck();
+        t.wheels = VehicleTuning::fourWheels(1.2f, 2.4f, -2.4f, 0.5f);
+        vehicle = &makeVehicle(e, "vehicle", Kind::Truck, {}, t, true);
+        wheel = &e.world().create("wheel[0]", vehicle);
+        wheel->setLocalPosition({-1.2f, 0.5f, 2.4f});
+        vehicle->get<VehicleController>()->tuning.wheels[0].visual = wheel;
+    });
+    seconds(0.5);
+    const glm::vec3 posed = wheel->localPosition();
+    const glm::quat turned = wheel->localRotation();
+    seconds(0.5);
+    EXPECT_EQ(wheel->localPosition(), posed);
+    EXPECT_EQ(wheel->localRotation(), turned);
+
+    wheel->setLocalPosition({5, 5, 5});
+    wheel->setLocalRotation(glm::angleAxis(1.f, glm::vec3(0, 0, 1)));
+    frames(1);
+    EXPECT_EQ(wheel->localPosition(), posed) << "knocked out of place: posed again";
+    EXPECT_EQ(wheel->localRotation(), turned);
+
+    vehicle->setPosition({30, 0, 10});
+    vehicle->setEuler({0, 90, 0});
+    frames(1);
+    EXPECT_NEAR(glm::distance(wheel->position(), glm::vec3(vehicle->worldMatrix() * glm::vec4(posed, 1))), 0, 1e-3f);
+}
+
 TEST(VehicleReplay, SameInputScriptReplaysIdentically) {
     auto run = [] {
         Engine engine;
