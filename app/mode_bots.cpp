@@ -87,17 +87,23 @@ float chaseSteering(Engine& e, const ChaseCar& car, float previous) {
     const glm::vec2 here = flat(me.position());
     e.world().forEachObject([&](Object& o) {
         if (!o.shown() || &o == &me) return;
-        if (glm::distance(flat(o.position()), here) > 60) return;
-        if (const ChaseCar* c = o.get<ChaseCar>(); c && !c->dead())
-            threats.push_back({flat(o.position()), along(o.euler().y) * c->speed});
-        else if (o.get<ChaseObstacle>())
-            threats.push_back({flat(o.position()), {0, 0}});
-        else if (o.get<ChasePickup>())
-            coins.push_back(flat(o.position()));
+        // The kind first: only the few the bot looks at need their place worked out.
+        const ChaseCar* c = o.get<ChaseCar>();
+        const bool chaser = c && !c->dead();
+        const bool obstacle = !chaser && o.get<ChaseObstacle>();
+        if (!chaser && !obstacle && !o.get<ChasePickup>()) return;
+        const glm::vec2 at = flat(o.position());
+        if (glm::distance(at, here) > 60) return;
+        if (chaser)
+            threats.push_back({at, along(o.euler().y) * c->speed});
+        else if (obstacle)
+            threats.push_back({at, {0, 0}});
+        else
+            coins.push_back(at);
     });
     float best = previous, bestCost = std::numeric_limits<float>::max();
     for (float steer : {previous, -1.f, 0.f, 1.f}) {
-        float cost = 0, nearestCoin = std::numeric_limits<float>::max();
+        float cost = 0, nearestCoinSquared = std::numeric_limits<float>::max();
         glm::vec2 p = here;
         float heading = me.euler().y;
         constexpr float kStep = 0.1f;
@@ -106,12 +112,21 @@ float chaseSteering(Engine& e, const ChaseCar& car, float previous) {
             p += along(heading) * car.speed * kStep;
             const float t = kStep * static_cast<float>(i);
             const float weight = 1.f / (1.f + t);  // the near future counts most
+            // Squared distances first: the root only for threats within reach, and for the
+            // nearest coin once (the root keeps the order, so it picks the same one).
             for (const ChaseThreat& th : threats) {
-                const float d = glm::distance(p, th.at + th.velocity * t);
+                const glm::vec2 v = th.at + th.velocity * t - p;
+                const float squared = glm::dot(v, v);
+                if (squared >= 49) continue;
+                const float d = std::sqrt(squared);
                 if (d < 7) cost += weight * (7 - d) * (7 - d);
             }
-            for (glm::vec2 c : coins) nearestCoin = std::min(nearestCoin, glm::distance(p, c));
+            for (glm::vec2 c : coins) {
+                const glm::vec2 v = c - p;
+                nearestCoinSquared = std::min(nearestCoinSquared, glm::dot(v, v));
+            }
         }
+        const float nearestCoin = std::sqrt(nearestCoinSquared);
         if (nearestCoin < 40) cost += 0.05f * nearestCoin;
         if (steer != previous) cost += 0.5f;  // keep a choice rather than dither
         if (cost < bestCost) {
