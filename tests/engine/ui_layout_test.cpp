@@ -79,7 +79,9 @@ TEST_F(UiLayoutTest, ReadsRectsLayersAndWidgetsAsTheyAreAtEachCall) {
     EXPECT_EQ(laidOut(w), (Names{"canvas", "high", "low"})) << "a layer edited in place";
     low.get<UiRect>()->offset = {300, 0};
     for (const UiNode& n : layoutUi(w))
-        if (n.object == &low) EXPECT_FLOAT_EQ(n.rect.x, 640 - 50 + 300) << "a rect edited in place";
+        if (n.object == &low) {
+            EXPECT_FLOAT_EQ(n.rect.x, 640 - 50 + 300) << "a rect edited in place";
+        }
 
     high.add<Button>();
     const UiNode* hit = hitTest(layoutUi(w), {640, 360});
@@ -93,12 +95,16 @@ TEST_F(UiLayoutTest, ReadsRectsLayersAndWidgetsAsTheyAreAtEachCall) {
 
     high.get<Button>()->setPressed(true);
     for (const UiNode& n : layoutUi(w))
-        if (n.object == &high) EXPECT_TRUE(n.held);
+        if (n.object == &high) {
+            EXPECT_TRUE(n.held);
+        }
     high.setActive(false);
     EXPECT_EQ(laidOut(w), (Names{"canvas", "low"}));
     engine.ui().setScreen({1600, 720});
     for (const UiNode& n : layoutUi(w))
-        if (n.object == &low) EXPECT_FLOAT_EQ(n.rect.x, 800 - 50 + 300) << "the window grew";
+        if (n.object == &low) {
+            EXPECT_FLOAT_EQ(n.rect.x, 800 - 50 + 300) << "the window grew";
+        }
 }
 
 }  // namespace cs::test
