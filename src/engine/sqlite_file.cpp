@@ -159,6 +159,11 @@ Attempt tryOpen(const fs::path& file, const Format& format, const Loader& load, 
     sqlite3_extended_result_codes(db, 1);
     // A short wait for a lock held elsewhere: the game thread must not stall for long.
     sqlite3_busy_timeout(db, 1000);
+    // No other program knows a scratch folder: its file's locks are taken once and kept, and the
+    // log's index lives in memory instead of a shared file beside it.
+    if (sync == Sync::Scratch &&
+        (rc = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return {Verdict::Surroundings, rc, lastError(db)};
 
     bool fresh = false;
     if (auto a = probe(db, format, fresh); a.verdict != Verdict::Fine) return a;

@@ -53,7 +53,8 @@ struct Opened {
 // power cut tells them apart.
 enum class Sync {
     Normal,   // the log is synced when it is folded into the file
-    Scratch,  // never synced: a file in a folder the run deletes at its end
+    Scratch,  // never synced, locked once for the whole run: a file in a folder the run made for
+              // itself and deletes at its end
 };
 
 // Opens or creates `file`. Every outcome but a clean ReadWrite open has been logged in one line.
