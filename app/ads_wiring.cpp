@@ -10,28 +10,31 @@
 
 namespace cs::app {
 
-std::optional<DeployConfig> loadDeploySettings(const std::string& mode) {
+DeploySettings loadDeploySettings(const std::string& mode) {
     std::string error;
     const auto file = DeployConfig::locate();
-    auto cfg = DeployConfig::load(file, error);
-    if (!cfg) {
+    DeploySettings out{DeployConfig::load(file, error), {}};
+    if (!out.config) {
         // A file that is there but wrong is refused whatever the ad mode, and so is one the
         // environment names; only a missing default is taken, without ads, with its pages closed.
         std::error_code ec;
         const char* named = std::getenv("CURBSIDE_DEPLOY_CONFIG");
         if (mode != "none" || std::filesystem::exists(file, ec) || (named && *named))
             throw UsageError("deployment settings: " + error);
-        log().warn("deployment settings: {}; external pages stay closed", error);
+        out.missing = error;
     }
-    return cfg;
+    return out;
 }
 
-AdsRuntime::AdsRuntime(Engine& engine, const std::string& mode, const std::filesystem::path& dataDir)
+AdsRuntime::AdsRuntime(Engine& engine, const std::string& mode, const std::filesystem::path& dataDir,
+                       DeploySettings settings)
     : engine_(engine), mode_(mode) {
     if (mode != "none" && mode != "ready" && mode != "fail")
         throw UsageError("--ads: unknown mode '" + mode + "' (none, ready or fail)");
-    if (auto cfg = loadDeploySettings(mode)) {
-        config_ = std::make_unique<DeployConfig>(std::move(*cfg));
+    if (!settings.missing.empty())
+        log().warn("deployment settings: {}; external pages stay closed", settings.missing);
+    if (settings.config) {
+        config_ = std::make_unique<DeployConfig>(std::move(*settings.config));
         engine.provide<DeployConfig>(config_.get());
     }
     if (mode == "none") return;
@@ -87,8 +90,10 @@ void AdsRuntime::describe(nlohmann::json& out) const {
     if (AdmobAdsManager* m = AdmobAdsManager::Instance.get()) m->describe(out["manager"]);
 }
 
-void installAds(Session& session, const std::string& mode) {
-    auto ads = std::make_shared<AdsRuntime>(session.engine(), mode, session.dataDir());
+void installAds(Session& session, const std::string& mode) { installAds(session, mode, loadDeploySettings(mode)); }
+
+void installAds(Session& session, const std::string& mode, DeploySettings settings) {
+    auto ads = std::make_shared<AdsRuntime>(session.engine(), mode, session.dataDir(), std::move(settings));
     ads->createManager();
     session.addTicker([ads](double dt) { ads->tick(dt); });
     session.adAction = [ads](const std::string& verb) { ads->action(verb); };

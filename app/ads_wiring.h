@@ -20,16 +20,23 @@ namespace cs::app {
 
 class Session;
 
+// The deployment settings as read at a start.
+struct DeploySettings {
+    std::optional<DeployConfig> config;  // nullopt: a missing file taken in mode none
+    std::string missing;                 // then why, for the run's log
+};
+
 // The deployment settings, checked at every start whatever the ad mode: a malformed file, or a
 // folder in its place, throws UsageError naming the file and line. A missing file is taken in
-// mode none (nullopt: external pages stay closed).
-std::optional<DeployConfig> loadDeploySettings(const std::string& mode);
+// mode none (no config: external pages stay closed).
+DeploySettings loadDeploySettings(const std::string& mode);
 
 class AdsRuntime {
 public:
-    // Throws UsageError for an unknown mode, or as loadDeploySettings does. The engine must not be used after
-    // this object is gone.
-    AdsRuntime(Engine& engine, const std::string& mode, const std::filesystem::path& dataDir);
+    // Takes the deployment settings loadDeploySettings read. Throws UsageError for an unknown
+    // mode. The engine must not be used after this object is gone.
+    AdsRuntime(Engine& engine, const std::string& mode, const std::filesystem::path& dataDir,
+               DeploySettings settings);
 
     // Creates the persistent ad manager before the first scene, as the game's first scene does.
     void createManager();
@@ -52,7 +59,10 @@ private:
 };
 
 // Hooks the ads into a runner session: services, the manager (unless none), the ticker, the
-// ad actions and the "ads" dump key. Call before the session's first scene loads.
+// ad actions and the "ads" dump key. Call before the session's first scene loads. The first
+// form reads the deployment settings itself (throwing as loadDeploySettings does); the second
+// takes those the program already read at its start.
 void installAds(Session& session, const std::string& mode);
+void installAds(Session& session, const std::string& mode, DeploySettings settings);
 
 }  // namespace cs::app

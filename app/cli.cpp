@@ -101,10 +101,10 @@ RunOptions toRunOptions(const RawOptions& raw) {
     return o;
 }
 
-int runSim(const RunOptions& opts) {
+int runSim(const RunOptions& opts, DeploySettings deploy) {
     auto owned = std::make_unique<Session>(opts);
     Session& session = *owned;
-    installAds(session, opts.ads);
+    installAds(session, opts.ads, std::move(deploy));
     session.begin();
     session.run();
     if (opts.screen) std::cout << session.screenText();
@@ -114,11 +114,11 @@ int runSim(const RunOptions& opts) {
 }
 
 // Plays the run; exit code 0 when it was won or played to its end.
-int runBot(RunOptions opts, const BotRun& run) {
+int runBot(RunOptions opts, const BotRun& run, DeploySettings deploy) {
     prepareRun(opts, run);
     auto owned = std::make_unique<Session>(opts);
     Session& session = *owned;
-    installAds(session, opts.ads);
+    installAds(session, opts.ads, std::move(deploy));
     const auto wallStart = std::chrono::steady_clock::now();
     const BotReport out = playRun(session, run);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -218,8 +218,7 @@ int runCli(int argc, char** argv) {
     try {
         if (sim->parsed()) {
             RunOptions opts = toRunOptions(simRaw);
-            loadDeploySettings(opts.ads);
-            return runSim(opts);
+            return runSim(opts, loadDeploySettings(opts.ads));
         }
         if (botCmd->parsed()) {
             bot.mode = flags.free        ? BotMode::Free
@@ -229,18 +228,17 @@ int runCli(int argc, char** argv) {
                        : flags.journey    ? BotMode::Journey
                                           : BotMode::Career;
             RunOptions opts = toRunOptions(botRaw);
-            loadDeploySettings(opts.ads);
-            return runBot(opts, bot);
+            return runBot(opts, bot, loadDeploySettings(opts.ads));
         }
 #ifdef CURBSIDE_HAS_RENDER
         RunOptions opts = toRunOptions(windowRaw);
-        loadDeploySettings(opts.ads);
+        DeploySettings deploy = loadDeploySettings(opts.ads);
         if (!screenshot.empty()) {
             checkWritable(screenshot);
             opts.screenshot = screenshot;
         }
         desktop.timed = app.count("--run") > 0;
-        return openWindow(opts, desktop, [&opts](Session& session) { installAds(session, opts.ads); });
+        return openWindow(opts, desktop, [&opts, &deploy](Session& session) { installAds(session, opts.ads, deploy); });
 #else
         std::fprintf(stderr, "curbside: this build has no window; try `curbside sim --help`\n");
         return 3;
