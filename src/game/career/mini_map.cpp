@@ -87,7 +87,7 @@ void MiniMap::lateUpdate() {
         view->heading = followHeading;
     }
     // The nearest box still to empty stays on the map's edge when it is off the map: the way on.
-    // Each box's place is worked out once a frame: a pose below parents costs matrix work.
+    // Each box's place and distance are worked out once a frame, then marked.
     boxAt_.clear();
     std::size_t nearest = 0;
     float nearestDistance = 0;
