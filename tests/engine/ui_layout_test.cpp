@@ -1,5 +1,7 @@
 #include "engine/ui_layout.h"
 
+#include <vector>
+
 #include "support/engine_fixture.h"
 
 namespace cs::test {
@@ -84,7 +86,8 @@ TEST_F(UiLayoutTest, ReadsRectsLayersAndWidgetsAsTheyAreAtEachCall) {
         }
 
     high.add<Button>();
-    const UiNode* hit = hitTest(layoutUi(w), {640, 360});
+    const std::vector<UiNode> nodes = layoutUi(w);  // the hit points into it
+    const UiNode* hit = hitTest(nodes, {640, 360});
     ASSERT_NE(hit, nullptr) << "a button added to a laid-out object";
     EXPECT_EQ(hit->object, &high);
     EXPECT_EQ(hit->button, high.get<Button>());
