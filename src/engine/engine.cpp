@@ -78,7 +78,7 @@ void Engine::frame(double realDt) {
         while (fixedAccumulator_ + Clock::kTimeEpsilon >= Clock::kFixedStep && lastSteps_ < kMaxSteps) {
             fixedAccumulator_ -= Clock::kFixedStep;
             clock_.setInFixedStep(true);
-            world_->forEachLive(&Component::fixedUpdate);
+            world_->forEachLive(World::kFixedUpdate);
             if (physics_) physics_->step(static_cast<float>(Clock::kFixedStep));
             clock_.setInFixedStep(false);
             ++lastSteps_;
@@ -87,10 +87,10 @@ void Engine::frame(double realDt) {
         if (lastSteps_ == kMaxSteps && fixedAccumulator_ > Clock::kFixedStep) fixedAccumulator_ = 0;
     }
 
-    world_->forEachLive(&Component::update);
+    world_->forEachLive(World::kUpdate);
     scheduler_.run();
     world_->runStarts();
-    world_->forEachLive(&Component::lateUpdate);
+    world_->forEachLive(World::kLateUpdate);
 
     world_->flushDestroys();
     if (pendingScene_) performSceneLoad(*pendingScene_);

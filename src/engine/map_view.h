@@ -19,7 +19,6 @@ struct MapLine {
 
 class MapView : public Component {
 public:
-    bool ticks() const override { return false; }
     std::vector<MapLine> lines;
     Color background{0.08f, 0.1f, 0.12f, 0.8f};
     Color lineColor{0.55f, 0.58f, 0.62f, 1};
@@ -38,7 +37,6 @@ public:
 
 class MapMarker : public Component {
 public:
-    bool ticks() const override { return false; }
     enum class Kind { Vehicle, Walker, Target, Yard, Gift };
     Kind kind = Kind::Target;
     glm::vec2 at{0};

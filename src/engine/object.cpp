@@ -130,18 +130,23 @@ void Object::refreshShown(bool parentShown) {
 void Object::activateComponent(Component& c) {
     if (c.live_) return;
     c.live_ = true;
-    if (!c.started_) engine_->world().pendingStart_.push_back(&c);
+    if (!c.started_)
+        engine_->world().pendingStart_.push_back(&c);
+    else
+        engine_->world().hookIn(c);
     c.onEnable();
 }
 
 void Object::deactivateComponent(Component& c) {
     if (!c.live_) return;
     c.live_ = false;
+    engine_->world().hookOut(c);
     c.onDisable();
 }
 
-void Object::attach(std::unique_ptr<Component> c) {
+void Object::attach(std::unique_ptr<Component> c, uint8_t hooks) {
     c->object_ = this;
+    c->hooks_ = hooks;
     Component& ref = *c;
     components_.push_back(std::move(c));
     if (ref.placesOnCanvas_) countUiRects(this, 1);

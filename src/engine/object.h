@@ -47,7 +47,8 @@ public:
     // Enabled and on a shown object: the state in which update() runs.
     bool activeAndEnabled() const;
 
-    // Lifecycle hooks.
+    // Lifecycle hooks. The frame loop calls update, fixedUpdate and lateUpdate only on components
+    // whose class overrides them: pure state (widgets, meshes, colliders) is never visited.
     virtual void onCreate() {}
     virtual void onEnable() {}
     virtual void onDisable() {}
@@ -61,10 +62,6 @@ public:
     virtual void onDestroy() {}
     // true when the app comes back to the foreground, false when it goes to the background.
     virtual void onFocus(bool /*foreground*/) {}
-
-    // Whether update/fixedUpdate/lateUpdate do anything. Pure state (widgets, meshes, colliders)
-    // answers false once, when added, and the frame loop never visits it.
-    virtual bool ticks() const { return true; }
 
     // State shown by the runner's dump (text, fill, value...).
     virtual void describe(nlohmann::json& /*out*/) const {}
@@ -104,7 +101,12 @@ private:
     uint32_t invokeEpoch_ = 0;
     // Where the world lists it, so leaving costs no search (kNoSlot: not listed).
     static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
-    std::size_t slot_ = kNoSlot, tickSlot_ = kNoSlot;
+    std::size_t slot_ = kNoSlot;
+    // The per-frame hooks its class overrides (bits by World::Hook), and whether it is in the
+    // world's lists of them (while live and started).
+    uint64_t order_ = 0;  // registration order
+    uint8_t hooks_ = 0;
+    bool hooked_ = false;
     std::vector<std::pair<std::string, std::function<void(const MessageArg&)>>> published_;
 };
 
@@ -183,7 +185,7 @@ public:
     T& add(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *c;
-        attach(std::move(c));
+        attach(std::move(c), hooksOf<T>());
         return ref;
     }
     // The first component that is a T. Answers are kept per object (components only ever join,
@@ -229,7 +231,15 @@ public:
 private:
     friend class World;
     friend class Component;
-    void attach(std::unique_ptr<Component> c);
+    void attach(std::unique_ptr<Component> c, uint8_t hooks);
+    // Which of update, fixedUpdate and lateUpdate T overrides: the frame loop calls only those.
+    template <class T>
+    static constexpr uint8_t hooksOf() {
+        using Empty = void (Component::*)();
+        return (std::is_same_v<decltype(&T::update), Empty> ? 0 : 1) |
+               (std::is_same_v<decltype(&T::fixedUpdate), Empty> ? 0 : 2) |
+               (std::is_same_v<decltype(&T::lateUpdate), Empty> ? 0 : 4);
+    }
     void refreshShown(bool parentShown);
     void activateComponent(Component& c);
     void deactivateComponent(Component& c);

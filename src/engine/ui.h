@@ -35,7 +35,6 @@ struct CanvasRect {
 class UiRect : public Component {
 public:
     UiRect() { placesOnCanvas_ = true; }
-    bool ticks() const override { return false; }
     glm::vec2 anchor{0.5f};  // point of the parent rect, 0..1, y down
     glm::vec2 pivot{0.5f};   // point of this rect placed at the anchor
     glm::vec2 size{100, 40};
@@ -52,7 +51,6 @@ public:
 
 class Label : public Component {
 public:
-    bool ticks() const override { return false; }
     enum class Align { Left, Center, Right };
     explicit Label(std::string text = {}) : text_(std::move(text)) {}
     const std::string& text() const { return text_; }
@@ -68,7 +66,6 @@ private:
 
 class Image : public Component {
 public:
-    bool ticks() const override { return false; }
     enum class Fill { None, Horizontal, Vertical, Radial };
     Color color{1, 1, 1, 1};
     float fillAmount = 1;
@@ -79,14 +76,12 @@ public:
 
 class Panel : public Component {
 public:
-    bool ticks() const override { return false; }
     Color color{0, 0, 0, 0.6f};
     float cornerRadius = 8;
 };
 
 class Button : public Component {
 public:
-    bool ticks() const override { return false; }
     bool interactable = true;
     // Held-down state, for on-screen controls read while pressed.
     bool pressed() const { return pressed_; }
@@ -107,7 +102,6 @@ private:
 
 class Slider : public Component {
 public:
-    bool ticks() const override { return false; }
     float minValue = 0;
     float maxValue = 1;
     bool wholeNumbers = false;

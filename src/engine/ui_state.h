@@ -24,7 +24,6 @@ class Input;
 
 class FocusScope : public Component {
 public:
-    bool ticks() const override { return false; }
     // The first of these that is on screen takes the focus.
     std::vector<Ref<Object>> main;
     Ref<Object> back;

@@ -40,7 +40,6 @@ enum class Shape { Box, Cylinder, Sphere, Plane, Capsule, Wedge };
 
 class MeshRenderer : public Component {
 public:
-    bool ticks() const override { return false; }
     MeshRenderer() = default;
     MeshRenderer(Shape s, glm::vec3 size, MaterialPtr m) : shape(s), size(size) { materials.push_back(std::move(m)); }
     Shape shape = Shape::Box;
@@ -52,7 +51,6 @@ public:
 
 class Camera : public Component {
 public:
-    bool ticks() const override { return false; }
     float fieldOfView = 60;  // vertical, degrees
     float nearPlane = 0.1f;
     float farPlane = 600;
@@ -62,7 +60,6 @@ public:
 
 class Sun : public Component {
 public:
-    bool ticks() const override { return false; }
     glm::vec3 direction = glm::normalize(glm::vec3(-0.4f, -1.f, -0.3f));
     Color color{1, 0.97f, 0.9f, 1};
     float ambient = 0.35f;

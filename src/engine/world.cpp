@@ -15,7 +15,7 @@ void World::clear() {
     roots_.clear();
     byName_.clear();
     components_.clear();
-    ticking_.clear();
+    for (HookList& l : hookLists_) l = {};
     pendingStart_.clear();
     building_ = false;
 }
@@ -190,9 +190,44 @@ void World::unregisterComponent(const Component& c) {
         components_[c.slot_] = nullptr;
         needsCompact_ = true;
     }
-    if (c.tickSlot_ < ticking_.size() && ticking_[c.tickSlot_] == &c) {
-        ticking_[c.tickSlot_] = nullptr;
-        needsCompact_ = true;
+    hookOut(const_cast<Component&>(c));
+}
+
+namespace {
+template <class Entries>
+auto entryOf(Entries& entries, uint64_t order) {
+    return std::lower_bound(entries.begin(), entries.end(), order,
+                            [](const auto& e, uint64_t o) { return e.order < o; });
+}
+}  // namespace
+
+void World::hookIn(Component& c) {
+    if (c.hooked_ || !c.hooks_) return;
+    c.hooked_ = true;
+    for (int h = 0; h < kHooks; ++h) {
+        if (!(c.hooks_ & (1 << h))) continue;
+        HookList& l = hookLists_[h];
+        auto it = entryOf(l.entries, c.order_);
+        if (it != l.entries.end() && it->order == c.order_) {
+            it->component = &c;
+            --l.holes;
+        } else {
+            l.entries.insert(it, {c.order_, &c});
+            ++l.insertions;
+        }
+    }
+}
+
+void World::hookOut(Component& c) {
+    if (!c.hooked_) return;
+    c.hooked_ = false;
+    for (int h = 0; h < kHooks; ++h) {
+        if (!(c.hooks_ & (1 << h))) continue;
+        HookList& l = hookLists_[h];
+        auto it = entryOf(l.entries, c.order_);
+        if (it == l.entries.end() || it->component != &c) continue;
+        it->component = nullptr;
+        if (++l.holes * 2 > l.entries.size()) needsCompact_ = true;
     }
 }
 
@@ -208,7 +243,11 @@ void World::compact() {
         list.resize(n);
     };
     squeeze(components_, &Component::slot_);
-    squeeze(ticking_, &Component::tickSlot_);
+    for (HookList& l : hookLists_) {
+        if (l.holes * 2 <= l.entries.size()) continue;
+        std::erase_if(l.entries, [](const HookList::Entry& e) { return !e.component; });
+        l.holes = 0;
+    }
     needsCompact_ = false;
 }
 
@@ -218,6 +257,7 @@ void World::runStarts() {
         Component* c = pendingStart_[i].get();
         if (!c || c->started_ || !c->activeAndEnabled()) continue;
         c->started_ = true;
+        if (c->live_) hookIn(*c);
         c->onStart();
     }
     // Components hidden before their start leave the list; showing them adds them again.
@@ -229,12 +269,27 @@ void World::runStarts() {
                         pendingStart_.end());
 }
 
-void World::forEachLive(void (Component::*hook)()) {
-    // Components added during the pass wait for the next frame.
-    const std::size_t n = ticking_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = ticking_[i];
-        if (c && c->live_ && c->started_) (c->*hook)();
+void World::forEachLive(Hook hook) {
+    static constexpr void (Component::*kCalls[kHooks])() = {&Component::update, &Component::fixedUpdate,
+                                                             &Component::lateUpdate};
+    void (Component::*call)() = kCalls[hook];
+    HookList& l = hookLists_[hook];
+    // Components added during the pass wait for the next frame; one shown again during it is
+    // called if its turn has not passed yet.
+    const uint64_t end = nextOrder_;
+    for (std::size_t i = 0; i < l.entries.size();) {
+        const HookList::Entry e = l.entries[i];
+        if (e.order >= end) break;
+        Component* c = e.component;
+        if (c && c->live_ && c->started_) {
+            const uint64_t insertions = l.insertions;
+            (c->*call)();
+            if (l.insertions != insertions) {
+                i = static_cast<std::size_t>(entryOf(l.entries, e.order + 1) - l.entries.begin());
+                continue;
+            }
+        }
+        ++i;
     }
 }
 

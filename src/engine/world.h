@@ -54,15 +54,16 @@ private:
     void unloadNonPersistent();
     void flushDestroys();
     void runStarts();
-    void forEachLive(void (Component::*hook)());
+    // The per-frame hooks, each with the list of the live, started components that override it.
+    enum Hook { kUpdate, kFixedUpdate, kLateUpdate, kHooks };
+    void forEachLive(Hook hook);
+    void hookIn(Component& c);
+    void hookOut(Component& c);
     void broadcastFocus(bool foreground);
     void registerComponent(Component& c) {
         c.slot_ = components_.size();
+        c.order_ = nextOrder_++;
         components_.push_back(&c);
-        if (c.ticks()) {
-            c.tickSlot_ = ticking_.size();
-            ticking_.push_back(&c);
-        }
     }
     void unregisterComponent(const Component& c);
     void nameChanged(Object& obj, const std::string& oldName);
@@ -84,7 +85,20 @@ private:
     Engine& engine_;
     std::vector<std::unique_ptr<Object>> roots_;
     std::vector<Component*> components_;  // registration order; null once removed
-    std::vector<Component*> ticking_;     // the subset the frame loop visits
+    // In registration order, which is the order of the calls; a component that leaves (hidden,
+    // disabled, destroyed) leaves a hole (null) that it takes again if it comes back, and the
+    // holes are closed at the end of a frame once they are half the list.
+    struct HookList {
+        struct Entry {
+            uint64_t order;
+            Component* component;
+        };
+        std::vector<Entry> entries;
+        std::size_t holes = 0;
+        uint64_t insertions = 0;  // each moves the entries after it
+    };
+    HookList hookLists_[kHooks];
+    uint64_t nextOrder_ = 0;
     std::vector<Ref<Component>> pendingStart_;  // a destroyed component reads as none
     std::vector<Ref<Object>> pendingDestroy_;
     std::vector<Object*> builtRoots_;

@@ -214,20 +214,80 @@ TEST(InputTest, KeysPressTheirButtonsAndEdgesLastOneFrame) {
 
 namespace cs::test {
 
+// Pure state overrides no per-frame hook, so the frame loop never lists it; its other hooks still
+// come.
 TEST_F(FrameTest, PureStateIsNeverVisitedButStillGetsItsHooks) {
     Journal j;
-    struct Passive : Probe {
-        using Probe::Probe;
-        bool ticks() const override { return false; }
+    struct Passive : Component {
+        Journal* j = nullptr;
+        void onCreate() override { j->add("p:create"); }
+        void onStart() override { j->add("p:start"); }
+        void onDisable() override { j->add("p:disable"); }
     };
-    loadScene([&](Engine& e) { e.world().create("p").add<Passive>(j, "p"); });
+    loadScene([&](Engine& e) { e.world().create("p").add<Passive>().j = &j; });
     frames(3);
-    EXPECT_TRUE(j.has("p:create"));
-    EXPECT_TRUE(j.has("p:start"));
-    EXPECT_FALSE(j.has("p:update"));
-    EXPECT_FALSE(j.has("p:fixed"));
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"p:create", "p:start"}));
     engine.world().findAny("p")->setActive(false);
     EXPECT_TRUE(j.has("p:disable"));
+}
+
+}  // namespace cs::test
+
+namespace cs::test {
+
+// The frame loop calls a hook only on the components whose class overrides it (found when the
+// component is added), in the order they were added, as they stand at their turn in the pass.
+TEST_F(FrameTest, EachHookReachesItsComponentsInOrderAsTheyStandAtTheirTurn) {
+    Journal j;
+    struct Updates : Component {
+        Journal* j = nullptr;
+        std::string tag;
+        void update() override { j->add(tag + ":update"); }
+    };
+    struct Inherits : Updates {};  // the override comes from its base
+    struct LateOnly : Component {
+        Journal* j = nullptr;
+        void lateUpdate() override { j->add("late:late"); }
+    };
+    struct Toggler : Updates {
+        std::vector<std::pair<Object*, bool>> flips;
+        void update() override {
+            Updates::update();
+            for (auto& [o, on] : flips) o->setActive(on);
+            flips.clear();
+        }
+    };
+    loadScene([&](Engine& e) {
+        auto add = [&](const char* name, auto* kind) -> Updates& {
+            using T = std::remove_pointer_t<decltype(kind)>;
+            auto& c = e.world().create(name).add<T>();
+            c.j = &j;
+            c.tag = name;
+            return c;
+        };
+        add("before", static_cast<Updates*>(nullptr));
+        add("toggler", static_cast<Toggler*>(nullptr));
+        add("hidden", static_cast<Inherits*>(nullptr));
+        add("shown", static_cast<Updates*>(nullptr));
+        add("spare", static_cast<Updates*>(nullptr));
+        e.world().create("late").add<LateOnly>().j = &j;
+    });
+    World& w = engine.world();
+    frames(1);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"before:update", "toggler:update", "hidden:update",
+                                                  "shown:update", "spare:update", "late:late"}));
+    // Most of the list leaves, so it is closed up; coming back puts them in again.
+    for (const char* name : {"before", "shown", "spare"}) w.findAny(name)->setActive(false);
+    frames(1);
+    auto* toggler = w.findAny("toggler")->get<Toggler>();
+    toggler->flips = {{w.findAny("hidden"), false}, {w.findAny("shown"), true}, {w.findAny("before"), true}};
+    j.lines.clear();
+    frames(1);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"toggler:update", "shown:update", "late:late"}))
+        << "hidden during the pass: skipped; shown again after its turn: called; before it: next frame";
+    j.lines.clear();
+    frames(1);
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"before:update", "toggler:update", "shown:update", "late:late"}));
 }
 
 }  // namespace cs::test

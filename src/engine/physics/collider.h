@@ -24,7 +24,6 @@ struct ColliderState;
 class Collider : public Component {
 public:
     ~Collider() override;
-    bool ticks() const override { return false; }  // the physics world reads it
 
     glm::vec3 center{0};
     bool isTrigger = false;

@@ -30,7 +30,6 @@ public:
 
     explicit RigidBody(Type type = Type::Dynamic, float mass = 1);
     ~RigidBody() override;
-    bool ticks() const override { return false; }  // the physics world steps it
 
     Type type() const { return type_; }
     void setType(Type t);
