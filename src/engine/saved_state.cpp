@@ -350,7 +350,7 @@ void SavedState::close() {
     sqlite3_finalize(upsert_);
     sqlite3_finalize(erase_);
     upsert_ = erase_ = nullptr;
-    sqlite3_close_v2(db_);
+    sqlite::close(db_, scratch_ ? sqlite::Sync::Scratch : sqlite::Sync::Normal);
     db_ = nullptr;
     file_.clear();
 }

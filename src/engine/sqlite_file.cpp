@@ -70,15 +70,14 @@ bool damaged(int rc) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-// Runs a statement that yields at most one row and reads its first columns as integers.
-template <std::size_t N>
-int queryInts(sqlite3* db, const char* sql, int64_t (&out)[N]) {
+// Runs a statement that yields at most one row and reads its first column as an integer.
+int queryInt(sqlite3* db, const char* sql, int64_t& out) {
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
     if (rc == SQLITE_OK) {
         rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
-            for (std::size_t i = 0; i < N; ++i) out[i] = sqlite3_column_int64(st, static_cast<int>(i));
+            out = sqlite3_column_int64(st, 0);
             rc = SQLITE_OK;
         } else if (rc == SQLITE_DONE) {
             rc = SQLITE_OK;
@@ -132,16 +131,12 @@ struct Attempt {
 
 // Checks the header of an opened file: ours, theirs, or fresh.
 Attempt probe(sqlite3* db, const Format& format, bool& fresh) {
-    // One statement, so one read of the header and one round of locks.
-    int64_t header[3] = {0, 0, 0};
-    if (const int rc = queryInts(db,
-                                 "SELECT (SELECT count(*) FROM sqlite_master),"
-                                 " (SELECT application_id FROM pragma_application_id),"
-                                 " (SELECT user_version FROM pragma_user_version)",
-                                 header);
-        rc != SQLITE_OK)
+    int64_t tables = 0, appId = 0, version = 0;
+    int rc;
+    if ((rc = queryInt(db, "SELECT count(*) FROM sqlite_master", tables)) != SQLITE_OK ||
+        (rc = queryInt(db, "PRAGMA application_id", appId)) != SQLITE_OK ||
+        (rc = queryInt(db, "PRAGMA user_version", version)) != SQLITE_OK)
         return {damaged(rc) ? Verdict::Damaged : Verdict::Surroundings, rc, lastError(db)};
-    const auto [tables, appId, version] = header;
     fresh = tables == 0 && appId == 0;
     if (!fresh && appId != format.appId)
         return {Verdict::Foreign, SQLITE_OK, "it is not a Curbside " + std::string(format.what) + " file"};
@@ -174,8 +169,8 @@ Attempt tryOpen(const fs::path& file, const Format& format, const Loader& load, 
         // of its own, so no journal file is made and removed first.
         const std::string setUp =
             std::string("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY; PRAGMA journal_mode=WAL; BEGIN; ") +
-                                  format.schema + "; PRAGMA application_id=" + std::to_string(format.appId) +
-                                  "; PRAGMA user_version=" + std::to_string(format.version) + "; COMMIT";
+            format.schema + "; PRAGMA application_id=" + std::to_string(format.appId) +
+            "; PRAGMA user_version=" + std::to_string(format.version) + "; COMMIT";
         if ((rc = sqlite3_exec(db, setUp.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK)
             return {damaged(rc) ? Verdict::Damaged : Verdict::Surroundings, rc, lastError(db)};
     } else {
@@ -351,6 +346,11 @@ Opened openFile(const fs::path& file, const Format& format, const Loader& load, 
     const std::string again = describe(a.rc, db);
     discard(db);
     return surroundings(file, format, load, again, false);
+}
+
+void close(sqlite3* db, Sync sync) {
+    if (db && sync == Sync::Scratch) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close_v2(db);
 }
 
 sqlite3* open(const fs::path& file, const Format& format, const Loader& load, Sync sync) {

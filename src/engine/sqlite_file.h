@@ -64,6 +64,10 @@ Opened openFile(const std::filesystem::path& file, const Format& format, const L
 sqlite3* open(const std::filesystem::path& file, const Format& format, const Loader& load = {},
               Sync sync = Sync::Normal);
 
+// Closes an opened file (null: nothing). A normal one has its log folded in first, synced, so the
+// file alone holds everything; a scratch one goes with its folder and skips that.
+void close(sqlite3* db, Sync sync);
+
 // The message of the last failed call on db, on one line.
 std::string lastError(sqlite3* db);
 // A player's words for a failed write's result code ("the disk is full").

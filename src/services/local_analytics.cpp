@@ -22,7 +22,8 @@ constexpr sqlite::Format kFormat{"analytics outbox", 0x4362416e,  // "CbAn"
 
 }  // namespace
 
-LocalAnalytics::LocalAnalytics(const std::filesystem::path& dir, bool scratch) {
+LocalAnalytics::LocalAnalytics(const std::filesystem::path& dir, bool scratch)
+    : sync_(scratch ? sqlite::Sync::Scratch : sqlite::Sync::Normal) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
@@ -30,7 +31,7 @@ LocalAnalytics::LocalAnalytics(const std::filesystem::path& dir, bool scratch) {
                     ec.message());
         return;
     }
-    db_ = sqlite::open(dir / kFileName, kFormat, {}, scratch ? sqlite::Sync::Scratch : sqlite::Sync::Normal);
+    db_ = sqlite::open(dir / kFileName, kFormat, {}, sync_);
     if (db_ && sqlite3_prepare_v3(db_, "INSERT INTO events(time_ms, name, params) VALUES(?1, ?2, ?3)", -1,
                                   SQLITE_PREPARE_PERSISTENT, &insert_, nullptr) != SQLITE_OK) {
         log().error("the analytics outbox cannot take events ({}); they stay in memory", sqlite::lastError(db_));
@@ -64,7 +65,7 @@ void LocalAnalytics::logEvent(const std::string& name, const AnalyticsParams& pa
 void LocalAnalytics::close() {
     sqlite3_finalize(insert_);
     insert_ = nullptr;
-    sqlite3_close_v2(db_);
+    sqlite::close(db_, sync_);
     db_ = nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/sqlite_file.h"
 #include "services/analytics.h"
 
 struct sqlite3;
@@ -34,6 +35,7 @@ private:
     void close();
 
     std::vector<AnalyticsEvent> events_;
+    sqlite::Sync sync_ = sqlite::Sync::Normal;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
 };
