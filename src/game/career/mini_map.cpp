@@ -41,13 +41,14 @@ MapMarker& MiniMap::make(const std::string& name, MapMarker::Kind kind) {
     return m;
 }
 
+void MiniMap::grow(Pool& pool) {
+    const bool single = pool.kind != MapMarker::Kind::Target && pool.kind != MapMarker::Kind::Gift;
+    const std::string name = single ? pool.field : pool.field + "[" + std::to_string(pool.markers.size()) + "]";
+    pool.markers.emplace_back(&make(name, pool.kind));
+}
+
 void MiniMap::place(Pool& pool, glm::vec2 at, float heading, bool pinToEdge) {
-    if (pool.used == pool.markers.size()) {
-        const bool single = pool.kind != MapMarker::Kind::Target && pool.kind != MapMarker::Kind::Gift;
-        const std::string name =
-            single ? pool.field : pool.field + "[" + std::to_string(pool.markers.size()) + "]";
-        pool.markers.emplace_back(&make(name, pool.kind));
-    }
+    if (pool.used == pool.markers.size()) grow(pool);  // apart, so a frame's placing stays lean
     MapMarker* m = pool.markers[pool.used++].get();
     if (!m) return;
     m->object().setActive(true);

@@ -30,6 +30,7 @@ private:
         std::size_t used = 0;
     };
     void place(Pool& pool, glm::vec2 at, float heading, bool pinToEdge);
+    void grow(Pool& pool);  // one more marker in the pool
     MapMarker& make(const std::string& name, MapMarker::Kind kind);
 
     std::vector<Ref<Object>> boxes_, gifts_;
