@@ -23,6 +23,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/ui.h"
+#include "game/actors/walking.h"
 #include "scenes/build_list.h"
 
 namespace {
@@ -80,21 +81,38 @@ struct Driving : FreeMode {
         const auto* body = truck->get<cs::RigidBody>();
         return !body->isKinematic() && glm::length(body->velocity()) > 2;
     }
+    glm::vec3 stepWalk() const { return glm::vec3(0); }
 };
 
-// The player walking forward along the pavement, back to the start every few seconds.
+// The player on foot beside the parked truck, walking backwards along the pavement (the game's
+// "Horizontal" control: forward would take the wheel at the truck's door within a second), back
+// to the start every few seconds.
 struct Walking : FreeMode {
     glm::vec3 startAt{0};
+    glm::vec3 last{0};
     Walking() {
         startAt = player->position();
-        engine.input().setAxis("Vertical", 1);
+        engine.input().setAxis("Horizontal", 1);
         frames(30);
+        last = player->position();
     }
     void launch() {
         player->setPosition(startAt);
         frames(1);
+        last = player->position();
     }
-    bool moving() const { return player->shown(); }
+    // Shown and a step further than a frame ago.
+    bool moving() {
+        const glm::vec3 now = player->position();
+        const bool moved = glm::length(now - last) > 1e-3f;
+        last = now;
+        return player->shown() && moved;
+    }
+    // What the walker covers in a physics step.
+    glm::vec3 stepWalk() const {
+        const auto* walk = player->get<cs::TPSMovement>();
+        return -player->forward() * (walk ? walk->speed : 0.f) * 0.02f;
+    }
 };
 
 // btDiscreteDynamicsWorld keeps its actions to itself.
@@ -110,6 +128,9 @@ bool isWalker(const btCollisionObject* o, const cs::CharacterBody& body) {
     const auto* capsule = dynamic_cast<const btCapsuleShape*>(o->getCollisionShape());
     return capsule && std::abs(capsule->getRadius() - body.radius) < 1e-4f;
 }
+
+// The broadphase group the game's static colliders and bodies pair with (its dynamic bodies').
+constexpr int kMovingGroup = 1 << 2;
 
 // The game's world rebuilt on stock Bullet (see the top of the file).
 struct StockWorld {
@@ -128,8 +149,10 @@ struct StockWorld {
     std::unique_ptr<btKinematicCharacterController> walker;
     std::vector<btTransform> start;
 
+    btVector3 walkerLast{0, 0, 0};
+
     StockWorld(btDiscreteDynamicsWorld& game, const btCollisionObject* gameChassis, const cs::CharacterBody* body,
-               const cs::Object* walkerObject) {
+               const cs::Object* walkerObject, glm::vec3 walkPerStep) {
         world.setGravity(game.getGravity());
         broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
         const btCollisionObjectArray& all = game.getCollisionObjectArray();
@@ -201,11 +224,12 @@ struct StockWorld {
             t.setIdentity();
             t.setOrigin({c.x, c.y, c.z});
             walkerGhost->setWorldTransform(t);  // the controller turns it on its side
-            world.addCollisionObject(walkerGhost.get(), btBroadphaseProxy::CharacterFilter,
-                                     btBroadphaseProxy::StaticFilter | btBroadphaseProxy::DefaultFilter);
+            // Its sweeps take their filter from its broadphase entry: in the group the game's
+            // colliders accept from a moving body, so it stops where the game's walker does.
+            world.addCollisionObject(walkerGhost.get(), btBroadphaseProxy::CharacterFilter | kMovingGroup,
+                                     btBroadphaseProxy::AllFilter);
             world.addAction(walker.get());
-            const glm::vec3 f = walkerObject->forward() * (3.f / 60.f);
-            walker->setWalkDirection({f.x, 0, f.z});
+            walker->setWalkDirection({walkPerStep.x, 0, walkPerStep.z});
         }
         for (auto& o : objects) start.push_back(o->getWorldTransform());
         if (walkerGhost) start.push_back(walkerGhost->getWorldTransform());
@@ -225,10 +249,20 @@ struct StockWorld {
                 rb->setAngularVelocity({0, 0, 0});
             }
         }
-        if (walkerGhost) walkerGhost->setWorldTransform(start.back());
+        if (walkerGhost) {
+            walkerGhost->setWorldTransform(start.back());
+            walkerLast = start.back().getOrigin();
+        }
         if (chassis) chassis->setLinearVelocity(chassis->getWorldTransform().getBasis().getColumn(2) * 10);
     }
-    bool moving() const { return !chassis || chassis->getLinearVelocity().length() > 2; }
+    bool moving() {
+        if (chassis) return chassis->getLinearVelocity().length() > 2;
+        if (!walkerGhost) return false;
+        const btVector3 now = walkerGhost->getWorldTransform().getOrigin();
+        const bool moved = (now - walkerLast).length() > 1e-3f;
+        walkerLast = now;
+        return moved;
+    }
 };
 
 constexpr int kLap = 240;  // 4 s from the start stays on the street (and on the pavement)
@@ -275,7 +309,7 @@ void frameAgainstStock(benchmark::State& state, bool driving) {
     const double perStep = total / static_cast<double>(std::max(steps, 1L));
     const cs::CharacterBody* body = driving ? nullptr : s.player->template get<cs::CharacterBody>();
     StockWorld stock(s.bullet(), driving ? s.truck->template get<cs::RigidBody>()->bulletBody() : nullptr, body,
-                     driving ? nullptr : s.player);
+                     driving ? nullptr : s.player, s.stepWalk());
     double stockMoving = 0;
     const double bare = stockStepSeconds(stock, stockMoving);
     const auto iters = static_cast<double>(state.iterations());
@@ -291,8 +325,8 @@ void frameAgainstStock(benchmark::State& state, bool driving) {
 void BM_DrivingFrame(benchmark::State& state) { frameAgainstStock<Driving>(state, true); }
 BENCHMARK(BM_DrivingFrame)->Unit(benchmark::kMicrosecond);
 
-// On foot (Walking) is not registered yet: in free mode the scripted walker is not shown, so it
-// would time a frame with nobody walking.
+void BM_WalkingFrame(benchmark::State& state) { frameAgainstStock<Walking>(state, false); }
+BENCHMARK(BM_WalkingFrame)->Unit(benchmark::kMicrosecond);
 
 // The bot plays career level 30 from a fresh saved state to its level-end screen.
 void BM_BotLevel30(benchmark::State& state) {
