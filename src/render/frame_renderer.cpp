@@ -22,8 +22,10 @@ void FrameRenderer::draw(const Engine& e, int width, int height, std::optional<g
         uiQuads_ = ui_.batch().quadCount();
         return;
     }
-    scene_.draw(e, width, height);
-    ui_.draw(layoutUi(e.world()), ads, width, height, hover, &e.ui(), e.state().problem());
+    // The UI first, so the scene is not shaded where opaque UI will cover it.
+    ui_.prepare(layoutUi(e.world()), ads, width, height, hover, &e.ui(), e.state().problem());
+    scene_.draw(e, width, height, ui_.batch().opaqueBoxes());
+    ui_.composite();
     uiQuads_ = ui_.batch().quadCount();
 }
 

@@ -180,6 +180,13 @@ constexpr char kShadowFs[] = R"(#version 330 core
 void main() {}
 )";
 
+// The pixels something opaque will cover, at the near plane: nothing behind passes the depth
+// test there, so nothing is shaded for them.
+constexpr char kHideVs[] = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+void main() { gl_Position = vec4(aPos, -1.0, 1.0); }
+)";
+
 constexpr char kSkyVs[] = R"(#version 330 core
 uniform mat4 uInvViewProj;
 // The ray through the pixel: under a perspective view it is affine across the screen, so it
@@ -264,7 +271,16 @@ SceneRenderer::SceneRenderer()
                     Program(sceneVs("#define WINDOWS\n").c_str(), sceneFs("#define WINDOWS\n").c_str()),
                     Program(sceneVs("").c_str(), sceneFs("#define DASHES\n").c_str())},
       shadowProgram_(kShadowVs, kShadowFs),
-      skyProgram_(kSkyVs, kSkyFs) {
+      skyProgram_(kSkyVs, kSkyFs),
+      hideProgram_(kHideVs, kShadowFs) {
+    glGenVertexArrays(1, &hideVao_);
+    glGenBuffers(1, &hideVbo_);
+    glBindVertexArray(hideVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, hideVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(glm::vec2), nullptr);
+    glBindVertexArray(0);
+
     const MeshSet meshes = buildUnitMeshes();
     std::copy(meshes.ranges.begin(), meshes.ranges.end(), ranges_.begin());
     std::copy(meshes.coarse.begin(), meshes.coarse.end(), ranges_.begin() + kShapeCount);
@@ -327,10 +343,10 @@ SceneRenderer::~SceneRenderer() {
     glDeleteFramebuffers(2, fbos);
     GLuint textures[] = {shadowTex_, stillTex_};
     glDeleteTextures(2, textures);
-    GLuint buffers[] = {vbo_, ibo_, instanceVbo_};
-    glDeleteBuffers(3, buffers);
-    GLuint vaos[] = {vao_, skyVao_};
-    glDeleteVertexArrays(2, vaos);
+    GLuint buffers[] = {vbo_, ibo_, instanceVbo_, hideVbo_};
+    glDeleteBuffers(4, buffers);
+    GLuint vaos[] = {vao_, skyVao_, hideVao_};
+    glDeleteVertexArrays(3, vaos);
 }
 
 namespace {
@@ -663,7 +679,7 @@ glm::mat4 SceneRenderer::shadowClip(const ShadowPlace& at, int texels) {
            at.rotation;
 }
 
-void SceneRenderer::draw(const Engine& e, int width, int height) {
+void SceneRenderer::draw(const Engine& e, int width, int height, const std::vector<glm::ivec4>& hidden) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
     glDisable(GL_BLEND);
@@ -738,6 +754,26 @@ void SceneRenderer::draw(const Engine& e, int width, int height) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
+    if (!hidden.empty()) {
+        hideCorners_.clear();
+        const glm::vec2 toNdc(2.f / static_cast<float>(width), -2.f / static_cast<float>(height));
+        for (const glm::ivec4& b : hidden) {
+            const glm::vec2 lo = glm::vec2(b.x, b.y) * toNdc + glm::vec2(-1, 1);
+            const glm::vec2 hi = glm::vec2(b.z, b.w) * toNdc + glm::vec2(-1, 1);
+            hideCorners_.insert(hideCorners_.end(), {lo, {hi.x, lo.y}, hi, lo, hi, {lo.x, hi.y}});
+            stats_.hiddenPixels += static_cast<long>(b.z - b.x) * (b.w - b.y);
+        }
+        glBindVertexArray(hideVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, hideVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(hideCorners_.size() * sizeof(glm::vec2)),
+                     hideCorners_.data(), GL_STREAM_DRAW);
+        glDisable(GL_CULL_FACE);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        hideProgram_.use();
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(hideCorners_.size()));
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBindVertexArray(vao_);
+    }
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // the mirrored view flips the meshes' counter-clockwise winding

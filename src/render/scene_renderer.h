@@ -34,8 +34,9 @@ public:
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    // Clears the framebuffer of width x height pixels and draws the scene.
-    void draw(const Engine& e, int width, int height);
+    // Clears the framebuffer of width x height pixels and draws the scene. hidden: window
+    // pixels (x0, y0, x1, y1; y down) something opaque will cover; they are left unshaded.
+    void draw(const Engine& e, int width, int height, const std::vector<glm::ivec4>& hidden = {});
 
     struct Stats {
         int instances = 0;
@@ -46,6 +47,7 @@ public:
         bool shadowRedrawn = false;        // the shadow map changed this frame
         bool staticShadowRedrawn = false;  // ... and its still part was drawn again
         int shadowMovers = 0;              // casters drawn over the still part
+        long hiddenPixels = 0;             // left unshaded under what covers them
     };
     const Stats& stats() const { return stats_; }
 
@@ -101,6 +103,9 @@ private:
     Program sceneProgram_[kProgramCount];
     Program shadowProgram_;
     Program skyProgram_;
+    Program hideProgram_;
+    GLuint hideVao_ = 0, hideVbo_ = 0;
+    std::vector<glm::vec2> hideCorners_;
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, instanceVbo_ = 0, skyVao_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;  // the map the lit pass reads: still casters and movers
     GLuint stillFbo_ = 0, stillTex_ = 0;    // the still casters alone

@@ -188,6 +188,7 @@ void UiBatch::begin(int width, int height) {
     height_ = std::max(1, height);
     vertices_.clear();
     quadProgram_.clear();
+    opaqueBoxes_.clear();
 }
 
 void UiBatch::quad(const PxRect& r, float pad, Color c, glm::vec4 params, float rotation) {
@@ -238,6 +239,23 @@ void UiBatch::rect(const PxRect& r, Color c, float radius, float softness, float
     if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
     radius = std::clamp(radius, 0.f, std::min(r.w, r.h) * 0.5f);
     quad(r, softness, c, {radius, softness, kRoundRect, 0}, rotation);
+    if (c.a < 1 || rotation != 0) return;
+    // Full cover a whole edge ramp in from the sides, and from the corners' rounding: a column
+    // down the middle and a strip either side of it, in whole pixels.
+    const float ramp = std::max(softness, 1.f);
+    auto keep = [this](float x0, float y0, float x1, float y1) {
+        const glm::ivec4 b(std::max(0, static_cast<int>(std::ceil(x0))), std::max(0, static_cast<int>(std::ceil(y0))),
+                           std::min(width_, static_cast<int>(std::floor(x1))),
+                           std::min(height_, static_cast<int>(std::floor(y1))));
+        if (b.z > b.x && b.w > b.y) opaqueBoxes_.push_back(b);
+    };
+    const float in = radius + ramp;
+    keep(r.x + in, r.y + ramp, r.x + r.w - in, r.y + r.h - ramp);
+    if (radius > 0) {
+        const float left = std::ceil(r.x + in), right = std::floor(r.x + r.w - in);  // the column's edges
+        keep(r.x + ramp, r.y + in, left, r.y + r.h - in);
+        keep(right, r.y + in, r.x + r.w - ramp, r.y + r.h - in);
+    }
 }
 
 void UiBatch::ring(glm::vec2 centre, float radius, float thickness, Color c) {
@@ -332,6 +350,11 @@ void UiBatch::text(std::string_view utf8, const PxRect& box, const TextStyle& st
 }
 
 void UiBatch::end() {
+    prepare();
+    composite();
+}
+
+void UiBatch::prepare() {
     drawCalls_ = 0;
     redrawnPixels_ = 0;
     if (vertices_.empty()) {
@@ -369,7 +392,6 @@ void UiBatch::end() {
         coverTiles();
         cacheValid_ = true;
     }
-    composite();
 }
 
 UiBatch::Box UiBatch::quadBox(const Vertex* v) const {

@@ -46,8 +46,12 @@ public:
     UiBatch& operator=(const UiBatch&) = delete;
 
     void begin(int width, int height);
-    // Uploads and draws everything since begin().
+    // Uploads and draws everything since begin(): prepare(), then composite().
     void end();
+    // Brings the kept drawing up to the quads since begin(), without laying it over the window.
+    void prepare();
+    // Lays the kept drawing over the window.
+    void composite();
 
     // softness: width of the edge ramp in pixels (1 = crisp, more = a blurred shadow).
     void rect(const PxRect& r, Color c, float radius = 0, float softness = 1, float rotation = 0);
@@ -61,6 +65,9 @@ public:
 
     FontAtlas& font() { return font_; }
     int quadCount() const { return static_cast<int>(vertices_.size() / 4); }
+    // Window pixels (x0, y0, x1, y1; y down) the quads since begin() cover wholly with opaque
+    // colour: nothing under them shows.
+    const std::vector<glm::ivec4>& opaqueBoxes() const { return opaqueBoxes_; }
     int drawCalls() const { return drawCalls_; }
     // Pixels of the texture redrawn by the last end() (0: the last frame's drawing was reused).
     long redrawnPixels() const { return redrawnPixels_; }
@@ -86,7 +93,6 @@ private:
     Box changedArea() const;
     void redraw(const Box& area);
     void coverTiles();
-    void composite();
 
     FontAtlas& font_;
     Program programs_[3];  // shapes, text, sprites
@@ -95,6 +101,7 @@ private:
     std::size_t vboCapacity_ = 0, iboQuads_ = 0;
     std::vector<Vertex> vertices_;
     std::vector<uint8_t> quadProgram_;  // index into programs_, per quad
+    std::vector<glm::ivec4> opaqueBoxes_;
     int drawCalls_ = 0;
     int width_ = 1, height_ = 1;
 

@@ -48,6 +48,12 @@ UiRenderer::UiRenderer(const std::filesystem::path& font) : font_(font), batch_(
 
 void UiRenderer::draw(const std::vector<UiNode>& nodes, const std::vector<AdOverlay>& ads, int width, int height,
                       std::optional<glm::vec2> pointer, const UiState* ui, std::string_view notice) {
+    prepare(nodes, ads, width, height, pointer, ui, notice);
+    composite();
+}
+
+void UiRenderer::prepare(const std::vector<UiNode>& nodes, const std::vector<AdOverlay>& ads, int width, int height,
+                         std::optional<glm::vec2> pointer, const UiState* ui, std::string_view notice) {
     const CanvasTransform t = CanvasTransform::fit(width, height);
     const Button* hovered = nullptr;
     if (pointer)
@@ -65,7 +71,7 @@ void UiRenderer::draw(const std::vector<UiNode>& nodes, const std::vector<AdOver
         batch_.text(notice, strip.inset(4 * s), style);
     }
     drawAdOverlays(batch_, ads, t, width, height);
-    batch_.end();
+    batch_.prepare();
 }
 
 void UiRenderer::drawNode(const UiNode& n, const CanvasTransform& t, const Button* hovered, const UiState* ui) {

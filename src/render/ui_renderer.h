@@ -27,6 +27,10 @@ public:
     // top, above the game (saving trouble); empty for none.
     void draw(const std::vector<UiNode>& nodes, const std::vector<AdOverlay>& ads, int width, int height,
               std::optional<glm::vec2> pointer, const UiState* ui = nullptr, std::string_view notice = {});
+    // draw() in two halves, so what the UI will cover is known before the scene is drawn under it.
+    void prepare(const std::vector<UiNode>& nodes, const std::vector<AdOverlay>& ads, int width, int height,
+                 std::optional<glm::vec2> pointer, const UiState* ui = nullptr, std::string_view notice = {});
+    void composite() { batch_.composite(); }
 
     UiBatch& batch() { return batch_; }
 

@@ -192,6 +192,32 @@ TEST_F(RenderTest, TheKeptShadowMapMatchesOneDrawnAfresh) {
     EXPECT_FALSE(view->sceneStats().shadowRedrawn);
 }
 
+// What opaque UI covers is left unshaded in the scene, and the frame is the one drawn with
+// everything shaded.
+TEST_F(RenderTest, TheSceneUnderOpaqueUiIsNotShadedAndTheFrameIsTheSame) {
+    CS_REQUIRE_DISPLAY();
+    open();
+    Object& canvas = *e.world().find("Canvas");
+    label->setActive(false);
+    button->setActive(false);
+    kit::image(e, "solid", &canvas, {{0.5f, 0.5f}, {300, 200}}, Color{0.2f, 0.4f, 0.8f, 1});
+    kit::image(e, "glass", &canvas, {{0.2f, 0.5f}, {200, 200}}, Color{0.2f, 0.4f, 0.8f, 0.9f});
+    const Frame masked = draw();
+    const long hidden = view->sceneStats().hiddenPixels;
+    // The solid image is 150x100 window pixels with rounded corners; the see-through one hides nothing.
+    EXPECT_GT(hidden, 150 * 100 * 8 / 10);
+    EXPECT_LE(hidden, 150 * 100);
+
+    SceneRenderer scene;
+    UiRenderer ui;
+    scene.draw(e, kW, kH);
+    ui.draw(layoutUi(e.world()), {}, kW, kH, std::nullopt, &e.ui(), e.state().problem());
+    const Frame shadedAll = readFrame(kW, kH);
+    window->swap();
+    EXPECT_EQ(scene.stats().hiddenPixels, 0);
+    EXPECT_EQ(changed(masked, shadedAll, 0, 0, kW, kH, 2), 0);
+}
+
 TEST_F(RenderTest, ImagesFillFromTheLeftBottomOrClockwise) {
     CS_REQUIRE_DISPLAY();
     open();
