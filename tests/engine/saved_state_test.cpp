@@ -161,6 +161,22 @@ TEST(SavedState, DeleteAllPersists) {
     EXPECT_FALSE(s.hasKey("TotalCash"));
 }
 
+// A new file is set up in two steps: the switch to the log (the header alone) and one
+// transaction with the table. A game killed between them leaves a file that reads as new.
+TEST(SavedState, AFileKilledBetweenItsTwoSetUpStepsIsSetUpAsNew) {
+    TempDir dir;
+    sql(dir.path / SavedState::kFileName, "PRAGMA journal_mode=MEMORY; PRAGMA journal_mode=WAL");
+    Log::clearCaptured();
+    {
+        SavedState s(dir.path);
+        ASSERT_TRUE(s.durable());
+        s.setInt("TotalCash", 40);
+    }
+    EXPECT_EQ(SavedState(dir.path).getInt("TotalCash"), 40);
+    EXPECT_TRUE(filesStartingWith(dir.path, "savegame.db.corrupt").empty());
+    EXPECT_TRUE(Log::captured().empty());
+}
+
 TEST(SavedState, MemoryOnlyStoreWorksWithoutAFile) {
     SavedState s;
     EXPECT_FALSE(s.durable());
