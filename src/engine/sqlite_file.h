@@ -1,6 +1,7 @@
 #pragma once
 // The game's own SQLite files (the saved game, the analytics outbox). They run in WAL mode with
-// synchronous=NORMAL: a committed write survives the process being killed.
+// synchronous=NORMAL (OFF in a scratch folder): a committed write survives the process being
+// killed.
 //
 // Only a file SQLite itself reports as damaged (not a database, malformed, a failed integrity
 // check) is replaced: it is copied aside (never deleted), what still reads of it is carried into
