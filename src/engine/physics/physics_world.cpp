@@ -58,13 +58,25 @@ glm::vec3 pointVelocity(const Proxy& p, const btVector3& at) {
 struct QueryTest {
     const QueryFilter& filter;
 
+    // Also turns away, before any shape is tested, what accepts() would turn away whichever part
+    // were hit: a query that looks for some things only pays for those.
     bool candidate(const btBroadphaseProxy* bp) const {
         const Proxy* p = proxyOf(static_cast<const btCollisionObject*>(bp->m_clientObject));
         if (!p) return false;
         if (p->kind == Proxy::Kind::Trigger && !filter.hitTriggers) return false;
-        return !(filter.ignore && isWithin(p->object, filter.ignore));
+        if (filter.ignore && isWithin(p->object, filter.ignore)) return false;
+        if (filter.layerMask != 0xffffffffu && !anyLayerIn(*p)) return false;
+        return !filter.accept || filter.accept(*p->object);
     }
-    // The collider hit, or nothing when the filter rejects it.
+    bool anyLayerIn(const Proxy& p) const {
+        auto in = [&](int layer) { return layer >= 0 && layer <= 31 && (filter.layerMask & (1u << layer)); };
+        if (p.kind != Proxy::Kind::Body) return in(p.layerOf(p.collider));
+        for (const Collider* c : p.body->state()->attached)
+            if (in(c->layer)) return true;
+        return false;
+    }
+    // The collider hit, or nothing when the filter rejects it (every hit has passed candidate(),
+    // which asked `accept` already).
     bool accepts(const btCollisionObject* co, const btCollisionWorld::LocalShapeInfo* info, Collider*& hit) const {
         const Proxy* p = proxyOf(co);
         if (!p) return false;
@@ -72,8 +84,7 @@ struct QueryTest {
         if (p->kind == Proxy::Kind::Body && !hit) return false;
         if (hit && filter.ignore && isWithin(&hit->object(), filter.ignore)) return false;
         const int layer = p->layerOf(hit);
-        if (layer < 0 || layer > 31 || !(filter.layerMask & (1u << layer))) return false;
-        return !filter.accept || filter.accept(*p->object);
+        return layer >= 0 && layer <= 31 && (filter.layerMask & (1u << layer));
     }
 };
 

@@ -57,6 +57,7 @@ TEST_F(PhysicsQueryTest, FiltersChooseWhatTheRaySees) {
         {"ignore near", {.ignore = near}, "far"},
         {"tag test", {.accept = [](const Object& o) { return o.tag() != "attach"; }}, "far"},
         {"body's child", {.accept = [](const Object& o) { return o.name() == "truck"; }}, "bumper"},
+        {"a layer nothing has", {.layerMask = 1u << 7}, "none"},
     };
     for (const Case& c : cases) EXPECT_EQ(firstHit(c.filter), c.expected) << c.what;
     auto hit =
@@ -64,6 +65,12 @@ TEST_F(PhysicsQueryTest, FiltersChooseWhatTheRaySees) {
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->object, body);
     EXPECT_NEAR(hit->distance, 11.5f, 1e-4f);
+    // A sphere cast that looks for bodies passes the walls on its way.
+    hit = physics.sphereCast({0, 0, 0}, 0.3f, {0, 0, 1}, 50,
+                             {.accept = [](const Object& o) { return o.get<RigidBody>() != nullptr; }});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, body);
+    EXPECT_NEAR(hit->distance, 11.2f, 0.02f);
 }
 
 TEST_F(PhysicsQueryTest, IgnoringABodyIgnoresItsColliders) {
