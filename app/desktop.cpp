@@ -79,6 +79,18 @@ int runDesktop(const RunOptions& given, const DesktopOptions& window, const Sess
     double pending = 0;
     auto last = Clock::now();
     bool quit = false;
+    // A drawn frame is swapped in only once the next frame's steps are done: the driver works on
+    // it meanwhile (a software rasterizer does all the drawing), instead of the game waiting for
+    // it at the swap first and then stepping.
+    bool drawnUnswapped = false;
+    auto swapDrawn = [&] {
+        if (!drawnUnswapped) return;
+        win->swap();
+        const auto swapped = Clock::now();
+        frameTimes.push_back(std::chrono::duration<double>(swapped - lastSwap).count());
+        lastSwap = swapped;
+        drawnUnswapped = false;
+    };
 
     while (!quit) {
         SDL_Event ev;
@@ -152,6 +164,7 @@ int runDesktop(const RunOptions& given, const DesktopOptions& window, const Sess
 
         // A screenshot run draws only the frame it keeps: the ones before it would only cost time.
         if (opts.screenshot && !quit) continue;
+        swapDrawn();
         view->draw(engine, px.x, px.y, input.hover());
         if (quit && opts.screenshot) {
             if (!render::writePng(*opts.screenshot, render::readFrame(px.x, px.y))) {
@@ -159,10 +172,9 @@ int runDesktop(const RunOptions& given, const DesktopOptions& window, const Sess
                 return 1;
             }
         }
-        win->swap();
-        const auto swapped = Clock::now();
-        frameTimes.push_back(std::chrono::duration<double>(swapped - lastSwap).count());
-        lastSwap = swapped;
+        win->flush();
+        drawnUnswapped = true;
+        if (quit) swapDrawn();
 
         if (!timed) {
             // Without vsync don't spin faster than the display; in the background the game stands

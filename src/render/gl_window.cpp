@@ -62,6 +62,8 @@ glm::ivec2 GlWindow::drawableSize() const {
     return {w, h};
 }
 
+void GlWindow::flush() { glFlush(); }
+
 void GlWindow::toggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);

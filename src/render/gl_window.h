@@ -30,6 +30,9 @@ public:
     Uint32 id() const { return SDL_GetWindowID(window_); }
     glm::ivec2 drawableSize() const;
     void swap() { SDL_GL_SwapWindow(window_); }
+    // Hands what is drawn so far to the driver without waiting for it: a software rasterizer
+    // starts on it while the caller does other work before the swap.
+    void flush();
     void toggleFullscreen();
     // The display's refresh rate, or 60 when it doesn't say.
     int refreshRate() const;
