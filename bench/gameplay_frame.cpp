@@ -307,6 +307,8 @@ void frameAgainstStock(benchmark::State& state, bool driving) {
     const double total = since(t0) - paused;
     if (s.engine.activeScene() != "Game_Play") state.SkipWithError("the scene ended during the run");
     const double perStep = total / static_cast<double>(std::max(steps, 1L));
+    // The stock world is copied at the start of a lap, so its laps run where the game's did.
+    s.launch();
     const cs::CharacterBody* body = driving ? nullptr : s.player->template get<cs::CharacterBody>();
     StockWorld stock(s.bullet(), driving ? s.truck->template get<cs::RigidBody>()->bulletBody() : nullptr, body,
                      driving ? nullptr : s.player, s.stepWalk());
