@@ -66,6 +66,19 @@ void main() {
     vPeriod = iMaterial.x;
     // Only front faces are drawn (both lit passes cull the back), so the normal faces the eye.
     float diffuse = max(dot(normal, -uSunDir), 0.0);
+#if defined(SUNLIT_FACES) || defined(TURNED_AWAY_FACES)
+    // A flat face's corners share its normal, so they all keep or all drop the face: dropped,
+    // it lies beyond the near plane and is clipped away.
+#ifdef SUNLIT_FACES
+    bool drop = diffuse <= 0.0;
+#else
+    bool drop = diffuse > 0.0;
+#endif
+    if (drop) {
+        gl_Position = vec4(0.0, 0.0, -2.0, 1.0);
+        return;
+    }
+#endif
     // Sky and ground bounce fill the shade so the sides away from the sun keep their colour.
     float fill = uAmbient + 0.3;
     vec3 ambient = mix(uGroundColor, uSkyColor, normal.y * 0.5 + 0.5) * fill;
@@ -126,7 +139,11 @@ float sunVisibility() {
 }
 
 void main() {
+#ifdef TURNED_AWAY_FACES
+    float vis = 1.0;  // no sun reaches these faces: nothing for a shadow to take away
+#else
     float vis = uShadows == 0 ? 1.0 : sunVisibility();
+#endif
     // Kept lean: llvmpipe pays for every instruction of this shader at every pixel.
     vec3 lit = vBase + vSun * vis;
 #ifdef STRIPES
@@ -269,7 +286,11 @@ SceneRenderer::SceneRenderer()
     : sceneProgram_{Program(sceneVs("").c_str(), sceneFs("").c_str()),
                     Program(sceneVs("").c_str(), sceneFs("#define STRIPES\n").c_str()),
                     Program(sceneVs("#define WINDOWS\n").c_str(), sceneFs("#define WINDOWS\n").c_str()),
-                    Program(sceneVs("").c_str(), sceneFs("#define DASHES\n").c_str())},
+                    Program(sceneVs("").c_str(), sceneFs("#define DASHES\n").c_str()),
+                    Program(sceneVs("#define WINDOWS\n#define SUNLIT_FACES\n").c_str(),
+                            sceneFs("#define WINDOWS\n").c_str()),
+                    Program(sceneVs("#define WINDOWS\n#define TURNED_AWAY_FACES\n").c_str(),
+                            sceneFs("#define WINDOWS\n#define TURNED_AWAY_FACES\n").c_str())},
       shadowProgram_(kShadowVs, kShadowFs),
       skyProgram_(kSkyVs, kSkyFs),
       hideProgram_(kHideVs, kShadowFs) {
@@ -576,20 +597,33 @@ void SceneRenderer::bindInstances(int first) {
     attr(11, 4, offsetof(Instance, shape));
 }
 
-void SceneRenderer::drawBatches(const std::vector<Batch>& batches, bool lit) {
+void SceneRenderer::drawBatches(const std::vector<Batch>& batches, bool lit, bool halves) {
     int bound = -1;
+    auto use = [&](int program) {
+        if (bound == program) return;
+        bound = program;
+        sceneProgram_[program].use();
+    };
     for (const Batch& b : batches) {
-        if (lit && bound != b.program) {
-            bound = b.program;
-            sceneProgram_[bound].use();
-        }
         const MeshRange& r = ranges_[static_cast<std::size_t>(b.shape)];
         bindInstances(b.first);
-        glDrawElementsInstancedBaseVertex(GL_TRIANGLES, r.indexCount, GL_UNSIGNED_INT,
-                                          reinterpret_cast<void*>(static_cast<std::size_t>(r.firstIndex) * 4), b.count,
-                                          r.baseVertex);
-        ++stats_.drawCalls;
-        stats_.triangles += static_cast<long>(r.indexCount / 3) * b.count;
+        auto draw = [&] {
+            glDrawElementsInstancedBaseVertex(GL_TRIANGLES, r.indexCount, GL_UNSIGNED_INT,
+                                              reinterpret_cast<void*>(static_cast<std::size_t>(r.firstIndex) * 4),
+                                              b.count, r.baseVertex);
+            ++stats_.drawCalls;
+            stats_.triangles += static_cast<long>(r.indexCount / 3) * b.count;
+        };
+        // Windowed walls are boxes: flat faces.
+        if (lit && halves && b.program == kWindows && b.shape % kShapeCount == shapeIndex(Shape::Box)) {
+            use(kWindowsSunlit);
+            draw();
+            use(kWindowsTurnedAway);
+            draw();
+            continue;
+        }
+        if (lit) use(b.program);
+        draw();
     }
 }
 
@@ -798,7 +832,7 @@ void SceneRenderer::draw(const Engine& e, int width, int height, const std::vect
     }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    drawBatches(opaque_, true);
+    drawBatches(opaque_, true, true);
 
     // The sky last among the opaque, where the depth buffer still holds the far plane.
     glDisable(GL_CULL_FACE);

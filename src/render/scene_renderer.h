@@ -90,8 +90,9 @@ private:
                 float pixelsPerMetre, bool redrawStill);
     void upload();
     void bindInstances(int first);
-    // lit: with the lit shader that suits each batch (else whatever program is bound).
-    void drawBatches(const std::vector<Batch>& batches, bool lit);
+    // lit: with the lit shader that suits each batch (else whatever program is bound);
+    // halves: the windowed walls in their two halves.
+    void drawBatches(const std::vector<Batch>& batches, bool lit, bool halves = false);
     // Brings the shadow map up to this frame: the still casters drawn again when they changed
     // or the window left them, then the movers over them where they are now.
     void updateShadowMap(const glm::mat4& atlas);
@@ -99,8 +100,11 @@ private:
     static glm::ivec4 footprint(const Instance& inst, const glm::mat4& atlas);
 
     // Builds of the lit shader: plain, striped, windowed, dashed; each pays only for its own.
+    // The windowed walls of the blocks, most of the pixels that stand, are drawn in two halves:
+    // the faces the sun lights, and those turned from it, which need no shadow lookup.
     enum ProgramKind { kPlain, kStriped, kWindows, kDashes, kProgramCount };
-    Program sceneProgram_[kProgramCount];
+    enum { kWindowsSunlit = kProgramCount, kWindowsTurnedAway, kLitProgramCount };
+    Program sceneProgram_[kLitProgramCount];
     Program shadowProgram_;
     Program skyProgram_;
     Program hideProgram_;
