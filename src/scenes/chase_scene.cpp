@@ -284,6 +284,8 @@ void buildHud(Engine& e, Object& canvas, ECCGameController& gc) {
     wheel.get<Slider>()->setValueSilently(0);
     gc.steeringWheel = wheel.get<Slider>();
     gc.gameCanvas = &hud;
+    // In play the arrows steer and Escape pauses.
+    kit::keys(hud, {}, "Pause_btn", false);
 }
 
 void buildPauseAndGameOver(Engine& e, Object& canvas, ECCGameController& gc) {
@@ -294,6 +296,7 @@ void buildPauseAndGameOver(Engine& e, Object& canvas, ECCGameController& gc) {
     kit::button(e, "Restart_btn", &pauseCard, {{0.5f, 0.58f}, {320, 72}}, "RESTART", [&gc] { gc.Restart(); });
     kit::button(
         e, "Homebtn_btn", &pauseCard, {{0.5f, 0.78f}, {320, 72}}, "HOME", [&gc] { gc.Homebtn(); }, kGrey);
+    kit::keys(pauseCard, {"Unpause_btn"}, "Unpause_btn");
     gc.pauseCanvas = &pause;
 
     Object& over = kit::panel(e, "gameOverCanvas", &canvas, kit::kFill, Color{0, 0, 0, 0.55f});
@@ -307,6 +310,7 @@ void buildPauseAndGameOver(Engine& e, Object& canvas, ECCGameController& gc) {
     kit::button(
         e, "Homebtn_btn", &overBase, {{0.5f, 1}, {180, 70}, {195, -30}, {0.5f, 1}}, "HOME", [&gc] { gc.Homebtn(); },
         kGrey);
+    kit::keys(overBase, {"Restart_btn"}, "Homebtn_btn");
     gc.gameOverCanvas = &over;
 }
 
@@ -335,6 +339,7 @@ void buildStartAndShop(Engine& e, Object& canvas, ECCGameController& gc, const C
     soundSwitch->sourceTag = "GameController";
     musicSwitch->saveKey = "MusicVolume";
     musicSwitch->source = &tune;
+    kit::keys(startScreen, {"StartGame_btn"}, "Homebtn_btn");
 
     auto& shop = shopPanel.add<ChaseShop>();
     kit::label(e, "shop_title", &shopPanel, {{0.5f, 0}, {600, 60}, {0, 20}, {0.5f, 0}}, "CAR SHOP", 44, kGold);
@@ -371,6 +376,8 @@ void buildStartAndShop(Engine& e, Object& canvas, ECCGameController& gc, const C
         if (i > 0) item.saveKey = "ChaseCar" + std::to_string(i) + "Unlock";
         shop.items.push_back(item);
     }
+    // The shop opens on what it offers for the car shown: DRIVE or BUY.
+    kit::keys(shopPanel, {shop.selectButton.get(), shop.buyButton.get()}, shopPanel.child("closeShop_btn"));
     gc.shopMenu = &shop;
 }
 

@@ -393,6 +393,7 @@ void buildHud(Engine& e, ParkingManager& pm, ParkingLevel& rules) {
         },
         kGreen);
     wayOut(e, pm, pauseCard, false);
+    kit::keys(pauseCard, {"resume_btn"}, "resume_btn");
     kit::showsRectangle(pause);
     pm.pausePanel = &pause;
 
@@ -408,9 +409,11 @@ void buildHud(Engine& e, ParkingManager& pm, ParkingLevel& rules) {
     kit::button(
         e, "close_btn", &rewardPage, {{0.5f, 1}, {260, 72}, {0, -28}, {0.5f, 1}}, "CONTINUE", [&pm] { pm.close(); },
         kGrey);
+    kit::keys(rewardPage, {"close_btn"}, "close_btn");
     Object& nextPage = card(e, complete, "next_page", "LEVEL COMPLETE!", kGold);
     pm.coin_text_one = &coinLabel(e, nextPage, "coin_text_one", {{0.5f, 0.42f}, {240, 56}, {40, 0}});
     wayOut(e, pm, nextPage, true);
+    kit::keys(nextPage, {"next_btn"}, "home_btn");
     nextPage.setActive(false);
     pm.levelCompletePanel = &complete;
 
@@ -419,6 +422,7 @@ void buildHud(Engine& e, ParkingManager& pm, ParkingLevel& rules) {
     kit::label(e, "final_text", &finalCard, {{0.5f, 0.32f}, {700, 60}}, "You finished every parking level.", 32);
     pm.coin_text_two = &coinLabel(e, finalCard, "coin_text_two", {{0.5f, 0.5f}, {240, 56}, {40, 0}});
     wayOut(e, pm, finalCard, false);
+    kit::keys(finalCard, {"home_btn"}, "home_btn");
     pm.FinalCompletePanel = &finalPanel;
 
     Object& fail = backdrop(e, c, "levelFailPanel");
@@ -426,7 +430,11 @@ void buildHud(Engine& e, ParkingManager& pm, ParkingLevel& rules) {
     kit::label(e, "fail_text", &failCard, {{0.5f, 0.32f}, {700, 60}}, "Three barriers hit. Try again!", 32);
     pm.coin_text_three = &coinLabel(e, failCard, "coin_text_three", {{0.5f, 0.5f}, {240, 56}, {40, 0}});
     wayOut(e, pm, failCard, false);
+    kit::keys(failCard, {"restart_btn"}, "home_btn");
     pm.levelFailPanel = &fail;
+
+    // In play the arrows drive and Escape pauses; Tab still reaches the HUD's buttons.
+    kit::keys(c, {}, "pause_btn", false);
 
     Object& loading = kit::loadingCover(e, "loadingPanel", &c);
     loading.get<Panel>()->cornerRadius = 0;

@@ -169,6 +169,7 @@ Object& resultScreen(Engine& e, const std::string& name, Object& canvas, const s
     kit::button(
         e, "MainMenu_btn", &base, {{0.5f, 1}, {180, 70}, {195, -30}, {0.5f, 1}}, "HOME", [&gc] { gc.MainMenu(); },
         kGrey);
+    kit::keys(base, {"Restart_btn"}, "MainMenu_btn");
     return screen;
 }
 
@@ -296,6 +297,8 @@ void buildHud(Engine& e, Object& canvas, ZIRGameController& gc) {
     kit::button(
         e, "Pause_btn", &hud, {{1, 0}, {90, 70}, {-20, kit::kBelowBanner}, {1, 0}}, "II", [&gc] { gc.Pause(); }, kGrey);
     gc.gameCanvas = &hud;
+    // In play Enter turns (the controller's turn key, as a tap anywhere) and Escape pauses.
+    kit::keys(hud, {}, "Pause_btn", false);
 }
 
 Object& buildShop(Engine& e, Object& canvas) {
@@ -324,6 +327,7 @@ Object& buildShop(Engine& e, Object& canvas) {
     kit::button(
         e, "closeShop_btn", &shopPanel, {{0.5f, 1}, {220, 56}, {0, -20}, {0.5f, 1}}, "BACK",
         [&shopPanel] { shopPanel.setActive(false); }, kGrey);
+    kit::keys(shopPanel, {"itemButton[0]"}, "closeShop_btn");
     shopPanel.setActive(false);
 
     return shopPanel;
@@ -345,6 +349,7 @@ void buildPause(Engine& e, Object& canvas, ZIRGameController& gc, Object& shopPa
     switchButton(e, "toggleMusic_btn", &card, {{0.5f, 1}, {200, 56}, {110, -20}, {0.5f, 1}}, "MUSIC", "MusicVolume")
         .get<AudioSwitch>()
         ->source = &tune;
+    kit::keys(card, {"Unpause_btn"}, "Unpause_btn");
     gc.pauseCanvas = &pause;
 }
 

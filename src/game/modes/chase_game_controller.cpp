@@ -103,12 +103,9 @@ void ECCGameController::update() {
         startDelay -= engine().clock().deltaTime();
         return;
     }
-    const Input& in = engine().input();
-    if (isGameOver) {
-        if (in.buttonDown(confirmButton)) Restart();
-        if (in.buttonDown(pauseButton)) MainMenu();
-        return;
-    }
+    // The keys of the start, pause and game-over screens are their panels' (the scene's focus
+    // scopes), as for every other screen.
+    if (isGameOver) return;
     if (ChaseCar* car = playerObject.get()) {
         car->Rotate(playerDirection);
         if (wrapAroundGameArea) {
@@ -120,12 +117,6 @@ void ECCGameController::update() {
             if (p.z < -gameArea.y * 0.5f) p.z += gameArea.y;
             o.setPosition(p);
         }
-    }
-    if (in.buttonDown(pauseButton)) {
-        if (isPaused)
-            Unpause();
-        else
-            Pause(true);
     }
 }
 
@@ -164,6 +155,9 @@ void ECCGameController::ChangeScore(int changeValue) {
 void ECCGameController::ScorePerSecond() { ChangeScore(scorePerSecond); }
 
 void ECCGameController::Pause(bool showMenu) {
+    // A run that is over has nothing to pause: its game-over screen is on the way, and a pause
+    // now would leave that screen over a stopped clock.
+    if (isGameOver) return;
     isPaused = true;
     screen::showInterstitial();
     if (showMenu) {

@@ -45,8 +45,6 @@ public:
     std::string soundGameOver;
     std::string soundSourceTag = "GameController";
     Ref<Object> soundSource;
-    std::string confirmButton = "Submit";
-    std::string pauseButton = "Cancel";
     bool isPaused = false;
     glm::vec2 gameArea{10, 10};
     bool wrapAroundGameArea = false;

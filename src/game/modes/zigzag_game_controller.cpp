@@ -150,16 +150,12 @@ void ZIRGameController::placeDetail(const Object& piece) {
 // ---- Frames --------------------------------------------------------------------------------
 
 void ZIRGameController::update() {
-    const Input& in = engine().input();
-    if (isGameOver) {
-        if (in.buttonDown(confirmButton)) Restart();
-        if (in.buttonDown(pauseButton)) MainMenu();
-    } else if (isPaused) {
-        if (in.buttonDown(pauseButton) || in.buttonDown(confirmButton)) Unpause();
-    } else {
-        if (in.buttonDown(turnButton)) TurnPlayer();
-        if (in.buttonDown(pauseButton)) Pause();
-    }
+    // The turn is the run's own key; the pause, game-over and victory screens' keys are their
+    // panels' (the scene's focus scopes), as for every other screen. Those act first in the
+    // frame, so a press that paused or resumed the run this frame turns nothing.
+    const bool pausedBefore = pausedLastFrame_;
+    pausedLastFrame_ = isPaused;
+    if (!isGameOver && !isPaused && !pausedBefore && engine().input().buttonDown(turnButton)) TurnPlayer();
     const Object* cam = cameraObject.get();
     Object* ground = groundObject.get();
     if (cam && ground) {

@@ -66,8 +66,6 @@ public:
     std::string soundGameOver;
     std::string soundVictory;
     std::string soundSourceTag = "GameController";
-    std::string confirmButton = "Submit";
-    std::string pauseButton = "Cancel";
     bool isPaused = false;
 
     ZIRGameController();
@@ -96,6 +94,8 @@ public:
     Object* currentVehicle() const;
 
 private:
+    bool pausedLastFrame_ = false;  // isPaused as the last frame's update left it
+
     Sequence gameOverSequence(float delay);
     void showResult(const Ref<Object>& screen);
     void buildStraightRun();

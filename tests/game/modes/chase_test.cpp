@@ -84,15 +84,19 @@ TEST_F(ChaseTest, NoPerSecondScoreWhenItIsZeroOrLess) {
     }
 }
 
-TEST_F(ChaseTest, PauseInputActsOnlyAfterTheCountdownAndFreezesTheRun) {
+// The keys are the panels' (focus scopes): Escape on the start screen is its HOME, in the run it
+// is the pause button, on the pause menu RESUME, as Enter is there.
+TEST_F(ChaseTest, PauseKeysGoThroughThePanelsAndFreezeTheRun) {
     startQuiet();
-    tap("Cancel");
-    EXPECT_FALSE(gc().isPaused);  // before the start
+    frames(1);
+    const auto back = [&] {
+        const Button* b = engine.ui().backButton();
+        return b ? b->object().name() : std::string();
+    };
+    EXPECT_EQ(back(), "Homebtn_btn");
     click("StartGame_btn");
-    frames(30);
-    tap("Cancel");
-    EXPECT_FALSE(gc().isPaused);  // during the countdown
     seconds(2);
+    EXPECT_EQ(back(), "Pause_btn");
     const int before = gc().score;
     tap("Cancel");
     EXPECT_TRUE(gc().isPaused);
@@ -110,6 +114,11 @@ TEST_F(ChaseTest, PauseInputActsOnlyAfterTheCountdownAndFreezesTheRun) {
     EXPECT_FALSE(isShown("pauseCanvas"));
     EXPECT_TRUE(isShown("gameCanvas"));
     EXPECT_EQ(count("ChaseGame_Resume"), 1);
+    tap("Cancel");
+    ASSERT_TRUE(gc().isPaused);
+    tap("Submit");
+    EXPECT_FALSE(gc().isPaused);
+    EXPECT_EQ(count("ChaseGame_Resume"), 2);
 
     // The buttons do the same; offline the resume is not reported.
     engine.device().setReachability(Reachability::Offline);
@@ -117,7 +126,7 @@ TEST_F(ChaseTest, PauseInputActsOnlyAfterTheCountdownAndFreezesTheRun) {
     EXPECT_TRUE(gc().isPaused);
     click("Unpause_btn");
     EXPECT_FALSE(gc().isPaused);
-    EXPECT_EQ(count("ChaseGame_Resume"), 1);
+    EXPECT_EQ(count("ChaseGame_Resume"), 2);
 }
 
 TEST_F(ChaseTest, TheLastHealthShowsGameOverTwoPointFourRealSecondsLaterAndPaysTheScore) {
@@ -177,25 +186,32 @@ TEST_F(ChaseTest, ARunBelowTheBestStillPaysAndShowsTheOldBest) {
     EXPECT_EQ(saved().getInt("CarChaseGameHighScore", 0), 500);
 }
 
-TEST_F(ChaseTest, AfterGameOverStartsConfirmRestartsAndPauseLeavesEvenBeforeTheScreen) {
+TEST_F(ChaseTest, AfterGameOverNothingPausesAndTheScreensKeysRetryOrGoHome) {
     startQuiet();
     click("StartGame_btn");
     seconds(2);
     gc().ChangeHealth(-100);
     frames(10);
     ASSERT_FALSE(isShown("gameOverCanvas"));
-    tap("Cancel");  // leaves rather than pausing, by way of the loading screen
-    EXPECT_EQ(engine.activeScene(), "Loading");
-    frames(91);
+    tap("Cancel");  // the pause button is still up, but a run that is over does not pause
+    click("Pause_btn");
+    EXPECT_FALSE(gc().isPaused);
+    EXPECT_FALSE(isShown("pauseCanvas"));
+    EXPECT_GT(engine.clock().timeScale(), 0.f) << "the wreck's slow motion goes on";
+    seconds(3);
+    ASSERT_TRUE(isShown("gameOverCanvas"));
+    tap("Cancel");  // HOME
     EXPECT_EQ(engine.activeScene(), "Main_menu screen");
+    EXPECT_EQ(count("ChaseGame_Home"), 1);
 
     startQuiet();
     click("StartGame_btn");
     seconds(2);
     gc().ChangeHealth(-100);
-    frames(10);
+    seconds(3);
+    ASSERT_TRUE(isShown("gameOverCanvas"));
     const std::size_t loads = engine.sceneHistory().size();
-    tap("Submit");
+    tap("Submit");  // RETRY has the focus
     EXPECT_EQ(engine.sceneHistory().size(), loads + 1);
     EXPECT_EQ(engine.activeScene(), "CarChaseGame");
     EXPECT_EQ(count("ChaseGame_Restart"), 1);

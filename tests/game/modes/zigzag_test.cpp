@@ -191,8 +191,12 @@ TEST_F(ZigzagTest, TapsCycleTheHeadingAndAreIgnoredWhilePaused) {
     EXPECT_FALSE(isShown("gameCanvas"));
     gc().TurnPlayer();
     EXPECT_EQ(gc().turnDirection, 0.f);
-    tap("Submit");  // resumes, does not turn
+    tap("Submit");  // RESUME has the focus: resumes, does not turn
     EXPECT_FALSE(gc().isPaused);
+    EXPECT_EQ(gc().turnDirection, 0.f);
+    tap("Submit");
+    EXPECT_EQ(gc().turnDirection, 90.f);
+    tap("Submit");
     EXPECT_EQ(gc().turnDirection, 0.f);
     EXPECT_EQ(analytics.names().back(), "ZigzagGame_Resume");
 
