@@ -103,8 +103,12 @@ TEST(Layout, NoControlOverlapsAnotherOrLiesUnderAnAdAtAnyWindowShape) {
         {"paused", "Game_Play", {}, 8, {"ok_btn", "pause_btn"}, {}},
         {"level end", "End level screen", {"GameManager.is_complete=true", "GameManager.i_score=500"}, 6, {}, {}},
         {"parking", "ParkingMode", {}, 6, {}, {}},
+        {"parking paused", "ParkingMode", {}, 6, {"pause_btn"}, {}},
         {"chase", "CarChaseGame", {}, 6, {}, {}},
+        {"chase shop", "CarChaseGame", {}, 6, {"openShop_btn"}, {}},
+        {"chase paused", "CarChaseGame", {}, 6, {"StartGame_btn", "Pause_btn"}, {}},
         {"zigzag", "CS_Game", {}, 6, {}, {}},
+        {"zigzag paused", "CS_Game", {}, 6, {"Pause_btn"}, {}},
     };
     for (const Shape& shape : kShapes)
         for (const State& st : states) {
