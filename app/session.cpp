@@ -245,12 +245,22 @@ nlohmann::json Session::dump() const {
     for (const auto& [k, v] : e.state().values()) store[k] = valueJson(v);
     out["store"] = store;
     nlohmann::json objects = nlohmann::json::array();
+    objects.get_ref<nlohmann::json::array_t&>().reserve(e.world().objectCount());
     e.world().forEachObject([&](Object& o) {
         const glm::vec3 p = o.position();
-        nlohmann::json j{{"name", o.name()},   {"path", o.path()}, {"active", o.activeSelf()},
-                         {"shown", o.shown()}, {"tag", o.tag()},   {"position", {p.x, p.y, p.z}}};
+        // Filled in place: a braced list would build every value twice.
+        nlohmann::json& j = objects.emplace_back(nlohmann::json::object());
+        j["name"] = o.name();
+        j["path"] = o.path();
+        j["active"] = o.activeSelf();
+        j["shown"] = o.shown();
+        j["tag"] = o.tag();
+        nlohmann::json& at = j["position"] = nlohmann::json::array();
+        at.get_ref<nlohmann::json::array_t&>().reserve(3);
+        at.push_back(p.x);
+        at.push_back(p.y);
+        at.push_back(p.z);
         for (const auto& c : o.components()) c->describe(j);
-        objects.push_back(std::move(j));
     });
     out["objects"] = std::move(objects);
     nlohmann::json events = nlohmann::json::array();
