@@ -4,15 +4,19 @@
 // times faster than real time the bot plays career level 30 headless.
 //
 // The stock world is built from the game's own: the same bodies and colliders (shapes shared,
-// same poses, masses, flags and collision filters) in a new btDiscreteDynamicsWorld, with the
+// same poses, masses, flags and collision filters; colliders without a body as Bullet's static
+// bodies of no mass, which its vehicle raycaster stands on) in a new btDiscreteDynamicsWorld, with the
 // truck on a stock btRaycastVehicle (Bullet's own raycaster and friction, the game's wheel
 // layout and suspension) and the walker on a stock btKinematicCharacterController. No game code
-// runs in its step.
+// runs in its step. The stock truck drives the game truck's lap: before each step its engine
+// force or brake is set to hold the speed the game's truck had at that step of its laps (the
+// two drive trains differ, so a fixed throttle would leave one of them crawling half the lap).
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -81,6 +85,7 @@ struct Driving : FreeMode {
         const auto* body = truck->get<cs::RigidBody>();
         return !body->isKinematic() && glm::length(body->velocity()) > 2;
     }
+    float speed() const { return glm::dot(truck->get<cs::RigidBody>()->velocity(), truck->forward()); }
     glm::vec3 stepWalk() const { return glm::vec3(0); }
 };
 
@@ -108,6 +113,7 @@ struct Walking : FreeMode {
         last = now;
         return player->shown() && moved;
     }
+    float speed() const { return 0; }
     // What the walker covers in a physics step.
     glm::vec3 stepWalk() const {
         const auto* walk = player->get<cs::TPSMovement>();
@@ -148,6 +154,7 @@ struct StockWorld {
     std::unique_ptr<btCapsuleShape> walkerShape;
     std::unique_ptr<btKinematicCharacterController> walker;
     std::vector<btTransform> start;
+    std::vector<float> lapSpeeds;  // the game truck's forward speed after each step of its laps
 
     btVector3 walkerLast{0, 0, 0};
 
@@ -160,7 +167,11 @@ struct StockWorld {
             const btCollisionObject* src = all[i];
             const btBroadphaseProxy* proxy = src->getBroadphaseHandle();
             const int group = proxy ? proxy->m_collisionFilterGroup : btBroadphaseProxy::DefaultFilter;
-            const int mask = proxy ? proxy->m_collisionFilterMask : btBroadphaseProxy::AllFilter;
+            int mask = proxy ? proxy->m_collisionFilterMask : btBroadphaseProxy::AllFilter;
+            // Bullet's own vehicle raycaster casts in the default group, which none of the game's
+            // colliders is in: whatever a wheel can stand on accepts it, as the game's wheel rays
+            // do, the chassis itself excepted (adding the bit pairs no two colliders anew).
+            if (src != gameChassis && src->hasContactResponse()) mask |= btBroadphaseProxy::DefaultFilter;
             if (body && isWalker(src, *body)) continue;  // the walker comes below, on its stock controller
             if (const btRigidBody* rb = btRigidBody::upcast(src)) {
                 const btScalar mass = rb->getInvMass() > 0 ? 1 / rb->getInvMass() : 0;
@@ -176,6 +187,17 @@ struct StockWorld {
                 copy->setCollisionFlags(rb->getCollisionFlags());
                 copy->setActivationState(rb->getActivationState());
                 if (src == gameChassis) chassis = copy.get();
+                world.addRigidBody(copy.get(), group, mask);
+                objects.push_back(std::move(copy));
+            } else if (src->hasContactResponse()) {
+                // A collider without a body stands as Bullet's own static: a body of no mass.
+                btRigidBody::btRigidBodyConstructionInfo info(
+                    0, nullptr, const_cast<btCollisionShape*>(src->getCollisionShape()));
+                info.m_friction = src->getFriction();
+                info.m_restitution = src->getRestitution();
+                auto copy = std::make_unique<btRigidBody>(info);
+                copy->setWorldTransform(src->getWorldTransform());
+                copy->setCollisionFlags(src->getCollisionFlags());
                 world.addRigidBody(copy.get(), group, mask);
                 objects.push_back(std::move(copy));
             } else {
@@ -206,8 +228,6 @@ struct StockWorld {
                 s.m_maxSuspensionTravelCm = g.m_maxSuspensionTravelCm;
                 s.m_maxSuspensionForce = g.m_maxSuspensionForce;
                 s.m_rollInfluence = g.m_rollInfluence;
-                // Driven at the back, enough to keep a heavy truck rolling.
-                if (!g.m_bIsFrontWheel) s.m_engineForce = 0.15f * 9.81f / chassis->getInvMass() / 2;
             }
             vehicle->resetSuspension();
             world.addAction(vehicle.get());
@@ -255,6 +275,25 @@ struct StockWorld {
         }
         if (chassis) chassis->setLinearVelocity(chassis->getWorldTransform().getBasis().getColumn(2) * 10);
     }
+    // Engine force or brake for the speed the game's truck had after this step of its lap.
+    void drive(int stepInLap) {
+        if (!vehicle || lapSpeeds.empty()) return;
+        const float target = lapSpeeds[std::min<std::size_t>(stepInLap, lapSpeeds.size() - 1)];
+        const btVector3 fwd = chassis->getWorldTransform().getBasis().getColumn(2);
+        const float error = target - chassis->getLinearVelocity().dot(fwd);
+        const float mass = 1 / chassis->getInvMass();
+        int driven = 0;
+        for (int w = 0; w < vehicle->getNumWheels(); ++w) driven += !vehicle->getWheelInfo(w).m_bIsFrontWheel;
+        const float dt = 0.02f;
+        for (int w = 0; w < vehicle->getNumWheels(); ++w) {
+            const bool back = !vehicle->getWheelInfo(w).m_bIsFrontWheel;
+            // Half the speed error made up per step, within what the tyres could plausibly give.
+            const float force = error > 0 && back ? std::min(0.5f * mass * error / dt, mass * 9.81f * 0.8f) / driven : 0;
+            const float brake = error < 0 ? 0.5f * mass * -error / vehicle->getNumWheels() : 0;
+            vehicle->applyEngineForce(force, w);
+            vehicle->setBrake(brake, w);
+        }
+    }
     bool moving() {
         if (chassis) return chassis->getLinearVelocity().length() > 2;
         if (!walkerGhost) return false;
@@ -265,22 +304,29 @@ struct StockWorld {
     }
 };
 
-constexpr int kLap = 240;  // 4 s from the start stays on the street (and on the pavement)
+constexpr int kLap = 240;        // frames: 4 s from the start stays on the street (and on the pavement)
+constexpr int kLapSteps = 200;   // the physics steps of those 4 s
 
-// Seconds per stock step of a world, relaunched as the game's is.
+// Seconds per stock step of a world, relaunched as the game's is: the median of several runs
+// of ten laps each.
 double stockStepSeconds(StockWorld& w, double& movingShare) {
-    w.launch();
-    constexpr int kSteps = 4 * kLap;
+    constexpr int kRuns = 9, kSteps = 10 * kLapSteps;
+    std::vector<double> perStep;
     long moving = 0;
-    const auto t0 = Clock::now();
-    for (int i = 0; i < kSteps; ++i) {
-        w.world.stepSimulation(0.02f, 0, 0.02f);
-        moving += w.moving();
-        if (i % kLap == kLap - 1) w.launch();
+    for (int run = 0; run < kRuns; ++run) {
+        w.launch();
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kSteps; ++i) {
+            w.drive(i % kLapSteps);
+            w.world.stepSimulation(0.02f, 0, 0.02f);
+            moving += w.moving();
+            if (i % kLapSteps == kLapSteps - 1) w.launch();
+        }
+        perStep.push_back(since(t0) / kSteps);
     }
-    const double s = since(t0) / kSteps;
-    movingShare = static_cast<double>(moving) / kSteps;
-    return s;
+    std::nth_element(perStep.begin(), perStep.begin() + kRuns / 2, perStep.end());
+    movingShare = static_cast<double>(moving) / (kRuns * kSteps);
+    return perStep[kRuns / 2];
 }
 
 // A frame of the game per physics step it took, against a stock step of the same world.
@@ -289,18 +335,30 @@ void frameAgainstStock(benchmark::State& state, bool driving) {
     Scene s;
     long steps = 0, moving = 0;
     double paused = 0;
-    int n = 0;
+    int n = 0, lapStep = 0;
+    // The truck's speed after each step of its laps, summed over the laps that reached it.
+    std::vector<double> speedSum(kLapSteps, 0.0);
+    std::vector<long> speedCount(kLapSteps, 0);
     const auto t0 = Clock::now();
     for (auto _ : state) {
         s.engine.frame(1.0 / 60.0);
-        steps += s.engine.lastPhysicsSteps();
+        const int taken = s.engine.lastPhysicsSteps();
+        steps += taken;
         moving += s.moving();
+        if (driving && taken > 0) {
+            lapStep += taken;
+            if (lapStep <= kLapSteps) {
+                speedSum[lapStep - 1] += s.speed();
+                ++speedCount[lapStep - 1];
+            }
+        }
         if (++n == kLap) {
             state.PauseTiming();
             const auto p0 = Clock::now();
             s.launch();
             paused += since(p0);
             n = 0;
+            lapStep = 0;
             state.ResumeTiming();
         }
     }
@@ -312,6 +370,13 @@ void frameAgainstStock(benchmark::State& state, bool driving) {
     const cs::CharacterBody* body = driving ? nullptr : s.player->template get<cs::CharacterBody>();
     StockWorld stock(s.bullet(), driving ? s.truck->template get<cs::RigidBody>()->bulletBody() : nullptr, body,
                      driving ? nullptr : s.player, s.stepWalk());
+    if (driving) {
+        float last = 10;  // launched at 10 m/s
+        for (int i = 0; i < kLapSteps; ++i) {
+            if (speedCount[i] > 0) last = static_cast<float>(speedSum[i] / static_cast<double>(speedCount[i]));
+            stock.lapSpeeds.push_back(last);
+        }
+    }
     double stockMoving = 0;
     const double bare = stockStepSeconds(stock, stockMoving);
     const auto iters = static_cast<double>(state.iterations());
