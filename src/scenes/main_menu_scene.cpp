@@ -637,6 +637,17 @@ void buildSettings(Engine& e, Object& c, const Menu& m) {
     mph.setActive(false);
     ui.mph = &mph;
 
+    kit::label(e, "minimap_caption", &panel, {{0, 0}, {180, 60}, {520, 336}, {0, 0}}, "Mini-map", 28)
+        .get<Label>()
+        ->align = Label::Align::Left;
+    Object& map = kit::button(
+        e, "minimapHeading_btn", &panel, {{0, 0}, {200, 60}, {720, 336}, {0, 0}}, "",
+        [&ui] { ui.toggleMinimapHeading(); }, kBlue);
+    ui.minimapNorthUp = &kit::label(e, "minimapNorthUp", &map, {{0.5f, 0.5f}, {200, 60}}, "North up", 28);
+    Object& turned = kit::label(e, "minimapHeadingUp", &map, {{0.5f, 0.5f}, {200, 60}}, "Turns", 28);
+    turned.setActive(false);
+    ui.minimapHeadingUp = &turned;
+
     rowLabel("assist_caption", 416, "Assists");
     const char* assistNames[] = {"setABS_btn", "setESP_btn", "setTCS_btn"};
     const char* assistCaptions[] = {"ABS", "ESP", "TCS"};

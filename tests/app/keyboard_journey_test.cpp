@@ -129,6 +129,36 @@ TEST_F(KeyboardJourney, ArrowsAndTabMoveTheFocusAndEscapeOpensAndClosesTheExitPa
     EXPECT_FALSE(session.engine().device().quitRequested());
 }
 
+// The mini-map's north-up or heading-up choice, from the menu's settings on the pad alone: the
+// shoulder buttons reach it, A flips it, B closes the panel.
+TEST_F(KeyboardJourney, TheSettingsMiniMapChoiceIsReachedAndFlippedOnThePad) {
+    ASSERT_NO_FATAL_FAILURE(enterOn("onYesClick_btn"));
+    ASSERT_NO_FATAL_FAILURE(waitForScene("Main_menu screen"));
+    const double until = session.realTime() + 30;
+    while (focused() != "play_btn" && session.realTime() < until) session.step();
+    for (const char* k : {"PadDPadDown", "PadDPadDown"}) {
+        key(k);
+        session.step();
+    }
+    ASSERT_EQ(focused(), "show_setting_btn");
+    key("PadA");
+    session.step();
+    session.step();
+    ASSERT_EQ(focused(), "hide_setting_btn");
+    for (int i = 0; i < 20 && focused() != "minimapHeading_btn"; ++i) {
+        key("PadRightShoulder");
+        session.step();
+    }
+    ASSERT_EQ(focused(), "minimapHeading_btn");
+    EXPECT_EQ(session.engine().state().getInt("MinimapHeadingUp", 0), 0);
+    key("PadA");
+    session.step();
+    EXPECT_EQ(session.engine().state().getInt("MinimapHeadingUp", 0), 1);
+    ASSERT_NO_FATAL_FAILURE(escapeOn("hide_setting_btn"));
+    session.step();
+    EXPECT_EQ(focused(), "play_btn");
+}
+
 TEST(KeyTable, TheReadmeControlsTableIsTheKeyTable) {
     std::ifstream readme(CURBSIDE_SOURCE_DIR "/README.md");
     ASSERT_TRUE(readme) << "README.md";

@@ -397,6 +397,29 @@ TEST_F(MainMenuTest, SettingsSteeringUnitAndVolume) {
     EXPECT_EQ(saved("ControlSelect"), 5);
 }
 
+TEST_F(MainMenuTest, TheMiniMapChoiceIsShownFromTheSaveAndFlippedInTheSettings) {
+    keys::MinimapHeadingUp.set(engine.state(), 1);  // chosen by a tap on the map in play
+    openMenu();
+    seconds(1);
+    ASSERT_TRUE(click("show_setting_btn"));
+    EXPECT_TRUE(isShown("minimapHeadingUp"));
+    EXPECT_FALSE(isShown("minimapNorthUp"));
+    ASSERT_TRUE(click("minimapHeading_btn"));
+    EXPECT_EQ(saved("MinimapHeadingUp"), 0);
+    EXPECT_TRUE(isShown("minimapNorthUp"));
+    EXPECT_FALSE(isShown("minimapHeadingUp"));
+    ASSERT_TRUE(click("minimapHeading_btn"));
+    EXPECT_EQ(saved("MinimapHeadingUp"), 1);
+    // A value the game never writes reads as north-up, and a press makes it heading-up.
+    keys::MinimapHeadingUp.set(engine.state(), 7);
+    openMenu();
+    seconds(1);
+    ASSERT_TRUE(click("show_setting_btn"));
+    EXPECT_TRUE(isShown("minimapNorthUp"));
+    ASSERT_TRUE(click("minimapHeading_btn"));
+    EXPECT_EQ(saved("MinimapHeadingUp"), 1);
+}
+
 TEST_F(MainMenuTest, AssistTogglesStoreAndShowTheirState) {
     keys::SetESP.set(engine.state(), 1);
     keys::SetTCS.set(engine.state(), 3);

@@ -30,6 +30,7 @@ void main_UI::onStart() {
     engine().audio().setListenerVolume(1);
 
     contrel_set(keys::ControlSelect.get(s));
+    showMinimapHeading();
     i_cash = keys::TotalCash.get(s);
     invoke(&main_UI::show_sliderVal, 1);
     engine().clock().setTimeScale(1);
@@ -165,6 +166,18 @@ void main_UI::Set_Unit() {
         vehicles.speedUnit = SpeedUnit::Mph;
         keys::SetUnits.set(s, 1);
     }
+}
+
+void main_UI::toggleMinimapHeading() {
+    SavedState& s = engine().state();
+    keys::MinimapHeadingUp.set(s, keys::MinimapHeadingUp.get(s) == 1 ? 0 : 1);
+    showMinimapHeading();
+}
+
+void main_UI::showMinimapHeading() {
+    const bool headingUp = keys::MinimapHeadingUp.get(engine().state()) == 1;
+    setActive(minimapNorthUp, !headingUp);
+    setActive(minimapHeadingUp, headingUp);
 }
 
 void main_UI::show_setting() {

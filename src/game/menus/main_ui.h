@@ -37,6 +37,9 @@ public:
     Ref<Object> selected2;
     Ref<Object> kmph;
     Ref<Object> mph;
+    // The mini-map's faces: north up, or turned with the truck ("MinimapHeadingUp").
+    Ref<Object> minimapNorthUp;
+    Ref<Object> minimapHeadingUp;
     Ref<SimpleAnimation> scrollAnim;
     int32_t i_cash = 0;
 
@@ -50,6 +53,8 @@ public:
     void show_sliderVal();
     void change_setting();
     void Set_Unit();
+    // North-up or heading-up, as tapping the map in play chooses it.
+    void toggleMinimapHeading();
     void show_setting();
     void hide_setting();
     void show_daily_reward();
@@ -74,6 +79,7 @@ public:
     void NewInterstial();
 
 private:
+    void showMinimapHeading();
     Sequence revealSequence();
     Sequence scrollSequence();
     void openModeSelectionScenery();
