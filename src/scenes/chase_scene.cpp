@@ -8,6 +8,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/touch_controls.h"
 #include "game/core/audio_clips.h"
 #include "game/core/sound_services.h"
 #include "game/modes/chase_game_controller.h"
@@ -266,18 +267,19 @@ void buildHud(Engine& e, Object& canvas, ECCGameController& gc) {
     health.add<ChaseHealthBar>();
     kit::button(
         e, "Pause_btn", &hud, {{1, 0}, {90, 70}, {-20, kit::kBelowBanner}, {1, 0}}, "II", [&gc] { gc.Pause(true); }, kGrey);
+    // The steering buttons hold the axis the keys and the stick hold, which the controller's
+    // axis steering turns into TurningSide: one way to steer, and the buttons show their keys.
     const struct {
         const char* name;
         const char* caption;
-        int side;
+        float side;
         float anchorX;
     } steer[] = {{"TurningSideLeft_btn", "<", -1, 0}, {"TurningSideRight_btn", ">", 1, 1}};
     for (const auto& st : steer) {
         Object& b = kit::button(e, st.name, &hud,
                                 {{st.anchorX, 1}, {150, 150}, {st.anchorX ? -30.f : 30.f, -30}, {st.anchorX, 1}},
                                 st.caption, nullptr, Color::rgb(0x37474f, 0.8f));
-        const int side = st.side;
-        b.get<Button>()->onPressChanged = [&gc, side](bool down) { gc.TurningSide(down ? side : 0); };
+        b.add<HoldButton>("Horizontal", st.side);
     }
     Object& wheel = kit::slider(e, "steeringWheel", &hud, {{0.5f, 1}, {420, 60}, {0, -30}, {0.5f, 1}}, -1, 1,
                                 [&gc](float v) { gc.SteeringWheel(v); });

@@ -305,11 +305,13 @@ TEST_F(ChaseTest, SteeringFollowsTheButtonsAndTheHorizontalAxis) {
     click("StartGame_btn");
     seconds(1.5);
     obj("TurningSideLeft_btn")->get<Button>()->setPressed(true);
+    frames(1);
     EXPECT_EQ(gc().playerDirection, -1.f);
     frames(30);
     const float leftHeading = car()->object().euler().y;
     EXPECT_GT(leftHeading, 180.f);  // turned left of 0
     obj("TurningSideLeft_btn")->get<Button>()->setPressed(false);
+    frames(1);
     EXPECT_EQ(gc().playerDirection, 0.f);
 
     engine.input().setAxis("Horizontal", 1);
