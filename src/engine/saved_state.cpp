@@ -80,11 +80,6 @@ int execWrite(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
-int walHook(void* self, sqlite3*, const char*, int frames) {
-    *static_cast<int*>(self) = frames;
-    return SQLITE_OK;
-}
-
 // A key as a log line can show it: control bytes escaped.
 std::string printable(const std::string& key) {
     std::string out;
@@ -153,7 +148,7 @@ bool SavedState::openWritable(bool keepMemory) {
         close();
         return false;
     }
-    sqlite3_wal_hook(db_, walHook, &walFrames_);
+    sqlite::countLogFrames(db_, &walFrames_);
     sqlite3_busy_timeout(db_, 100);
     file_ = file;
     reopenable_ = false;
@@ -342,8 +337,7 @@ void SavedState::retryIfDue() {
 
 void SavedState::checkpoint() {
     if (!db_ || walFrames_ == 0) return;
-    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) == SQLITE_OK)
-        walFrames_ = 0;
+    sqlite::foldLog(db_, &walFrames_);
 }
 
 void SavedState::close() {

@@ -15,6 +15,21 @@ namespace fs = std::filesystem;
 
 namespace cs::sqlite {
 
+namespace {
+int storeFrames(void* frames, sqlite3*, const char*, int n) {
+    *static_cast<int*>(frames) = n;
+    return SQLITE_OK;
+}
+}  // namespace
+
+void countLogFrames(sqlite3* db, int* frames) { sqlite3_wal_hook(db, storeFrames, frames); }
+
+bool foldLog(sqlite3* db, int* frames) {
+    if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) != SQLITE_OK) return false;
+    *frames = 0;
+    return true;
+}
+
 std::string lastError(sqlite3* db) {
     std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
     std::replace(msg.begin(), msg.end(), '\n', ' ');

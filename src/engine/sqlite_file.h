@@ -69,6 +69,14 @@ sqlite3* open(const std::filesystem::path& file, const Format& format, const Loa
 // file alone holds everything; a scratch one goes with its folder and skips that.
 void close(sqlite3* db, Sync sync);
 
+// Keeps *frames at the number of pages in db's log, updated at every commit. The files fold their
+// log in themselves (SQLite's own folding is off: it would sync on the game thread at a commit of
+// its choosing), so each caller watches the log grow and folds it at a moment that suits it.
+void countLogFrames(sqlite3* db, int* frames);
+// Folds the log into the file and starts it over from its first page; true when it did, and then
+// *frames (as countLogFrames keeps it) is 0.
+bool foldLog(sqlite3* db, int* frames);
+
 // The message of the last failed call on db, on one line.
 std::string lastError(sqlite3* db);
 // A player's words for a failed write's result code ("the disk is full").

@@ -37,6 +37,7 @@ LocalAnalytics::LocalAnalytics(const std::filesystem::path& dir, bool scratch)
         log().error("the analytics outbox cannot take events ({}); they stay in memory", sqlite::lastError(db_));
         close();
     }
+    if (db_) sqlite::countLogFrames(db_, &logFrames_);
 }
 
 LocalAnalytics::~LocalAnalytics() { close(); }
@@ -59,7 +60,9 @@ void LocalAnalytics::logEvent(const std::string& name, const AnalyticsParams& pa
         log().error("the analytics outbox failed to store '{}' ({}); events stay in memory from now on", name,
                     sqlite::lastError(db_));
         close();
+        return;
     }
+    if (logFrames_ >= kFoldLogAfterFrames) sqlite::foldLog(db_, &logFrames_);
 }
 
 void LocalAnalytics::close() {

@@ -30,6 +30,9 @@ public:
     bool durable() const { return db_ != nullptr; }
 
     static constexpr const char* kFileName = "analytics.db";
+    // The outbox's log is folded into it once it holds this many pages (about 2 MB), so a long
+    // session does not grow it without end.
+    static constexpr int kFoldLogAfterFrames = 512;
 
 private:
     void close();
@@ -38,6 +41,7 @@ private:
     sqlite::Sync sync_ = sqlite::Sync::Normal;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
+    int logFrames_ = 0;
 };
 
 }  // namespace cs

@@ -79,6 +79,23 @@ TEST(LocalAnalytics, EventsReachTheOutboxAndTheList) {
     }
 }
 
+TEST(LocalAnalytics, ALongSessionKeepsTheOutboxLogSmallAndLosesNoEvent) {
+    TempDir dir;
+    constexpr int kEvents = 4000;  // several times what the log may hold before it is folded in
+    {
+        LocalAnalytics a(dir.path);
+        ASSERT_TRUE(a.durable());
+        for (int i = 0; i < kEvents; ++i) a.logEvent("level_start", {{"level", int64_t{i}}});
+        const auto log = dir.path / "analytics.db-wal";
+        ASSERT_TRUE(fs::exists(log));
+        // A page of the log is its 4 KiB and a 24-byte frame header; a few pages of slack.
+        EXPECT_LE(fs::file_size(log), (LocalAnalytics::kFoldLogAfterFrames + 8) * (4096 + 24) + 32);
+    }
+    const auto rows = outbox(dir.path / "analytics.db");
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kEvents));
+    EXPECT_EQ(rows.back().params, R"({"level":3999})");
+}
+
 TEST(LocalAnalytics, TextThatIsNotUtf8IsStoredReplaced) {
     TempDir dir;
     LocalAnalytics a(dir.path);
