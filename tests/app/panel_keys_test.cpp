@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "bot_controls.h"
+#include "game/modes/parking_manager.h"
 #include "game/modes/zigzag_game_controller.h"
 #include "mode_bots.h"
 #include "parking_pilot.h"
@@ -46,9 +47,8 @@ protected:
         const double until = session->realTime() + within;
         while (!done() && session->realTime() < until) session->step();
         if (done()) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no " << what << " within " << within << " s in "
-                                             << e().activeScene() << " (focus '" << focused() << "', back '"
-                                             << back() << "')";
+        return ::testing::AssertionFailure() << "no " << what << " within " << within << " s in " << e().activeScene()
+                                             << " (focus '" << focused() << "', back '" << back() << "')";
     }
     // Waits until Enter would press `button`, then presses Enter.
     ::testing::AssertionResult enterOn(const std::string& button, double within = 15) {
@@ -107,8 +107,8 @@ TEST_F(PanelKeys, ParkingLevelOnePausedResumedParkedAndOnToTheNextThenRetriedAnd
     ASSERT_TRUE(shows("next_page"));
     ASSERT_TRUE(waitFor([&] { return back() == "home_btn"; }, 5, "home_btn as back"));
     ASSERT_TRUE(enterOn("next_btn"));
-    ASSERT_TRUE(waitFor([&] { return e().state().getInt("parkingLevel", 0) == 1 && bot::shown(e(), "pause_btn"); },
-                        30, "level 2 in play"));
+    ASSERT_TRUE(waitFor([&] { return e().state().getInt("parkingLevel", 0) == 1 && bot::shown(e(), "pause_btn"); }, 30,
+                        "level 2 in play"));
 
     // Level 2: pause, then down and right to RETRY, which plays the level again.
     ASSERT_TRUE(escapeOn("pause_btn"));
@@ -119,8 +119,8 @@ TEST_F(PanelKeys, ParkingLevelOnePausedResumedParkedAndOnToTheNextThenRetriedAnd
     ASSERT_EQ(focused(), "restart_btn");
     key("Return");
     ASSERT_TRUE(shows("loadingPanel"));
-    ASSERT_TRUE(waitFor([&] { return !bot::shown(e(), "loadingPanel") && bot::shown(e(), "pause_btn"); }, 30,
-                        "level 2 again"));
+    ASSERT_TRUE(
+        waitFor([&] { return !bot::shown(e(), "loadingPanel") && bot::shown(e(), "pause_btn"); }, 30, "level 2 again"));
     EXPECT_EQ(e().state().getInt("parkingLevel", 0), 1);
     // And HOME by Tab from the pause panel.
     ASSERT_TRUE(escapeOn("pause_btn"));
@@ -128,6 +128,39 @@ TEST_F(PanelKeys, ParkingLevelOnePausedResumedParkedAndOnToTheNextThenRetriedAnd
     while (focused() != "home_btn" && session->realTime() < 600) key("Tab");
     ASSERT_TRUE(enterOn("home_btn"));
     ASSERT_TRUE(inScene("Main_menu screen"));
+}
+
+// The lost level and the last level's end: Enter plays again or goes home, Escape goes home.
+TEST_F(PanelKeys, ParkingFailAndFinalPanelsTakeEnterAndEscape) {
+    struct Case {
+        int level;  // the button's number
+        bool fail;
+        const char* panel;
+        const char* enter;
+    };
+    for (const Case c :
+         {Case{1, true, "levelFailPanel", "restart_btn"}, Case{20, false, "FinalCompletePanel", "home_btn"}}) {
+        SCOPED_TRACE(c.panel);
+        BotRun run;
+        run.mode = BotMode::Parking;
+        run.parkingLevel = c.level;
+        start(run);
+        ParkingManager& pm = *ParkingManager::instance.get();
+        c.fail ? pm.LevelFail() : pm.LevelComplete();
+        ASSERT_TRUE(shows(c.panel));
+        ASSERT_TRUE(waitFor([&] { return focused() == c.enter; }, 5, c.enter));
+        EXPECT_EQ(back(), "home_btn");
+    }
+    // The failed level again by Enter.
+    BotRun run;
+    run.mode = BotMode::Parking;
+    start(run);
+    ParkingManager::instance.get()->LevelFail();
+    ASSERT_TRUE(enterOn("restart_btn"));
+    ASSERT_TRUE(shows("loadingPanel"));
+    ASSERT_TRUE(waitFor([&] { return !bot::shown(e(), "levelFailPanel") && bot::shown(e(), "pause_btn"); }, 30,
+                        "the level again"));
+    EXPECT_EQ(e().sceneHistory().size(), 2u) << "RETRY loads the scene afresh";
 }
 
 TEST_F(PanelKeys, ChaseStartScreenShopPauseAndGameOverByKeys) {
@@ -175,7 +208,9 @@ TEST_F(PanelKeys, ZigzagTurnsOnEnterPausesAndOpensTheShopAndLeavesAfterGameOverB
     run.mode = BotMode::Zigzag;
     run.scene = "CS_Game";
     start(run);
-    const auto turns = [&] { return e().world().find("ZIRGameController")->get<ZIRGameController>()->turnDirectionIndex; };
+    const auto turns = [&] {
+        return e().world().find("ZIRGameController")->get<ZIRGameController>()->turnDirectionIndex;
+    };
     EXPECT_EQ(focused(), "");
     EXPECT_EQ(back(), "Pause_btn");
     const auto before = turns();
