@@ -397,11 +397,14 @@ TEST_F(MainMenuTest, SettingsSteeringUnitAndVolume) {
     EXPECT_EQ(saved("ControlSelect"), 5);
 }
 
-TEST_F(MainMenuTest, TheMiniMapChoiceIsShownFromTheSaveAndFlippedInTheSettings) {
+TEST_F(MainMenuTest, TheMiniMapAndSpeedUnitChoicesAreShownFromTheSaveAndFlippedInTheSettings) {
     keys::MinimapHeadingUp.set(engine.state(), 1);  // chosen by a tap on the map in play
+    keys::SetUnits.set(engine.state(), 1);          // mph, chosen at an earlier menu visit
     openMenu();
     seconds(1);
     ASSERT_TRUE(click("show_setting_btn"));
+    EXPECT_TRUE(isShown("mph"));
+    EXPECT_FALSE(isShown("kmph"));
     EXPECT_TRUE(isShown("minimapHeadingUp"));
     EXPECT_FALSE(isShown("minimapNorthUp"));
     ASSERT_TRUE(click("minimapHeading_btn"));

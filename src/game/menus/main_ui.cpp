@@ -30,6 +30,7 @@ void main_UI::onStart() {
     engine().audio().setListenerVolume(1);
 
     contrel_set(keys::ControlSelect.get(s));
+    showSpeedUnit();
     showMinimapHeading();
     i_cash = keys::TotalCash.get(s);
     invoke(&main_UI::show_sliderVal, 1);
@@ -166,6 +167,14 @@ void main_UI::Set_Unit() {
         vehicles.speedUnit = SpeedUnit::Mph;
         keys::SetUnits.set(s, 1);
     }
+}
+
+void main_UI::showSpeedUnit() {
+    // A value the game never writes keeps the panel as it was built.
+    const int32_t unit = keys::SetUnits.get(engine().state());
+    if (unit != 0 && unit != 1) return;
+    setActive(kmph, unit == 0);
+    setActive(mph, unit == 1);
 }
 
 void main_UI::toggleMinimapHeading() {

@@ -80,6 +80,8 @@ public:
 
 private:
     void showMinimapHeading();
+    // The unit button's face shows the saved speed unit.
+    void showSpeedUnit();
     Sequence revealSequence();
     Sequence scrollSequence();
     void openModeSelectionScenery();
