@@ -215,6 +215,7 @@ void LocalAdNetwork::showAd(AdFormat format, const std::string& adUnitId) {
     record("show", format, adUnitId);
     u->loaded = false;  // a shown ad is used up
     showing_ = Showing{format, adUnitId};
+    if (format == AdFormat::AppOpen) showing_->firstAppOpen = appOpensShown_++ == 0;
     post(0, [this, format, adUnitId] {
         if (onFullscreen) onFullscreen(true);
         if (auto& h = events(format).displayed) h(adUnitId, infoFor(format, adUnitId));
@@ -402,7 +403,7 @@ std::vector<AdOverlay> LocalAdNetwork::overlays() const {
                 break;
             }
             case AdFormat::AppOpen:
-                o.title = "Welcome back";
+                o.title = showing_->firstAppOpen ? "Welcome to Curbside" : "Welcome back";
                 break;
             default:
                 o.title = "Curbside House Ad";

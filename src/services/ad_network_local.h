@@ -99,6 +99,7 @@ private:
         std::string adUnitId;
         double watched = 0;
         bool rewarded = false;
+        bool firstAppOpen = false;  // the run's first app-open ad greets rather than welcomes back
     };
     struct Pending {
         double due;
@@ -127,6 +128,7 @@ private:
     bool initializing_ = false;
     bool initialized_ = false;
     std::optional<Showing> showing_;
+    int appOpensShown_ = 0;
     bool debuggerOpen_ = false;
     double now_ = 0;
     uint64_t order_ = 0;

@@ -103,6 +103,19 @@ TEST_F(LocalAdNetworkTest, WithoutFillEveryLoadFailsWithItsCode) {
     EXPECT_TRUE(net->overlays().empty());
 }
 
+TEST_F(LocalAdNetworkTest, TheRunsFirstAppOpenAdGreetsAndLaterOnesWelcomeBack) {
+    started();
+    for (const char* title : {"Welcome to Curbside", "Welcome back", "Welcome back"}) {
+        net->loadAd(AdFormat::AppOpen, kOpen);
+        net->tick(0.5);
+        net->showAd(AdFormat::AppOpen, kOpen);
+        ASSERT_EQ(net->overlays().size(), 1u);
+        EXPECT_EQ(net->overlays()[0].title, title);
+        EXPECT_TRUE(net->closeTop());
+        net->tick(0.01);
+    }
+}
+
 TEST_F(LocalAdNetworkTest, FullScreenAdTakesTheAppAwayAndReturnsAfterItsHiddenEvent) {
     for (AdFormat f : {AdFormat::Interstitial, AdFormat::AppOpen}) {
         SCOPED_TRACE(std::string(adFormatKey(f)));
