@@ -1,5 +1,7 @@
 #include "engine/object.h"
 
+#include <cmath>
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/euler_angles.hpp>
 #include <nlohmann/json.hpp>
@@ -196,9 +198,39 @@ void Object::countUiRects(Object* from, std::ptrdiff_t delta) {
     for (Object* o = from; o; o = o->parent_) o->uiRects_ += delta;
 }
 
+// glm::eulerAngleYXZ's rotation, the same expressions, without the sine and cosine of an angle
+// that is zero (a part turning about one axis): sin(±0) is that zero and cos(±0) exactly 1, so
+// the matrix is the same bit for bit.
+glm::mat3 Object::rotationYXZ(float yaw, float pitch, float roll) {
+    auto sinCos = [](float a, float& s, float& c) {
+        if (a == 0) {
+            s = a;
+            c = 1;
+        } else {
+            s = std::sin(a);
+            c = std::cos(a);
+        }
+    };
+    float sh, ch, sp, cp, sb, cb;
+    sinCos(yaw, sh, ch);
+    sinCos(pitch, sp, cp);
+    sinCos(roll, sb, cb);
+    glm::mat3 m;
+    m[0][0] = ch * cb + sh * sp * sb;
+    m[0][1] = sb * cp;
+    m[0][2] = -sh * cb + ch * sp * sb;
+    m[1][0] = -ch * sb + sh * sp * cb;
+    m[1][1] = cb * cp;
+    m[1][2] = sb * sh + ch * sp * cb;
+    m[2][0] = sh * cp;
+    m[2][1] = -sp;
+    m[2][2] = ch * cp;
+    return m;
+}
+
 void Object::setLocalEuler(glm::vec3 d) {
     const glm::vec3 r = glm::radians(d);
-    localRotation_ = glm::quat_cast(glm::eulerAngleYXZ(r.y, r.x, r.z));
+    localRotation_ = glm::quat_cast(rotationYXZ(r.y, r.x, r.z));
     touchPose();
 }
 

@@ -164,6 +164,8 @@ public:
         return v;
     }
     void setLocalEuler(glm::vec3 degrees);
+    // The turn setLocalEuler gives (radians; about y, then x, then z): glm::eulerAngleYXZ's.
+    static glm::mat3 rotationYXZ(float yaw, float pitch, float roll);
     glm::vec3 localEuler() const;
 
     glm::vec3 position() const;

@@ -64,6 +64,14 @@ float curveAt(const std::vector<glm::vec2>& curve, float rpm) {
     return curve.back().y;
 }
 
+// std::hypot for finite floats without the library call (it sits in the tyre loop): the squares
+// are exact in double and the sum's root is rounded to float, which is how glibc works it out,
+// so the figures are the same bit for bit.
+float hypotOf(float a, float b) {
+    if (!std::isfinite(a) || !std::isfinite(b)) return std::hypot(a, b);
+    return static_cast<float>(std::sqrt(static_cast<double>(a) * a + static_cast<double>(b) * b));
+}
+
 // Steering angle of one wheel about the rear axle's turning centre (inner wheel turns more).
 float ackermann(float centre, float x, float fromRearAxle) {
     if (std::abs(centre) < 1e-4f || fromRearAxle <= 0) return centre;
@@ -540,11 +548,11 @@ void VehicleController::Impl::tyres(float dt) {
             float jx = c.jx - slip / (c.kLong + r * r / inertia);
             float jy = c.kLat > 1e-9f ? c.jy - drift / c.kLat : c.jy;
             jy = std::clamp(jy, std::min(0.f, c.latBound), std::max(0.f, c.latBound));
-            const float len = std::hypot(jx, jy);
+            const float len = hypotOf(jx, jy);
             if (std::abs(jx) > c.limit) {
                 // A locked or spinning wheel slides: the whole friction acts against the patch's
                 // sliding velocity, whichever way the wheel points (a locked wheel does not steer).
-                const float speed = std::hypot(slip, drift);
+                const float speed = hypotOf(slip, drift);
                 jx = (speed > 1e-4f ? -slip / speed : jx / len) * c.limit;
                 jy = (speed > 1e-4f ? -drift / speed : jy / len) * c.limit;
             } else if (len > c.limit) {

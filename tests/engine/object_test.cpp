@@ -1,9 +1,12 @@
 #include <climits>
+#include <cstring>
+#include <random>
 
 #include "support/engine_fixture.h"
 #include "engine/ui.h"
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/euler_angles.hpp>
 
 namespace cs::test {
 
@@ -67,6 +70,23 @@ TEST_F(ObjectTest, ShownFollowsEveryParentAndHookOrderFollowsIt) {
     hidden.setActive(false);
     EXPECT_EQ(engine.world().find("hidden"), nullptr) << "find sees shown objects only";
     EXPECT_EQ(engine.world().findAny("hidden"), &hidden);
+}
+
+// The turn of a part about one or two axes skips the zero angles' sines and cosines: the same
+// bits as glm's general formula, whichever angles are zero (of either sign) and whatever the rest.
+TEST(ObjectRotation, EulerTurnIsGlmsBitForBit) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> any(-720.f, 720.f);
+    const float picks[] = {0.f, -0.f, 90.f, -90.f, 180.f, 360.f, 1e-30f};
+    for (int i = 0; i < 30000; ++i) {
+        glm::vec3 d{any(rng), any(rng), any(rng)};
+        for (int a = 0; a < 3; ++a)  // each angle now and then one of the picks, zeros most often
+            if (rng() % 2) d[a] = picks[rng() % 3 == 0 ? rng() % 7 : rng() % 2];
+        const glm::vec3 r = glm::radians(d);
+        const glm::mat3 want(glm::eulerAngleYXZ(r.y, r.x, r.z));
+        const glm::mat3 got = Object::rotationYXZ(r.y, r.x, r.z);
+        ASSERT_EQ(std::memcmp(&want, &got, sizeof want), 0) << d.x << " " << d.y << " " << d.z;
+    }
 }
 
 TEST_F(ObjectTest, WorldPoseThroughParents) {
