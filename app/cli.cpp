@@ -71,8 +71,9 @@ RunOptions toRunOptions(const RawOptions& raw) {
     for (const auto& s : raw.sets) {
         const auto eq = s.find('=');
         if (eq == std::string::npos || eq == 0) throw UsageError("--set expects KEY=VALUE, got '" + s + "'");
-        auto v = parseTypedValue(s.substr(eq + 1));
-        if (!v) throw UsageError("--set " + s + ": VALUE must be i:N, f:X or s:TEXT");
+        std::string why;
+        auto v = parseTypedValue(s.substr(eq + 1), &why);
+        if (!v) throw UsageError("--set " + s + ": " + why);
         o.sets.emplace_back(s.substr(0, eq), *v);
     }
     for (const auto& text : raw.statics) {

@@ -18,23 +18,31 @@ bool parseDouble(const std::string& s, double& out) {
 }
 }  // namespace
 
-std::optional<SavedState::Value> parseTypedValue(const std::string& text) {
-    if (text.size() < 2 || text[1] != ':') return std::nullopt;
+std::optional<SavedState::Value> parseTypedValue(const std::string& text, std::string* why) {
+    auto fail = [why](const char* reason) -> std::optional<SavedState::Value> {
+        if (why) *why = reason;
+        return std::nullopt;
+    };
+    constexpr const char* kForms = "VALUE must be i:N, f:X or s:TEXT";
+    if (text.size() < 2 || text[1] != ':') return fail(kForms);
     const std::string body = text.substr(2);
     switch (text[0]) {
         case 'i': {
             int32_t v = 0;
             auto [p, ec] = std::from_chars(body.data(), body.data() + body.size(), v);
-            if (ec != std::errc() || p != body.data() + body.size() || body.empty()) return std::nullopt;
+            if (ec == std::errc::result_out_of_range && p == body.data() + body.size())
+                return fail("an i: value must be between -2147483648 and 2147483647");
+            if (ec != std::errc() || p != body.data() + body.size() || body.empty()) return fail(kForms);
             return SavedState::Value{v};
         }
         case 'f': {
             double d = 0;
-            if (!parseDouble(body, d) || std::fabs(d) > 3.4e38) return std::nullopt;
+            if (!parseDouble(body, d)) return fail(kForms);
+            if (std::fabs(d) > 3.4e38) return fail("an f: value must be within a float's range (about 3.4e38)");
             return SavedState::Value{static_cast<float>(d)};
         }
         case 's': return SavedState::Value{body};
-        default: return std::nullopt;
+        default: return fail(kForms);
     }
 }
 

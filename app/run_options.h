@@ -41,8 +41,8 @@ struct RunOptions {
     std::optional<std::filesystem::path> screenshot;  // desktop only
 };
 
-// Parses "i:N", "f:X" or "s:TEXT"; nullopt when malformed.
-std::optional<SavedState::Value> parseTypedValue(const std::string& text);
+// Parses "i:N", "f:X" or "s:TEXT"; nullopt when malformed, with what is wrong in *why if given.
+std::optional<SavedState::Value> parseTypedValue(const std::string& text, std::string* why = nullptr);
 // Parses "CLASS.FIELD=VALUE" for a static of the table: true or false, a whole number or a
 // number as its kind is; fills error on failure.
 std::optional<StaticSetting> parseStatic(const std::string& text, std::string& error);

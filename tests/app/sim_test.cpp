@@ -58,6 +58,9 @@ TEST(SimTest, RefusalsSayWhatIsWrong) {
         {{"sim", "--scene", "Intro"}, "(there are GDPR, Splash, Main_menu screen, Game_intro, Game_Play,"},
         {{"bot", "--level", "31"}, "'31' must be between 1 and 30"},
         {{"bot", "--level", "3", "--free"}, "excludes"},
+        {{"sim", "--set", "TotalCash=i:99999999999"}, "an i: value must be between -2147483648 and 2147483647"},
+        {{"sim", "--set", "Volume=f:1e39"}, "within a float's range"},
+        {{"sim", "--set", "SelectLevel=i:five"}, "VALUE must be i:N, f:X or s:TEXT"},
     };
     for (const auto& [args, says] : cases) {
         SCOPED_TRACE(args[1] + " " + args.back());
