@@ -161,6 +161,7 @@ struct StockWorld {
     StockWorld(btDiscreteDynamicsWorld& game, const btCollisionObject* gameChassis, const cs::CharacterBody* body,
                const cs::Object* walkerObject, glm::vec3 walkPerStep) {
         world.setGravity(game.getGravity());
+        world.setForceUpdateAllAabbs(game.getForceUpdateAllAabbs());
         broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
         const btCollisionObjectArray& all = game.getCollisionObjectArray();
         for (int i = 0; i < all.size(); ++i) {
@@ -198,6 +199,7 @@ struct StockWorld {
                 auto copy = std::make_unique<btRigidBody>(info);
                 copy->setWorldTransform(src->getWorldTransform());
                 copy->setCollisionFlags(src->getCollisionFlags());
+                copy->forceActivationState(src->getActivationState());
                 world.addRigidBody(copy.get(), group, mask);
                 objects.push_back(std::move(copy));
             } else {
@@ -205,6 +207,7 @@ struct StockWorld {
                 copy->setCollisionShape(const_cast<btCollisionShape*>(src->getCollisionShape()));
                 copy->setWorldTransform(src->getWorldTransform());
                 copy->setCollisionFlags(src->getCollisionFlags());
+                copy->forceActivationState(src->getActivationState());
                 world.addCollisionObject(copy.get(), group, mask);
                 objects.push_back(std::move(copy));
             }
