@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "engine/key_bindings.h"
+
 namespace cs::render {
 
 namespace {
@@ -40,7 +42,9 @@ void badge(UiBatch& b, float x, float y, float s) {
     b.text("Ad", r, st);
 }
 
-void closeControl(UiBatch& b, const PxRect& r) {
+// The close control of a full-screen ad or the debugger; the back key closes either, so its
+// badge names that key.
+void closeControl(UiBatch& b, const PxRect& r, float s) {
     const float d = std::min(r.w, r.h);
     const PxRect c{r.centre().x - d / 2, r.centre().y - d / 2, d, d};
     b.sprite(SpriteKind::Circle, c, Color{0, 0, 0, 0.7f});
@@ -49,6 +53,7 @@ void closeControl(UiBatch& b, const PxRect& r) {
     st.pixelSize = d * 0.62f;
     st.shrinkToFit = false;
     b.text("\xC3\x97", c.moved(0, -d * 0.04f), st);  // multiplication sign
+    keyBadge(b, c, keyHintForButton("Cancel"), s);
 }
 
 void frame(UiBatch& b, const PxRect& r, float s) { b.rect(r.inset(-2 * s), kGold, 6 * s); }
@@ -114,7 +119,7 @@ void fullscreen(UiBatch& b, const AdOverlay& ov, const CanvasTransform& t, int w
         b.ring(c, d / 2, 4 * s, kGold);
         line(b, std::to_string(static_cast<int>(std::ceil(ov.secondsLeft))), badgeRect, 28 * s, Color{1, 1, 1, 1});
     }
-    if (ov.closable) closeControl(b, toPx(ov.closeRect, t));
+    if (ov.closable) closeControl(b, toPx(ov.closeRect, t), t.scale);
 }
 
 void debugger(UiBatch& b, const AdOverlay& ov, const CanvasTransform& t) {
@@ -132,7 +137,7 @@ void debugger(UiBatch& b, const AdOverlay& ov, const CanvasTransform& t) {
     st.color = textOn(bg);
     st.top = true;
     b.text(ov.body, {r.x + 20 * s, header.y + header.h + 12 * s, r.w - 40 * s, r.h - header.h - 24 * s}, st);
-    if (ov.closable) closeControl(b, toPx(ov.closeRect, t));
+    if (ov.closable) closeControl(b, toPx(ov.closeRect, t), t.scale);
 }
 
 }  // namespace

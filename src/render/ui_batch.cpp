@@ -529,4 +529,14 @@ void UiBatch::composite() {
     glBindVertexArray(0);
 }
 
+void keyBadge(UiBatch& batch, const PxRect& control, const std::string& key, float s) {
+    TextStyle st;
+    st.pixelSize = 15 * s;
+    st.color = Color{1, 1, 1, 1};
+    const float w = (12 + 9 * static_cast<float>(std::min<std::size_t>(key.size(), 8))) * s;
+    const PxRect badge{control.x + control.w - w * 0.75f, control.y - 9 * s, w, 22 * s};
+    batch.rect(badge, Color{0.05f, 0.05f, 0.05f, 0.85f}, 6 * s);
+    batch.text(key, badge, st);
+}
+
 }  // namespace cs::render

@@ -116,4 +116,7 @@ private:
     long redrawnPixels_ = 0;
 };
 
+// The key that works a control, in a small dark badge at its top-right corner (s: UI scale).
+void keyBadge(UiBatch& batch, const PxRect& control, const std::string& key, float s);
+
 }  // namespace cs::render

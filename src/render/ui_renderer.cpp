@@ -185,15 +185,7 @@ void UiRenderer::drawNode(const UiNode& n, const CanvasTransform& t, const Butto
 
     // The key that works this control, in a small badge at its top-right corner.
     if (button && ui && button->accepts())
-        if (const std::string hint = ui->keyHint(o); !hint.empty()) {
-            TextStyle st;
-            st.pixelSize = 15 * s;
-            st.color = Color{1, 1, 1, 1};
-            const float w = (12 + 9 * static_cast<float>(std::min<std::size_t>(hint.size(), 8))) * s;
-            const PxRect badge{r.x + r.w - w * 0.75f, r.y - 9 * s, w, 22 * s};
-            batch_.rect(badge, Color{0.05f, 0.05f, 0.05f, 0.85f}, 6 * s);
-            batch_.text(hint, badge, st);
-        }
+        if (const std::string hint = ui->keyHint(o); !hint.empty()) keyBadge(batch_, r, hint, s);
 }
 
 }  // namespace cs::render
