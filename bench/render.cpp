@@ -8,9 +8,12 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -20,15 +23,25 @@ constexpr const char* kScript =
     " --run 20 --dump";
 
 // The window run's dump, or an empty object when the game could not open a window.
+// Each run keeps its save and log in a fresh temporary folder, never in the player's.
 nlohmann::json runWindow(int threads) {
+    namespace fs = std::filesystem;
+    std::string dir = (fs::temp_directory_path() / "curbside-bench-render-XXXXXX").string();
+    if (!mkdtemp(dir.data())) return nlohmann::json::object();
     const std::string cmd = "LP_NUM_THREADS=" + std::to_string(threads) + " SDL_AUDIODRIVER=dummy '" +
-                            CURBSIDE_EXE + "'" + kScript + " 2>/dev/null";
+                            CURBSIDE_EXE + "' --data-dir '" + dir + "'" + kScript + " 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return nlohmann::json::object();
+    if (!p) {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        return nlohmann::json::object();
+    }
     std::string out;
     std::array<char, 65536> buf{};
     for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
     const int status = pclose(p);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
     if (status != 0 || out.empty()) return nlohmann::json::object();
     return nlohmann::json::parse(out, nullptr, false);
 }
