@@ -1,6 +1,7 @@
-// The game's own window loop at 1280x720 on "Game_Play" (career level 2): the player walks to
-// the truck, gets in and drives off, 20 s of frames run back to back as a scripted window run
-// does. Each case starts the game with the software rasterizer on 1, 2 or every thread
+// The game's own window loop at 1280x720 on "Game_Play" (career level 2, a fixed seed so every
+// run is the same): the truck drives down the road to the first bin, stands while it is lifted
+// (the player presses Attach as soon as it shows), then drives on through the city at speed,
+// 24 s of frames run back to back as a scripted window run does. Each case starts the game with the software rasterizer on 1, 2 or every thread
 // (LP_NUM_THREADS) and reads the frame figures the window puts in its dump: frames per second
 // and the 99th-percentile frame time. Needs a display: run it under
 // `xvfb-run -a -s "-screen 0 1280x720x24"` for Mesa's llvmpipe.
@@ -18,9 +19,8 @@
 namespace {
 
 constexpr const char* kScript =
-    " --size 1280x720 --scene Game_Play --set SelectMode=i:2 --set SelectLevel=i:2"
-    " --at 4:click:ok_btn --at 5:axis:Vertical=1 --at 9:axis:Vertical=0 --at 10:axis:Vertical=1"
-    " --run 20 --dump";
+    " --seed 1 --size 1280x720 --scene Game_Play --set SelectMode=i:2 --set SelectLevel=i:2"
+    " --at 4:click:ok_btn --at 5:axis:Vertical=1 --at 8.2:click:DumberAttactButton --run 24 --dump";
 
 // The window run's dump, or an empty object when the game could not open a window.
 // Each run keeps its save and log in a fresh temporary folder, never in the player's.
