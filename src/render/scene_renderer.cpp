@@ -331,10 +331,12 @@ SceneRenderer::SceneRenderer()
     }
     glBindVertexArray(0);
 
+    // Both maps hold 16-bit depth: 9 mm steps over the sun's 600 m, finer than the lookup's bias
+    // needs, at half the memory of 24-bit depth (which software GL keeps in 32 bits).
     glGenTextures(1, &stillTex_);
     glBindTexture(GL_TEXTURE_2D, stillTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowAtlasSize, kShadowAtlasSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowAtlasSize, kShadowAtlasSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
     glGenFramebuffers(1, &stillFbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, stillFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, stillTex_, 0);
@@ -343,8 +345,8 @@ SceneRenderer::SceneRenderer()
 
     glGenTextures(1, &shadowTex_);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowAtlasSize, kShadowAtlasSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowAtlasSize, kShadowAtlasSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
