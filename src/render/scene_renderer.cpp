@@ -290,7 +290,12 @@ SceneRenderer::SceneRenderer()
                     Program(sceneVs("#define WINDOWS\n#define SUNLIT_FACES\n").c_str(),
                             sceneFs("#define WINDOWS\n").c_str()),
                     Program(sceneVs("#define WINDOWS\n#define TURNED_AWAY_FACES\n").c_str(),
-                            sceneFs("#define WINDOWS\n#define TURNED_AWAY_FACES\n").c_str())},
+                            sceneFs("#define WINDOWS\n#define TURNED_AWAY_FACES\n").c_str()),
+                    Program(sceneVs("#define SUNLIT_FACES\n").c_str(), sceneFs("").c_str()),
+                    Program(sceneVs("#define TURNED_AWAY_FACES\n").c_str(), sceneFs("#define TURNED_AWAY_FACES\n").c_str()),
+                    Program(sceneVs("#define SUNLIT_FACES\n").c_str(), sceneFs("#define STRIPES\n").c_str()),
+                    Program(sceneVs("#define TURNED_AWAY_FACES\n").c_str(),
+                            sceneFs("#define STRIPES\n#define TURNED_AWAY_FACES\n").c_str())},
       shadowProgram_(kShadowVs, kShadowFs),
       skyProgram_(kSkyVs, kSkyFs),
       hideProgram_(kHideVs, kShadowFs) {
@@ -616,11 +621,14 @@ void SceneRenderer::drawBatches(const std::vector<Batch>& batches, bool lit, boo
             ++stats_.drawCalls;
             stats_.triangles += static_cast<long>(r.indexCount / 3) * b.count;
         };
-        // Windowed walls are boxes: flat faces.
-        if (lit && halves && b.program == kWindows && b.shape % kShapeCount == shapeIndex(Shape::Box)) {
-            use(kWindowsSunlit);
+        // Boxes have flat faces, so each face goes whole to one half.
+        if (lit && halves && b.shape % kShapeCount == shapeIndex(Shape::Box) && b.program != kDashes) {
+            const int sunlit = b.program == kWindows   ? kWindowsSunlit
+                               : b.program == kStriped ? kStripedSunlit
+                                                       : kPlainSunlit;
+            use(sunlit);
             draw();
-            use(kWindowsTurnedAway);
+            use(sunlit + 1);  // the same build, turned away
             draw();
             continue;
         }

@@ -100,10 +100,19 @@ private:
     static glm::ivec4 footprint(const Instance& inst, const glm::mat4& atlas);
 
     // Builds of the lit shader: plain, striped, windowed, dashed; each pays only for its own.
-    // The windowed walls of the blocks, most of the pixels that stand, are drawn in two halves:
-    // the faces the sun lights, and those turned from it, which need no shadow lookup.
+    // The standing boxes (the blocks' windowed walls, most of the pixels that stand, the plain
+    // and striped ones) are drawn in two halves: the faces the sun lights, and those turned
+    // from it, which need no shadow lookup.
     enum ProgramKind { kPlain, kStriped, kWindows, kDashes, kProgramCount };
-    enum { kWindowsSunlit = kProgramCount, kWindowsTurnedAway, kLitProgramCount };
+    enum {
+        kWindowsSunlit = kProgramCount,
+        kWindowsTurnedAway,
+        kPlainSunlit,
+        kPlainTurnedAway,
+        kStripedSunlit,
+        kStripedTurnedAway,
+        kLitProgramCount
+    };
     Program sceneProgram_[kLitProgramCount];
     Program shadowProgram_;
     Program skyProgram_;

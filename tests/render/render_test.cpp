@@ -103,7 +103,8 @@ TEST_F(RenderTest, DrawsTheSceneUnderASkyWithTheUiAbove) {
     const Rgb ground = at(f, 40, kH - 100);
     EXPECT_GT(ground.g, ground.b);
     EXPECT_EQ(view->sceneStats().instances, 4);
-    EXPECT_LE(view->sceneStats().drawCalls, 6);  // one per shape and pass, not one per object
+    // One per shape and pass (a lit box batch in its two halves), not one per object.
+    EXPECT_LE(view->sceneStats().drawCalls, 8);
 }
 
 TEST_F(RenderTest, TheLabelAndTheButtonAreDrawnWhereTheirRectsAre) {
