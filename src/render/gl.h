@@ -26,4 +26,8 @@ private:
     GLuint id_ = 0;
 };
 
+// A vertex array over a new buffer of 2D points at attribute 0, for the passes that draw flat
+// shapes in screen or map space.
+void makePointArray(GLuint& vao, GLuint& vbo);
+
 }  // namespace cs::render

@@ -299,13 +299,7 @@ SceneRenderer::SceneRenderer()
       shadowProgram_(kShadowVs, kShadowFs),
       skyProgram_(kSkyVs, kSkyFs),
       hideProgram_(kHideVs, kShadowFs) {
-    glGenVertexArrays(1, &hideVao_);
-    glGenBuffers(1, &hideVbo_);
-    glBindVertexArray(hideVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, hideVbo_);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(glm::vec2), nullptr);
-    glBindVertexArray(0);
+    makePointArray(hideVao_, hideVbo_);
 
     const MeshSet meshes = buildUnitMeshes();
     std::copy(meshes.ranges.begin(), meshes.ranges.end(), ranges_.begin());

@@ -162,13 +162,7 @@ UiBatch::UiBatch(FontAtlas& font)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-    glGenVertexArrays(1, &tileVao_);
-    glGenBuffers(1, &tileVbo_);
-    glBindVertexArray(tileVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, tileVbo_);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(glm::vec2), nullptr);
-    glBindVertexArray(0);
+    makePointArray(tileVao_, tileVbo_);
     glGenTextures(1, &cacheTex_);
     glGenFramebuffers(1, &cacheFbo_);
 }
