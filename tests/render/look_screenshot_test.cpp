@@ -3,7 +3,6 @@
 // with the speed in the chosen unit, the corner map with the truck and its targets, and the
 // truck itself in the middle of the view, every HUD element where the layout puts it.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,47 +12,11 @@
 #include <string>
 
 #include "display.h"
+#include "screenshot_image.h"
 
 namespace {
 
-struct Shot {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgb;
-    float s = 1;              // canvas units to pixels: the 1280x720 canvas scaled to fit
-    float screenW = 1280, screenH = 720;  // the window in canvas units, from its top-left corner
-    struct Px {
-        int r, g, b;
-    };
-    Px at(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-    // The share of pixels of a canvas rectangle that pass `pred`.
-    template <class F>
-    double share(float cx, float cy, float cw, float ch, F pred) const {
-        const int x0 = static_cast<int>(cx * s), y0 = static_cast<int>(cy * s);
-        const int x1 = std::min(w, static_cast<int>((cx + cw) * s));
-        const int y1 = std::min(h, static_cast<int>((cy + ch) * s));
-        int n = 0, all = 0;
-        for (int y = std::max(0, y0); y < y1; ++y)
-            for (int x = std::max(0, x0); x < x1; ++x, ++all)
-                if (pred(at(x, y))) ++n;
-        return all ? static_cast<double>(n) / all : 0;
-    }
-};
-
-Shot load(const std::filesystem::path& p) {
-    Shot img;
-    int n = 0;
-    unsigned char* data = stbi_load(p.string().c_str(), &img.w, &img.h, &n, 3);
-    if (!data) return img;
-    img.rgb.assign(data, data + static_cast<std::size_t>(img.w) * img.h * 3);
-    stbi_image_free(data);
-    img.s = std::min(img.w / 1280.f, img.h / 720.f);
-    img.screenW = img.w / img.s;
-    img.screenH = img.h / img.s;
-    return img;
-}
+using Shot = cs::testing::ScreenshotImage;
 
 // The canvas rectangles of the HUD as the gameplay scene lays it out, each anchored to the
 // window's edges.
@@ -136,7 +99,7 @@ TEST(RenderScreenshots, ACareerLevelDrivingLiftingAndInTheYardShowsItsDashboardM
             ASSERT_EQ(pclose(p), 0) << cmd;
             const auto dump = nlohmann::json::parse(out, nullptr, false);
             ASSERT_FALSE(dump.is_discarded());
-            const Shot img = load(file);
+            const Shot img = Shot::load(file);
             ASSERT_FALSE(img.rgb.empty()) << file;
             const Rect dash = kDashboard.in(img), map = kMap.in(img), bar = kTutorialBar.in(img), view = kView.in(img);
             EXPECT_EQ(std::to_string(img.w) + "x" + std::to_string(img.h), size);

@@ -2,7 +2,6 @@
 // two window sizes shows the instruction panel and the HUD over a drawn city (that the truck is
 // among what is drawn, render_test checks in-process).
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,44 +9,11 @@
 #include <string>
 
 #include "display.h"
+#include "screenshot_image.h"
 
 namespace {
 
-struct Image {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgb;
-    struct Px {
-        int r, g, b;
-    };
-    Px at(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-    // Pixels in a rectangle given in 1280x720 canvas units (the window keeps that aspect).
-    template <class F>
-    int count(float cx, float cy, float cw, float ch, F pred) const {
-        const float s = static_cast<float>(w) / 1280.f;
-        int n = 0;
-        for (int y = static_cast<int>(cy * s); y < static_cast<int>((cy + ch) * s) && y < h; ++y)
-            for (int x = static_cast<int>(cx * s); x < static_cast<int>((cx + cw) * s) && x < w; ++x)
-                if (pred(at(x, y))) ++n;
-        return n;
-    }
-    int area(float cw, float ch) const {
-        const float s = static_cast<float>(w) / 1280.f;
-        return static_cast<int>(cw * s) * static_cast<int>(ch * s);
-    }
-};
-
-Image load(const std::filesystem::path& p) {
-    Image img;
-    int n = 0;
-    unsigned char* data = stbi_load(p.string().c_str(), &img.w, &img.h, &n, 3);
-    if (!data) return img;
-    img.rgb.assign(data, data + static_cast<std::size_t>(img.w) * img.h * 3);
-    stbi_image_free(data);
-    return img;
-}
+using Image = cs::testing::ScreenshotImage;
 
 bool textLight(Image::Px p) { return p.r > 200 && p.g > 200 && p.b > 200; }
 // The HUD panels are 72 % opaque near-black: darker than this over anything, even white.
@@ -66,7 +32,7 @@ TEST(RenderScreenshots, TheStartOfACareerLevelIsLegibleAtBothSizes) {
                                 " --scene Game_Play --set SelectMode=i:2 --set SelectLevel=i:2 --ads none --run 3" +
                                 " --size " + size + " --screenshot '" + file.string() + "' >/dev/null 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        const Image img = load(file);
+        const Image img = Image::load(file);
         ASSERT_FALSE(img.rgb.empty()) << file;
         EXPECT_EQ(std::to_string(img.w) + "x" + std::to_string(img.h), size);
 
@@ -77,12 +43,12 @@ TEST(RenderScreenshots, TheStartOfACareerLevelIsLegibleAtBothSizes) {
 
         // The HUD panels down the left (coins, level, weight): dark, with light text on them.
         for (float y : {80.f, 136.f}) {
-            EXPECT_GT(img.count(16, y, 220, 48, hudDark), img.area(220, 48) / 2) << y;
-            EXPECT_GT(img.count(16, y, 220, 48, textLight), img.area(220, 48) / 40) << y;
+            EXPECT_GT(img.share(16, y, 220, 48, hudDark), 1.0 / 2) << y;
+            EXPECT_GT(img.share(16, y, 220, 48, textLight), 1.0 / 40) << y;
         }
         // The instruction panel in the middle: its gold title and lines of light text.
-        EXPECT_GT(img.count(260, 200, 760, 80, titleGold), img.area(760, 80) / 100);
-        EXPECT_GT(img.count(300, 290, 680, 110, textLight), img.area(680, 110) / 30);
+        EXPECT_GT(img.share(260, 200, 760, 80, titleGold), 1.0 / 100);
+        EXPECT_GT(img.share(300, 290, 680, 110, textLight), 1.0 / 30);
     }
     std::filesystem::remove_all(dir);
 }
