@@ -1,6 +1,8 @@
 #include "session.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -23,10 +25,26 @@ namespace cs::app {
 
 namespace {
 
+bool inMemory(const char* dir) {
+    struct statfs fs {};
+    return statfs(dir, &fs) == 0 && fs.f_type == TMPFS_MAGIC;
+}
+
+// A run's own folder, thrown away at its end, lives in memory where the system keeps a tmpfs
+// for that (/dev/shm): on a disk, creating its files and deleting them again is a good part of
+// a short run's time (journal updates, and the discard of the freed blocks, waited for at
+// rmdir). A TMPDIR the user set is honoured as it stands.
 std::filesystem::path makeTempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "curbside-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw UsageError("cannot create a temporary data directory");
-    return tmpl;
+    std::vector<std::filesystem::path> bases;
+    const char* tmpdir = std::getenv("TMPDIR");
+    if ((!tmpdir || !*tmpdir) && inMemory("/dev/shm")) bases.emplace_back("/dev/shm");
+    std::error_code ec;
+    if (auto t = std::filesystem::temp_directory_path(ec); !ec) bases.push_back(t);
+    for (const auto& base : bases) {
+        std::string tmpl = (base / "curbside-XXXXXX").string();
+        if (mkdtemp(tmpl.data())) return tmpl;
+    }
+    throw UsageError("cannot create a temporary data directory");
 }
 
 // A run without --seed still gets one, from the clock, kept to 32 bits so it is short to type.
