@@ -170,6 +170,11 @@ std::string UiState::keyHint(const Object& control) const {
     if (!b) return {};
     if (b == focused_.get()) return keyHintForButton("Submit");
     if (b == back_.get()) return keyHintForButton("Cancel");
+    // The held controls show their keys only while their panel has the keys: not under a pause
+    // panel, nor under any other that took them.
+    if (!scope_.get() ||
+        std::none_of(members_.begin(), members_.end(), [b](const Candidate& c) { return c.button == b; }))
+        return {};
     if (const HoldButton* h = control.get<HoldButton>()) {
         if (!h->virtualButton.empty())
             if (std::string k = keyHintForButton(h->virtualButton); !k.empty()) return k;

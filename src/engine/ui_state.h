@@ -58,7 +58,8 @@ public:
     // What Enter presses now, and what Escape presses; null when nothing.
     Button* focused() const { return focused_.get(); }
     Button* backButton() const { return back_.get(); }
-    // The key hint a control shows ("Enter", "Esc", "↑"), empty for none.
+    // The key hint a control shows ("Enter", "Esc", "↑"), empty for none: Enter's and Escape's
+    // buttons, and the held controls (pedals, steering) of the front scope a pointer could press.
     std::string keyHint(const Object& control) const;
 
 private:
@@ -68,7 +69,8 @@ private:
     Ref<Button> focused_;
     Ref<Button> back_;
     Ref<Button> main_;  // the scope's main button on screen last frame
-    std::vector<FocusCandidate> reachable_, members_;  // kept only to keep their room
+    std::vector<FocusCandidate> reachable_;  // kept only to keep its room
+    std::vector<FocusCandidate> members_;    // the front scope's buttons a pointer could press
 };
 
 }  // namespace cs

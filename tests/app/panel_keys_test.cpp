@@ -130,6 +130,33 @@ TEST_F(PanelKeys, ParkingLevelOnePausedResumedParkedAndOnToTheNextThenRetriedAnd
     ASSERT_TRUE(inScene("Main_menu screen"));
 }
 
+// The steering's key badges show while the arrows and A/D drive, and go under a panel that took
+// the keys: the pause panel dims the HUD, and its badges must not show through.
+TEST_F(PanelKeys, HeldControlsShowTheirKeysOnlyWhileTheirPanelHasTheKeys) {
+    BotRun run;
+    run.mode = BotMode::Parking;
+    run.parkingLevel = 1;
+    start(run);
+    const auto hint = [&](const char* name) {
+        const Object* o = e().world().find(name);
+        return o ? e().ui().keyHint(*o) : std::string("(not shown)");
+    };
+    ASSERT_TRUE(waitFor([&] { return back() == "pause_btn"; }, 5, "pause_btn as back"));
+    EXPECT_EQ(hint("steer_left_btn"), "A");
+    EXPECT_EQ(hint("steer_right_btn"), "D");
+    EXPECT_EQ(hint("pause_btn"), "Esc");
+    ASSERT_TRUE(escapeOn("pause_btn"));
+    ASSERT_TRUE(shows("pausePanel"));
+    EXPECT_EQ(hint("steer_left_btn"), "");
+    EXPECT_EQ(hint("steer_right_btn"), "");
+    EXPECT_EQ(hint("accelerate_btn"), "");
+    EXPECT_EQ(hint("pause_btn"), "");
+    EXPECT_EQ(hint("resume_btn"), "Enter");
+    ASSERT_TRUE(enterOn("resume_btn"));
+    ASSERT_TRUE(waitFor([&] { return !bot::shown(e(), "pausePanel"); }, 15, "pause panel gone"));
+    EXPECT_TRUE(waitFor([&] { return hint("steer_left_btn") == "A"; }, 0.1, "the A badge back"));
+}
+
 // The lost level and the last level's end: Enter plays again or goes home, Escape goes home.
 TEST_F(PanelKeys, ParkingFailAndFinalPanelsTakeEnterAndEscape) {
     struct Case {
