@@ -244,6 +244,10 @@ void ZIRGameController::GameOver(float delay) { start(gameOverSequence(delay)); 
 
 Sequence ZIRGameController::gameOverSequence(float delay) {
     co_await seconds(delay);
+    // A pause pressed in the very frame the delay ran out, or a pause menu's loader running the
+    // clock again, would end the run under the pause panel with the clock frozen (and a retry
+    // would start frozen too): the end waits for the resume, and a load asked for meanwhile wins.
+    while (isPaused) co_await nextFrame();
     // A victory in the meantime has already settled the run.
     if (isGameOver) co_return;
     isGameOver = true;

@@ -250,6 +250,34 @@ TEST_F(ZigzagTest, MissingATurnEndsTheRunAfterTheDelayWithMoneyAndBestScore) {
     EXPECT_EQ(text("TextHighScore"), "HIGH SCORE 300");
 }
 
+// A pause that lands in the frame the delay runs out, or a pause menu's loader pressed during the
+// delay (which runs the clock again), must not end the run under the pause panel with the clock
+// stopped: the game-over screen comes after the resume, at the run's speed, and the load goes.
+TEST_F(ZigzagTest, APauseAtTheEndOfTheGameOverDelayHoldsTheEndUntilResume) {
+    load("CS_Game");
+    gc().GameOver(0.5f);
+    frames(29);
+    tap("Cancel");  // the 30th frame: the pause and the end of the delay together
+    EXPECT_TRUE(gc().isPaused);
+    EXPECT_TRUE(isShown("pauseCanvas"));
+    ASSERT_FALSE(gc().isGameOver);
+    EXPECT_EQ(engine.clock().timeScale(), 0.f);
+    tap("Cancel");
+    EXPECT_TRUE(gc().isGameOver);
+    EXPECT_TRUE(isShown("gameOverCanvas"));
+    EXPECT_EQ(engine.clock().timeScale(), 1.f);
+    tap("Submit");
+    ASSERT_EQ(engine.activeScene(), "CS_Game");
+    EXPECT_EQ(engine.clock().timeScale(), 1.f) << "the retried run moves";
+
+    load("CS_Game");
+    gc().GameOver(0.5f);
+    click("Pause_btn");
+    ASSERT_TRUE(click("loadMainMenu_btn"));
+    seconds(1.1);
+    EXPECT_EQ(engine.activeScene(), "Loading");
+}
+
 TEST_F(ZigzagTest, GameOverWaitsOnTheSpedUpClock) {
     load("CS_Game");
     gc().LevelUp();
