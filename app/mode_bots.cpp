@@ -1,6 +1,7 @@
 #include "mode_bots.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -85,31 +86,43 @@ float chaseSteering(Engine& e, const ChaseCar& car, float previous) {
     std::vector<ChaseThreat> threats;
     std::vector<glm::vec2> coins;
     const glm::vec2 here = flat(me.position());
-    e.world().forEachObject([&](Object& o) {
-        if (!o.shown() || &o == &me) return;
+    // Chasers, obstacles and coins are copies of templates, each a thing of its own at the top
+    // of the scene: the bot looks there, not through every part of every car.
+    for (const auto& root : e.world().roots()) {
+        if (!root || !root->shown() || root.get() == &me) continue;
+        const Object& o = *root;
         // The kind first: only the few the bot looks at need their place worked out.
         const ChaseCar* c = o.get<ChaseCar>();
         const bool chaser = c && !c->dead();
         const bool obstacle = !chaser && o.get<ChaseObstacle>();
-        if (!chaser && !obstacle && !o.get<ChasePickup>()) return;
+        if (!chaser && !obstacle && !o.get<ChasePickup>()) continue;
         const glm::vec2 at = flat(o.position());
-        if (glm::distance(at, here) > 60) return;
+        if (glm::distance(at, here) > 60) continue;
         if (chaser)
             threats.push_back({at, along(o.euler().y) * c->speed});
         else if (obstacle)
             threats.push_back({at, {0, 0}});
         else
             coins.push_back(at);
-    });
+    }
     float best = previous, bestCost = std::numeric_limits<float>::max();
+    const float startHeading = me.euler().y;
+    bool first = true;
     for (float steer : {previous, -1.f, 0.f, 1.f}) {
+        // The held choice is one of the three: its path, already costed, cannot do better.
+        if (!first && steer == previous) continue;
+        first = false;
         float cost = 0, nearestCoinSquared = std::numeric_limits<float>::max();
         glm::vec2 p = here;
-        float heading = me.euler().y;
+        float heading = startHeading;
+        // Held straight the heading stays put: its direction is worked out once.
+        float dirHeading = heading;
+        glm::vec2 dir = along(heading);
         constexpr float kStep = 0.1f;
         for (int i = 1; i <= 20; ++i) {
             heading += steer * car.turnSpeed * kStep;
-            p += along(heading) * car.speed * kStep;
+            if (std::bit_cast<uint32_t>(heading) != std::bit_cast<uint32_t>(dirHeading)) dir = along(dirHeading = heading);
+            p += dir * car.speed * kStep;
             const float t = kStep * static_cast<float>(i);
             const float weight = 1.f / (1.f + t);  // the near future counts most
             // Squared distances first: the root only for threats within reach, and for the
