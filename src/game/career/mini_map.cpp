@@ -49,9 +49,10 @@ void MiniMap::grow(Pool& pool) {
 
 void MiniMap::place(Pool& pool, glm::vec2 at, float heading, bool pinToEdge) {
     if (pool.used == pool.markers.size()) grow(pool);  // apart, so a frame's placing stays lean
+    const bool wasShown = pool.used < pool.shown;
     MapMarker* m = pool.markers[pool.used++].get();
     if (!m) return;
-    m->object().setActive(true);
+    if (!wasShown) m->object().setActive(true);
     m->at = at;
     m->heading = heading;
     m->pinToEdge = pinToEdge;
@@ -92,8 +93,9 @@ void MiniMap::lateUpdate() {
     boxAt_.clear();
     std::size_t nearest = 0;
     float nearestDistance = 0;
+    static const std::string kToEmpty = "attach";
     for (const auto& r : boxes_)
-        if (const Object* b = r.get(); b && b->shown() && b->tag() == "attach") {
+        if (const Object* b = r.get(); b && b->shown() && b->tag() == kToEmpty) {
             const glm::vec2 at = ground(*b);
             const float d = glm::distance(at, view->centre);
             if (boxAt_.empty() || d < nearestDistance) {
@@ -109,9 +111,12 @@ void MiniMap::lateUpdate() {
     for (const auto& r : gifts_)
         if (const Object* g = r.get(); g && g->shown()) place(giftMarks_, ground(*g), 0, false);
 
-    for (Pool* p : {&vehicle_, &walkerMark_, &targets_, &yardMark_, &giftMarks_})
-        for (std::size_t i = p->used; i < p->markers.size(); ++i)
+    // Only the markers the last frame showed and this one does not need hiding.
+    for (Pool* p : {&vehicle_, &walkerMark_, &targets_, &yardMark_, &giftMarks_}) {
+        for (std::size_t i = p->used; i < p->shown; ++i)
             if (MapMarker* m = p->markers[i].get()) m->object().setActive(false);
+        p->shown = p->used;
+    }
 }
 
 }  // namespace cs

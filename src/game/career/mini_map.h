@@ -27,7 +27,8 @@ private:
         std::string field;
         MapMarker::Kind kind;
         std::vector<Ref<MapMarker>> markers;
-        std::size_t used = 0;
+        std::size_t used = 0;   // markers placed this frame
+        std::size_t shown = 0;  // markers left active by the last frame: the first `shown`
     };
     void place(Pool& pool, glm::vec2 at, float heading, bool pinToEdge);
     void grow(Pool& pool);  // one more marker in the pool
@@ -35,11 +36,11 @@ private:
 
     std::vector<Ref<Object>> boxes_, gifts_;
     std::vector<glm::vec2> boxAt_;  // this frame's boxes still to empty, on the ground
-    Pool vehicle_{"minimap_vehicle", MapMarker::Kind::Vehicle, {}, 0};
-    Pool walkerMark_{"minimap_walker", MapMarker::Kind::Walker, {}, 0};
-    Pool targets_{"minimap_target", MapMarker::Kind::Target, {}, 0};
-    Pool yardMark_{"minimap_yard", MapMarker::Kind::Yard, {}, 0};
-    Pool giftMarks_{"minimap_gift", MapMarker::Kind::Gift, {}, 0};
+    Pool vehicle_{"minimap_vehicle", MapMarker::Kind::Vehicle, {}};
+    Pool walkerMark_{"minimap_walker", MapMarker::Kind::Walker, {}};
+    Pool targets_{"minimap_target", MapMarker::Kind::Target, {}};
+    Pool yardMark_{"minimap_yard", MapMarker::Kind::Yard, {}};
+    Pool giftMarks_{"minimap_gift", MapMarker::Kind::Gift, {}};
 };
 
 }  // namespace cs
