@@ -86,6 +86,9 @@ float chaseSteering(Engine& e, const ChaseCar& car, float previous) {
     std::vector<ChaseThreat> threats;
     std::vector<glm::vec2> coins;
     const glm::vec2 here = flat(me.position());
+    // The two seconds looked ahead take the car at most this far (a metre spare for rounding):
+    // what stays farther away along the whole look can neither cost nor be the coin aimed at.
+    const float travel = 2 * std::abs(car.speed) + 1;
     // Chasers, obstacles and coins are copies of templates, each a thing of its own at the top
     // of the scene: the bot looks there, not through every part of every car.
     for (const auto& root : e.world().roots()) {
@@ -97,13 +100,15 @@ float chaseSteering(Engine& e, const ChaseCar& car, float previous) {
         const bool obstacle = !chaser && o.get<ChaseObstacle>();
         if (!chaser && !obstacle && !o.get<ChasePickup>()) continue;
         const glm::vec2 at = flat(o.position());
-        if (glm::distance(at, here) > 60) continue;
-        if (chaser)
-            threats.push_back({at, along(o.euler().y) * c->speed});
-        else if (obstacle)
-            threats.push_back({at, {0, 0}});
-        else
+        const float away = glm::distance(at, here);
+        if (away > 60) continue;
+        if (chaser) {
+            if (away < 7 + travel + 2 * std::abs(c->speed)) threats.push_back({at, along(o.euler().y) * c->speed});
+        } else if (obstacle) {
+            if (away < 7 + travel) threats.push_back({at, {0, 0}});
+        } else if (away < 40 + travel) {
             coins.push_back(at);
+        }
     }
     float best = previous, bestCost = std::numeric_limits<float>::max();
     const float startHeading = me.euler().y;
