@@ -327,6 +327,7 @@ Object& buildShop(Engine& e, Object& canvas) {
     kit::button(
         e, "closeShop_btn", &shopPanel, {{0.5f, 1}, {220, 56}, {0, -20}, {0.5f, 1}}, "BACK",
         [&shopPanel] { shopPanel.setActive(false); }, kGrey);
+    // The shop itself puts the keys on the van in use as it opens.
     kit::keys(shopPanel, {"itemButton[0]"}, "closeShop_btn");
     shopPanel.setActive(false);
 

@@ -7,6 +7,7 @@
 #include "engine/animation.h"
 #include "engine/engine.h"
 #include "engine/physics/physics_world.h"
+#include "engine/ui_state.h"
 
 namespace cs {
 
@@ -101,6 +102,12 @@ void ZigzagShop::onEnable() {
     for (ShopItem& it : items)
         if (!it.saveKey.empty()) it.lockState = engine().state().getInt(it.saveKey, it.lockState);
     refresh();
+    // The keys start on the vehicle in use (the first when the saved choice names none).
+    if (FocusScope* scope = object().get<FocusScope>(); scope && !items.empty()) {
+        const int32_t current = engine().state().getInt(currentKey, 0);
+        const bool known = current >= 0 && current < static_cast<int32_t>(items.size());
+        scope->main = {items[known ? static_cast<std::size_t>(current) : 0].itemButton};
+    }
 }
 
 bool ZigzagShop::selectItem(int index) {

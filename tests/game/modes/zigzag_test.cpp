@@ -424,6 +424,26 @@ TEST_F(ZigzagTest, TheSavedVehicleIsTheOnlyOneShown) {
     }
 }
 
+TEST_F(ZigzagTest, TheShopOpensWithTheKeysOnTheVanInUse) {
+    const struct {
+        int saved;  // -2: none saved
+        const char* focused;
+    } cases[] = {{2, "itemButton[2]"}, {1, "itemButton[1]"}, {-2, "itemButton[0]"}, {9, "itemButton[0]"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        saved().deleteAll();
+        saved().setInt("Van1Unlock", 1);
+        saved().setInt("Van2Unlock", 1);
+        if (c.saved != -2) keys::CurrentPlayer.set(saved(), c.saved);
+        load("CS_Game");
+        click("Pause_btn");
+        ASSERT_TRUE(click("openShop_btn"));
+        frames(1);
+        const Button* focus = engine.ui().focused();
+        EXPECT_EQ(focus ? focus->object().name() : "", c.focused);
+    }
+}
+
 TEST_F(ZigzagTest, TheShopUnlocksForMoneyAndTheChoiceDrivesTheNextRun) {
     keys::Money.set(saved(), 12000);
     load("CS_Game");
