@@ -81,10 +81,18 @@ struct ChaseThreat {
     glm::vec2 velocity;
 };
 
-float chaseSteering(Engine& e, const ChaseCar& car, float previous) {
-    const Object& me = car.object();
+// What the bot sees in a frame; kept from frame to frame so that seeing allocates nothing.
+struct ChaseSight {
     std::vector<ChaseThreat> threats;
     std::vector<glm::vec2> coins;
+};
+
+float chaseSteering(Engine& e, const ChaseCar& car, float previous, ChaseSight& sight) {
+    const Object& me = car.object();
+    std::vector<ChaseThreat>& threats = sight.threats;
+    std::vector<glm::vec2>& coins = sight.coins;
+    threats.clear();
+    coins.clear();
     const glm::vec2 here = flat(me.position());
     // The two seconds looked ahead take the car at most this far (a metre spare for rounding):
     // what stays farther away along the whole look can neither cost nor be the coin aimed at.
@@ -197,6 +205,7 @@ BotReport playToTheEnd(Session& s, const std::string& kind, Steer steer, Standin
 BotReport playChase(Session& s, const BotRun& run) {
     Engine& e = s.engine();
     float steer = 0;
+    ChaseSight sight;
     return playToTheEnd<ECCGameController>(
         s, "chase",
         [&](ECCGameController& gc, double played) {
@@ -205,7 +214,7 @@ BotReport playChase(Session& s, const BotRun& run) {
                 return;
             }
             const ChaseCar* car = gc.playerObject.get();
-            steer = car && played <= run.letGoAfter ? chaseSteering(e, *car, steer) : 0.f;
+            steer = car && played <= run.letGoAfter ? chaseSteering(e, *car, steer, sight) : 0.f;
             e.input().setAxis("Horizontal", steer);
         },
         [&](const ECCGameController& gc) {
