@@ -4,9 +4,10 @@
 //                    time (user + system) the process took;
 //   BM_PeakMemory:   the resident set's high-water mark (getrusage's ru_maxrss of the ended
 //                    process) of 30 s of free-mode play headless, the bot on career level 30
-//                    and on a new player's journey, and 10 s of driving in the window at 1280x720
-//                    (skipped without a display: run under `xvfb-run -a -s "-screen 0
-//                    1280x720x24"`; LP_NUM_THREADS picks the rasterizer threads as usual).
+//                    and on a new player's journey, and the driving run bench_render plays
+//                    (driving_script.h) in the window at 1280x720 and at 1920x1080 (skipped
+//                    without a display: run under `xvfb-run -a -s "-screen 0 1920x1080x24"`;
+//                    LP_NUM_THREADS picks the rasterizer threads as usual).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -18,8 +19,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "driving_script.h"
 
 extern char** environ;
 
@@ -85,15 +89,20 @@ struct MemoryCase {
     bool window;
 };
 
+std::vector<std::string> windowArgs(const char* size) {
+    std::vector<std::string> args{"--size", size};
+    std::istringstream words(bench::kDrivingScript);
+    for (std::string w; words >> w;) args.push_back(w);
+    return args;
+}
+
 const std::vector<MemoryCase>& memoryCases() {
     static const std::vector<MemoryCase> cases{
         {"sim_free_mode_30s", {"sim", "--scene", "Game_Play", "--set", "SelectMode=i:1", "--run", "30"}, false},
         {"bot_level30", {"bot", "--level", "30", "--seed", "3"}, false},
         {"bot_journey", {"bot", "--journey", "--seed", "7"}, false},
-        {"window_driving_10s",
-         {"--size", "1280x720", "--scene", "Game_Play", "--set", "SelectMode=i:2", "--set", "SelectLevel=i:2",
-          "--at", "4:click:ok_btn", "--at", "5:axis:Vertical=1", "--run", "10"},
-         true},
+        {"window_driving_1280x720", windowArgs("1280x720"), true},
+        {"window_driving_1920x1080", windowArgs("1920x1080"), true},
     };
     return cases;
 }
@@ -130,7 +139,7 @@ void BM_PeakMemory(benchmark::State& state) {
     if (!dir.empty()) std::filesystem::remove_all(dir);
     state.counters["peak_rss_MB"] = peak;
 }
-BENCHMARK(BM_PeakMemory)->DenseRange(0, 3)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_PeakMemory)->DenseRange(0, static_cast<int>(memoryCases().size()) - 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -16,11 +16,9 @@
 #include <thread>
 #include <unistd.h>
 
-namespace {
+#include "driving_script.h"
 
-constexpr const char* kScript =
-    " --seed 1 --size 1280x720 --scene Game_Play --set SelectMode=i:2 --set SelectLevel=i:2"
-    " --at 4:click:ok_btn --at 5:axis:Vertical=1 --at 8.2:click:DumberAttactButton --run 24 --dump";
+namespace {
 
 // The window run's dump, or an empty object when the game could not open a window.
 // Each run keeps its save and log in a fresh temporary folder, never in the player's.
@@ -29,7 +27,8 @@ nlohmann::json runWindow(int threads) {
     std::string dir = (fs::temp_directory_path() / "curbside-bench-render-XXXXXX").string();
     if (!mkdtemp(dir.data())) return nlohmann::json::object();
     const std::string cmd = "LP_NUM_THREADS=" + std::to_string(threads) + " SDL_AUDIODRIVER=dummy '" +
-                            CURBSIDE_EXE + "' --data-dir '" + dir + "'" + kScript + " 2>/dev/null";
+                            CURBSIDE_EXE + "' --data-dir '" + dir + "' --size 1280x720 " + bench::kDrivingScript +
+                            " --dump 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) {
         std::error_code ec;
