@@ -78,6 +78,11 @@ const std::vector<UiNode>& UiLayout::refresh(const World& w, const CanvasRect& s
 
 std::vector<UiNode> layoutUi(const World& w) { return w.engine().ui().layout(w); }
 
+CanvasRect keyBadgeRect(const CanvasRect& control, std::string_view key, float scale) {
+    const float w = (12 + 9 * static_cast<float>(std::min<std::size_t>(key.size(), 8))) * scale;
+    return {control.x + control.w - w * 0.75f, control.y - 9 * scale, w, 22 * scale};
+}
+
 const UiNode* hitTest(const std::vector<UiNode>& nodes, glm::vec2 point) {
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
         if (it->rect.contains(point) && takesPointer(*it)) return &*it;

@@ -4,6 +4,7 @@
 // taller as the window is, so what anchors to an edge sits at the window's edge. The renderer,
 // the pointer input and the keyboard focus share it, so what is hit is what is drawn.
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/ui.h"
@@ -33,6 +34,13 @@ std::vector<UiNode> layoutUi(const World& w);
 // The topmost node under a canvas point that takes pointer input (a button, a slider, a
 // visible panel or image); labels let the pointer through.
 const UiNode* hitTest(const std::vector<UiNode>& nodes, glm::vec2 point);
+
+// The keys' marks round a control as the renderer draws them, in canvas units (or in pixels at
+// the canvas scale `scale`): the gold ring round the button Enter presses reaches this far out of
+// it, and the badge naming a control's key sits over its top-right corner. A layout leaves room
+// for both between its controls.
+constexpr float kFocusRingReach = 6;
+CanvasRect keyBadgeRect(const CanvasRect& control, std::string_view key, float scale = 1);
 
 // The component on the object or its nearest ancestor that has one.
 template <class T>

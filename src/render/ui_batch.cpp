@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/ui_layout.h"
+
 namespace cs::render {
 
 namespace {
@@ -527,8 +529,8 @@ void keyBadge(UiBatch& batch, const PxRect& control, const std::string& key, flo
     TextStyle st;
     st.pixelSize = 15 * s;
     st.color = Color{1, 1, 1, 1};
-    const float w = (12 + 9 * static_cast<float>(std::min<std::size_t>(key.size(), 8))) * s;
-    const PxRect badge{control.x + control.w - w * 0.75f, control.y - 9 * s, w, 22 * s};
+    const CanvasRect b = keyBadgeRect({control.x, control.y, control.w, control.h}, key, s);
+    const PxRect badge{b.x, b.y, b.w, b.h};
     batch.rect(badge, Color{0.05f, 0.05f, 0.05f, 0.85f}, 6 * s);
     batch.text(key, badge, st);
 }

@@ -94,7 +94,7 @@ void UiRenderer::drawNode(const UiNode& n, const CanvasTransform& t, const Butto
     if (button && ui && button == ui->focused()) {
         const float radius = findSprite(o.get<Image>() ? o.get<Image>()->sprite : std::string()) ? r.h / 2 + 6 * s
                                                                                                 : std::min(r.h * 0.25f, 14 * s) + 6 * s;
-        batch_.rect(r.inset(-6 * s), kAccent, radius);
+        batch_.rect(r.inset(-kFocusRingReach * s), kAccent, radius);
         batch_.rect(r.inset(-3 * s), Color{0.05f, 0.05f, 0.05f, 0.9f}, radius - 3 * s);
     }
     if (const Image* img = o.get<Image>(); img && img->enabled() && img->color.a > 0) {

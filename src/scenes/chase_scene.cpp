@@ -140,7 +140,9 @@ Object& readyGo(Engine& e, Object* parent) {
 
 // Result labels under "Base", where the controller looks for them.
 void resultBase(Engine& e, Object& screen, const std::string& title, Color titleColor) {
-    Object& base = kit::panel(e, "Base", &screen, {{0.5f, 0.45f}, {620, 420}}, kCard);
+    // Wide enough that the three buttons under it stand apart, with room for the focus ring and
+    // the key badges between them.
+    Object& base = kit::panel(e, "Base", &screen, {{0.5f, 0.45f}, {680, 420}}, kCard);
     kit::label(e, "TextTitle", &base, {{0.5f, 0}, {580, 70}, {0, 24}, {0.5f, 0}}, title, 52, titleColor);
     kit::label(e, "TextScore", &base, {{0.5f, 0.36f}, {580, 60}}, "SCORE 0", 40);
     kit::label(e, "TextHighScore", &base, {{0.5f, 0.52f}, {580, 50}}, "HIGH SCORE 0", 32, kGold);
@@ -304,13 +306,13 @@ void buildPauseAndGameOver(Engine& e, Object& canvas, ECCGameController& gc) {
     Object& over = kit::panel(e, "gameOverCanvas", &canvas, kit::kFill, Color{0, 0, 0, 0.55f});
     resultBase(e, over, "WRECKED!", Color::rgb(0xff7043));
     Object& overBase = *over.child("Base");
-    kit::button(e, "Restart_btn", &overBase, {{0.5f, 1}, {180, 70}, {-195, -30}, {0.5f, 1}}, "RETRY",
+    kit::button(e, "Restart_btn", &overBase, {{0.5f, 1}, {180, 70}, {-210, -30}, {0.5f, 1}}, "RETRY",
                 [&gc] { gc.Restart(); });
     kit::button(
         e, "newMode_btn", &overBase, {{0.5f, 1}, {180, 70}, {0, -30}, {0.5f, 1}}, "NEW MODE", [&gc] { gc.newMode(); },
         Color::rgb(0x6a1b9a));
     kit::button(
-        e, "Homebtn_btn", &overBase, {{0.5f, 1}, {180, 70}, {195, -30}, {0.5f, 1}}, "HOME", [&gc] { gc.Homebtn(); },
+        e, "Homebtn_btn", &overBase, {{0.5f, 1}, {180, 70}, {210, -30}, {0.5f, 1}}, "HOME", [&gc] { gc.Homebtn(); },
         kGrey);
     kit::keys(overBase, {"Restart_btn"}, "Homebtn_btn");
     gc.gameOverCanvas = &over;

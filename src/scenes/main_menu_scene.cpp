@@ -375,7 +375,7 @@ void buildModeSelection(Engine& e, Object& c, const Menu& m) {
         },
     };
     for (int i = 0; i < 5; ++i) {
-        Object& b = kit::button(e, cards[i].name, &panel, {{0.5f, 0.5f}, {206, 300}, {-440.f + 220.f * i, 10}},
+        Object& b = kit::button(e, cards[i].name, &panel, {{0.5f, 0.5f}, {200, 300}, {-440.f + 220.f * i, 10}},
                                 cards[i].caption, ops[i], cards[i].color);
         b.child(std::string(cards[i].name) + "_text")->get<UiRect>()->offset = {0, -60};
         kit::label(e, std::string(cards[i].name) + "_info", &b, {{0.5f, 0.5f}, {190, 90}, {0, 50}}, cards[i].text, 20,

@@ -157,17 +157,19 @@ Object& vehicle(Engine& e, int i, const VanSpec& spec, Ref<Object> deathEffect) 
 Object& resultScreen(Engine& e, const std::string& name, Object& canvas, const std::string& title, Color titleColor,
                      ZIRGameController& gc, Object& shopPanel) {
     Object& screen = kit::panel(e, name, &canvas, kit::kFill, Color{0, 0, 0, 0.5f});
-    Object& base = kit::panel(e, "Base", &screen, {{0.5f, 0.45f}, {620, 440}}, kCard);
+    // Wide enough that the three buttons under it stand apart, with room for the focus ring and
+    // the key badges between them.
+    Object& base = kit::panel(e, "Base", &screen, {{0.5f, 0.45f}, {680, 440}}, kCard);
     kit::label(e, "TextTitle", &base, {{0.5f, 0}, {580, 70}, {0, 24}, {0.5f, 0}}, title, 52, titleColor);
     kit::label(e, "TextScore", &base, {{0.5f, 0.34f}, {580, 60}}, "SCORE 0", 40);
     kit::label(e, "TextHighScore", &base, {{0.5f, 0.5f}, {580, 50}}, "HIGH SCORE 0", 32, kGold);
-    kit::button(e, "Restart_btn", &base, {{0.5f, 1}, {180, 70}, {-195, -30}, {0.5f, 1}}, "RETRY",
+    kit::button(e, "Restart_btn", &base, {{0.5f, 1}, {180, 70}, {-210, -30}, {0.5f, 1}}, "RETRY",
                 [&gc] { gc.Restart(); });
     kit::button(
         e, "openShop_btn", &base, {{0.5f, 1}, {180, 70}, {0, -30}, {0.5f, 1}}, "VANS",
         [&shopPanel] { shopPanel.setActive(true); }, Color::rgb(0x1565c0));
     kit::button(
-        e, "MainMenu_btn", &base, {{0.5f, 1}, {180, 70}, {195, -30}, {0.5f, 1}}, "HOME", [&gc] { gc.MainMenu(); },
+        e, "MainMenu_btn", &base, {{0.5f, 1}, {180, 70}, {210, -30}, {0.5f, 1}}, "HOME", [&gc] { gc.MainMenu(); },
         kGrey);
     kit::keys(base, {"Restart_btn"}, "MainMenu_btn");
     return screen;

@@ -1,7 +1,8 @@
 // Every screen at 16:9, 4:3 and 21:9 as the renderer lays it out: no two controls a player can
-// press overlap, none leaves the window, and no ad view (the banner in its corner, the medium
-// rectangle) lies over one. The rectangles are the engine's layout, the ads' are the network's
-// own placement for that window; the states are reached through the real scenes.
+// press overlap, none leaves the window, no ad view (the banner in its corner, the medium
+// rectangle) lies over one, and the focus ring and its key badge keep clear of the next control.
+// The rectangles are the engine's layout, the ads' are the network's own placement for that
+// window; the states are reached through the real scenes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -30,6 +31,7 @@ struct State {
     double seconds;                   // run before the check
     std::vector<std::string> clicks;  // pressed in turn, a second apart, before the check
     std::function<void(Engine&)> then;
+    int framesAfter = 1;  // run after `then`, before the check
 };
 
 bool overlaps(const CanvasRect& a, const CanvasRect& b) {
@@ -56,6 +58,27 @@ std::vector<UiNode> pressable(const std::vector<UiNode>& nodes) {
     return out;
 }
 
+CanvasRect grown(const CanvasRect& r, float by) { return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by}; }
+
+// The gold ring round the button Enter presses, and its key badge, stand clear of every other
+// control by a gap a player sees: they never run into, nor nearly touch, the next button.
+void checkFocusMarks(Engine& e, const std::vector<UiNode>& controls, const std::string& where) {
+    constexpr float kClear = 3;
+    const UiState& ui = e.ui();
+    for (const UiNode& a : controls) {
+        if (!a.button || a.button != ui.focused()) continue;
+        std::vector<std::pair<const char*, CanvasRect>> marks{{"focus ring", grown(a.rect, kFocusRingReach)}};
+        if (const std::string key = ui.keyHint(*a.object); !key.empty())
+            marks.push_back({"key badge", keyBadgeRect(a.rect, key)});
+        for (const auto& [what, mark] : marks)
+            for (const UiNode& b : controls) {
+                if (b.object == a.object) continue;
+                EXPECT_FALSE(overlaps(mark, grown(b.rect, kClear)))
+                    << where << ": the " << what << " of " << a.object->name() << " crowds " << b.object->name();
+            }
+    }
+}
+
 void check(Engine& e, const std::string& where) {
     const CanvasRect screen = e.ui().screenRect();
     const std::vector<UiNode> controls = pressable(layoutUi(e.world()));
@@ -76,6 +99,7 @@ void check(Engine& e, const std::string& where) {
                     EXPECT_FALSE(overlaps(r, ov.rect)) << where << ": the ad covers " << a.object->name();
                 }
     }
+    checkFocusMarks(e, controls, where);
 }
 
 void press(Session& s, const std::string& name) {
@@ -87,6 +111,10 @@ void press(Session& s, const std::string& name) {
 TEST(Layout, NoControlOverlapsAnotherOrLiesUnderAnAdAtAnyWindowShape) {
     auto atTheWheel = [](Engine&) {
         if (GameManager* gm = GameManager::Instance.get()) gm->changePersonToVehicleControl();
+    };
+    // The mini games' controllers end a run by name.
+    auto gameOver = [](Engine& e) {
+        if (Object* gc = e.world().findWithTag("GameController")) gc->sendMessage("GameOver", 0.f);
     };
     const State states[] = {
         {"consent", "GDPR", {}, 1, {}, {}},
@@ -109,6 +137,8 @@ TEST(Layout, NoControlOverlapsAnotherOrLiesUnderAnAdAtAnyWindowShape) {
         {"chase paused", "CarChaseGame", {}, 6, {"StartGame_btn", "Pause_btn"}, {}},
         {"zigzag", "CS_Game", {}, 6, {}, {}},
         {"zigzag paused", "CS_Game", {}, 6, {"Pause_btn"}, {}},
+        {"chase game over", "CarChaseGame", {}, 6, {"StartGame_btn"}, gameOver, 60},
+        {"zigzag game over", "CS_Game", {}, 6, {}, gameOver, 60},
     };
     for (const Shape& shape : kShapes)
         for (const State& st : states) {
@@ -143,7 +173,7 @@ TEST(Layout, NoControlOverlapsAnotherOrLiesUnderAnAdAtAnyWindowShape) {
                 for (int i = 0; i < 60; ++i) s.step();
             }
             if (st.then) st.then(s.engine());
-            s.step();
+            for (int i = 0; i < st.framesAfter; ++i) s.step();
             check(s.engine(), where);
         }
 }
