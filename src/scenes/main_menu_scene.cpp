@@ -406,11 +406,12 @@ void buildLevelSelection(Engine& e, Object& c, const Menu& m) {
     auto& lists = panel.add<Mode>();
     title(e, "level_title", &panel, "SELECT LEVEL");
 
-    const glm::vec2 cell{96, 96};
+    // The gaps leave room for the focus ring and the Enter badge between the tiles.
+    const glm::vec2 cell{92, 92};
     auto cellAt = [&](int i, int perRow) -> glm::vec2 {
-        return {static_cast<float>(i % perRow) * 108.f, static_cast<float>(i / perRow) * 112.f};
+        return {static_cast<float>(i % perRow) * 110.f, static_cast<float>(i / perRow) * 112.f};
     };
-    Object& career = kit::uiNode(e, "carrer_level", &panel, {{0.5f, 0}, {1068, 330}, {0, 100}, {0.5f, 0}});
+    Object& career = kit::uiNode(e, "carrer_level", &panel, {{0.5f, 0}, {1082, 330}, {0, 100}, {0.5f, 0}});
     for (int i = 0; i < kCareerLevels; ++i) {
         Object& b = kit::button(
             e, indexed("level_btn", i), &career, {{0, 0}, cell, cellAt(i, 10), {0, 0}}, std::to_string(i + 1),
@@ -430,7 +431,7 @@ void buildLevelSelection(Engine& e, Object& c, const Menu& m) {
         levels.lock_btns.add(&lock);
     }
     // The first parking level is always open; the list holds the ones progress opens.
-    Object& parking = kit::uiNode(e, "parking_level", &panel, {{0.5f, 0}, {1068, 330}, {0, 100}, {0.5f, 0}});
+    Object& parking = kit::uiNode(e, "parking_level", &panel, {{0.5f, 0}, {1082, 330}, {0, 100}, {0.5f, 0}});
     kit::button(
         e, "parkinglevel_select_btn", &parking, {{0, 0}, cell, cellAt(0, 10), {0, 0}}, "P1",
         [&levels] { levels.parkinglevel_select(0); }, kOrange);

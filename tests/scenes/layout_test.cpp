@@ -120,6 +120,7 @@ TEST(Layout, NoControlOverlapsAnotherOrLiesUnderAnAdAtAnyWindowShape) {
         {"consent", "GDPR", {}, 1, {}, {}},
         {"menu", "Main_menu screen", {}, 6, {}, {}},
         {"mode selection", "Main_menu screen", {}, 6, {}, {}},
+        {"level selection", "Main_menu screen", {"main_UI.isFromNext=true"}, 6, {}, {}},
         {"settings", "Main_menu screen", {}, 6, {"show_setting_btn"}, {}},
         {"coins", "Main_menu screen", {}, 6, {"show_store_pannel_btn"}, {}},
         {"exit", "Main_menu screen", {}, 6, {"exit_btn"}, {}},
