@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <glm/gtc/quaternion.hpp>
 
@@ -11,14 +12,24 @@ namespace cs {
 
 namespace {
 
-bool takesPointer(const UiNode& n) {
-    if (n.button || n.slider) return true;
-    if (const Panel* p = n.panel; p && p->enabled() && p->color.a > 0) return true;
-    if (const Image* i = n.image; i && i->enabled() && i->color.a > 0) return true;
-    return false;
-}
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
+
+UiLayout::Inputs UiLayout::Inputs::of(const UiRect& r, const Object& o, const Button* b) {
+    Inputs in;
+    // Bit for bit: a node placed from the same bits gets the same bits.
+    static_assert(sizeof in.vectors == 4 * sizeof(glm::vec2));
+    std::memcpy(&in.vectors[0], &r.anchor, sizeof(glm::vec2));
+    std::memcpy(&in.vectors[1], &r.pivot, sizeof(glm::vec2));
+    std::memcpy(&in.vectors[2], &r.size, sizeof(glm::vec2));
+    std::memcpy(&in.vectors[3], &r.offset, sizeof(glm::vec2));
+    in.stretch = r.stretch;
+    in.layer = r.layer;
+    in.pose = o.poseVersion();
+    in.pressed = b && b->pressed();
+    return in;
+}
 
 void UiLayout::collect(Object& o, long parent) {
     if (!o.shown() || o.uiRectsInTree() == 0) return;
@@ -39,23 +50,38 @@ void UiLayout::collect(Object& o, long parent) {
 }
 
 const std::vector<UiNode>& UiLayout::refresh(const World& w, const CanvasRect& screen) {
+    bool any = false, moved = false;
     if (generation_ != w.uiGeneration()) {
         tree_.clear();
         for (const auto& r : w.roots()) collect(*r, -1);
         generation_ = w.uiGeneration();
         sorted_ = false;
+        any = moved = true;
     }
+    const bool screenMoved = !sameBits(screen.x, screen_.x) || !sameBits(screen.y, screen_.y) ||
+                             !sameBits(screen.w, screen_.w) || !sameBits(screen.h, screen_.h);
+    screen_ = screen;
     // Placed in hierarchy order: each parent before its children.
     for (Entry& e : tree_) {
+        UiNode& n = e.node;
+        const Inputs in = Inputs::of(*e.rect, *n.object, n.button);
+        const Entry* parent = e.parent < 0 ? nullptr : &tree_[static_cast<std::size_t>(e.parent)];
+        e.changed = !e.placed || (parent ? parent->changed : screenMoved) || !(in == e.from);
+        if (!e.changed) continue;
+        any = true;
+        e.from = in;
+        e.placed = true;
         UiNode root;
         root.rect = screen;
-        const UiNode& p = e.parent < 0 ? root : tree_[static_cast<std::size_t>(e.parent)].node;
-        UiNode& n = e.node;
+        const UiNode& p = parent ? parent->node : root;
+        const CanvasRect was = n.rect;
         n.rect = e.rect->placeIn(p.rect);
+        moved = moved || !sameBits(was.x, n.rect.x) || !sameBits(was.y, n.rect.y) || !sameBits(was.w, n.rect.w) ||
+                !sameBits(was.h, n.rect.h);
         const int layer = std::max(p.layer, e.rect->layer);
-        if (layer != n.layer) sorted_ = false;
+        if (layer != n.layer) sorted_ = false, moved = true;
         n.layer = layer;
-        n.held = p.held || (n.button && n.button->pressed());
+        n.held = p.held || in.pressed;
         n.rotation = p.rotation;
         const glm::quat q = n.object->localRotation();
         if (q.w < 0.99999f) {
@@ -63,6 +89,14 @@ const std::vector<UiNode>& UiLayout::refresh(const World& w, const CanvasRect& s
             const float roll = glm::degrees(std::atan2(2 * (q.w * q.z + q.x * q.y), 1 - 2 * (q.y * q.y + q.z * q.z)));
             n.rotation = p.rotation + roll;
         }
+    }
+    if (!any) return nodes_;
+    if (moved) ++placement_;
+    if (sorted_ && nodes_.size() == tree_.size()) {
+        // The same order: only the nodes placed anew change.
+        for (std::size_t i = 0; i < order_.size(); ++i)
+            if (tree_[order_[i]].changed) nodes_[i] = tree_[order_[i]].node;
+        return nodes_;
     }
     if (!sorted_) {
         order_.resize(tree_.size());

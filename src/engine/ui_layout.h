@@ -50,24 +50,56 @@ T* selfOrParent(const Object* o) {
     return nullptr;
 }
 
+// Takes pointer input: a button, a slider, a visible panel or image (hitTest's test).
+inline bool takesPointer(const UiNode& n) {
+    if (n.button || n.slider) return true;
+    if (const Panel* p = n.panel; p && p->enabled() && p->color.a > 0) return true;
+    if (const Image* i = n.image; i && i->enabled() && i->color.a > 0) return true;
+    return false;
+}
+
 // The layout kept from frame to frame. Which objects take part, in which order, and their
 // widgets are found again only when the world's UI changed (shown states, parents, rects and
 // widgets added or removed: World::uiGeneration); the rectangles, layers, held states and turns
-// are read afresh on every call, so editing a rect's fields needs no notice.
+// are read afresh on every call, so editing a rect's fields needs no notice. A node is placed
+// again only where what it is placed from differs from the last call (its rect's fields, its
+// turn, its button's press, its parent's placement or the screen).
 class UiLayout {
 public:
     const std::vector<UiNode>& refresh(const World& w, const CanvasRect& screen);
+    // Changes whenever the objects taking part are found again.
+    uint64_t generation() const { return generation_; }
+    // Changes whenever which nodes there are, their order or their rectangles differ from the
+    // call before (their turns and held states aside).
+    uint64_t placement() const { return placement_; }
 
 private:
+    // What a node's placement is worked out from, besides its parent's: its rect's fields (the
+    // four vectors' bits, the stretch and the layer), its pose version (for its turn) and its
+    // button's press.
+    struct Inputs {
+        uint64_t vectors[4] = {};
+        glm::bvec2 stretch{false};
+        int layer = 0;
+        uint64_t pose = 0;
+        bool pressed = false;
+        static Inputs of(const UiRect& r, const Object& o, const Button* b);
+        bool operator==(const Inputs&) const = default;
+    };
     struct Entry {
         UiNode node;
         const UiRect* rect = nullptr;
         long parent = -1;  // entry of the nearest ancestor with a rect
+        Inputs from;
+        bool placed = false;   // `from` holds what `node` was last placed from
+        bool changed = false;  // placed anew in this call
     };
     void collect(Object& o, long parent);
 
     uint64_t generation_ = 0;
+    uint64_t placement_ = 0;
     bool sorted_ = false;
+    CanvasRect screen_{};
     std::vector<Entry> tree_;          // hierarchy order
     std::vector<std::size_t> order_;   // drawing order, into tree_
     std::vector<UiNode> nodes_;

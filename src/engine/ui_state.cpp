@@ -64,8 +64,41 @@ Button* nearestToward(const std::vector<Candidate>& all, const Candidate& from, 
 
 }  // namespace
 
+bool UiState::readFocusInputs(const std::vector<UiNode>& nodes) {
+    std::size_t count = nodes.size();
+    for (const FocusScope* s : scopes_) count += 3 + s->main.size();
+    bool same = focusInputs_.size() == count;
+    focusInputs_.resize(count);
+    std::uintptr_t* at = focusInputs_.data();
+    auto take = [&same, &at](std::uintptr_t v) {
+        same = same && *at == v;
+        *at++ = v;
+    };
+    for (const UiNode& n : nodes) take((n.button && n.button->accepts() ? 1u : 0u) | (takesPointer(n) ? 2u : 0u));
+    for (const FocusScope* s : scopes_) {
+        take(s->enabled() ? 1u : 0u);
+        take(reinterpret_cast<std::uintptr_t>(s->back.get()));
+        take(s->main.size());
+        for (const auto& m : s->main) take(reinterpret_cast<std::uintptr_t>(m.get()));
+    }
+    return same;
+}
+
 void UiState::frame(World& w, Input& in) {
     const std::vector<UiNode>& nodes = layout(w);
+    if (scopesAt_ != layout_.generation()) {
+        scopes_.clear();
+        for (const UiNode& n : nodes)
+            for (const Object* o = n.object; o; o = o->parent())
+                if (const FocusScope* s = o->get<FocusScope>())
+                    if (std::find(scopes_.begin(), scopes_.end(), s) == scopes_.end()) scopes_.push_back(s);
+        scopesAt_ = layout_.generation();
+        focusKnown_ = false;
+    }
+    const bool same = readFocusInputs(nodes);
+    if (focusKnown_ && same && !in.anyEdge() && focusPlacement_ == layout_.placement()) return;
+    focusPlacement_ = layout_.placement();
+    focusKnown_ = !in.anyEdge();
     // What a pointer could press: the button itself answers a press at its middle.
     std::vector<Candidate>& reachable = reachable_;
     reachable.clear();

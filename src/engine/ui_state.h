@@ -11,6 +11,7 @@
 // the scope's buttons. "Submit" (Enter, A) clicks the focused button; "Cancel" (Escape, B,
 // Start) clicks the back button of the frontmost scope that has one on screen. Buttons outside
 // every scope take no keys: a scene that reads the virtual buttons itself keeps them.
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
 #include <vector>
@@ -71,6 +72,17 @@ private:
     Ref<Button> main_;  // the scope's main button on screen last frame
     std::vector<FocusCandidate> reachable_;  // kept only to keep its room
     std::vector<FocusCandidate> members_;    // the front scope's buttons a pointer could press
+
+    // The focus pass reads the layout's placement, which nodes take a press or the pointer and
+    // the scopes' settings; without a key it gives again what it gave from the same, so a frame
+    // that finds them as the last pass did skips it.
+    // Reads them into focusInputs_; true when they are what it held.
+    bool readFocusInputs(const std::vector<UiNode>& nodes);
+    std::vector<const FocusScope*> scopes_;  // on the laid-out objects and their parents
+    uint64_t scopesAt_ = 0;                  // the layout generation they were found at
+    bool focusKnown_ = false;
+    uint64_t focusPlacement_ = 0;
+    std::vector<std::uintptr_t> focusInputs_;
 };
 
 }  // namespace cs

@@ -1,5 +1,7 @@
 #include "engine/ui_layout.h"
+#include "engine/ui_state.h"
 
+#include <functional>
 #include <vector>
 
 #include "support/engine_fixture.h"
@@ -108,6 +110,65 @@ TEST_F(UiLayoutTest, ReadsRectsLayersAndWidgetsAsTheyAreAtEachCall) {
         if (n.object == &low) {
             EXPECT_FLOAT_EQ(n.rect.x, 800 - 50 + 300) << "the window grew";
         }
+}
+
+}  // namespace cs::test
+
+namespace cs::test {
+
+// The focus is worked out again only when what it is worked out from changed: each thing a
+// builder or the game edits in place, with no key pressed and nothing shown or hidden, must
+// still move it. The focus starts on "ok", the first main button; "other" is the second.
+TEST_F(UiLayoutTest, FocusFollowsInPlaceEditsWithoutAKey) {
+    struct Case {
+        const char* what;
+        std::function<void(World&)> edit;
+        const char* focused;  // after the edit
+    };
+    auto rect = [](World& w, const char* name) { return w.findAny(name)->get<UiRect>(); };
+    const std::vector<Case> cases = {
+        {"ok no longer takes presses", [](World& w) { w.findAny("ok")->get<Button>()->interactable = false; },
+         "other"},
+        {"the clear veil over ok turned opaque", [](World& w) { w.findAny("veil")->get<Image>()->color.a = 1; },
+         "other"},
+        {"the wall moved over ok", [&](World& w) { rect(w, "wall")->offset = {0, 0}; }, "other"},
+        {"the shield under ok raised above it", [&](World& w) { rect(w, "shield")->layer = 1; }, "other"},
+        {"the scope names other alone",
+         [](World& w) { w.findAny("panel")->get<FocusScope>()->main = {Ref<Object>(w.findAny("other"))}; },
+         "other"},
+        {"the scope switched off", [](World& w) { w.findAny("panel")->get<FocusScope>()->setEnabled(false); }, ""},
+    };
+    for (const Case& c : cases) {
+        loadScene(
+            [](Engine& e) {
+                Object& panel = e.world().create("panel");
+                panel.add<UiRect>().stretch = {true, true};
+                auto place = [&](const char* name, glm::vec2 offset, int layer) -> Object& {
+                    Object& o = e.world().create(name, &panel);
+                    UiRect& r = o.add<UiRect>();
+                    r.size = {120, 60};
+                    r.offset = offset;
+                    r.layer = layer;
+                    return o;
+                };
+                place("shield", {0, 0}, 0).add<Image>();  // opaque, drawn under the buttons
+                Object& ok = place("ok", {0, 0}, 0);
+                ok.add<Button>();
+                Object& other = place("other", {0, -100}, 0);
+                other.add<Button>();
+                place("veil", {0, 0}, 1).add<Image>().color.a = 0;  // over ok, clear
+                place("wall", {400, 0}, 1).add<Image>();            // opaque, beside
+                panel.add<FocusScope>().main = {Ref<Object>(&ok), Ref<Object>(&other)};
+            },
+            c.what);
+        frames(3);
+        ASSERT_NE(engine.ui().focused(), nullptr) << c.what;
+        ASSERT_EQ(engine.ui().focused()->object().name(), "ok") << c.what;
+        c.edit(engine.world());
+        frames(2);
+        const Button* f = engine.ui().focused();
+        EXPECT_EQ(f ? f->object().name() : "", c.focused) << c.what;
+    }
 }
 
 }  // namespace cs::test
