@@ -963,22 +963,23 @@ HudParts buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& ha
     rewardNot.setActive(false);
     gm.Reward_Not = &rewardNot;
 
-    // The truck's work buttons and sliders, on the right below the corner map and above the pedals.
+    // The truck's work buttons and sliders, on the right below the corner map and above the pedals,
+    // with room between them for the focus ring and the pedals' key badges.
     auto workButton = [&](const char* name, const char* caption, float y, std::function<void()> fn) -> Object& {
         Object& b = kit::button(e, name, &c, {{1, 0.5f}, {200, 56}, {-24, y}, {1, 0.5f}}, caption, std::move(fn));
         b.setActive(false);
         return b;
     };
-    gm.DumberAttactButton = &workButton("DumberAttactButton", "Attach", -20, [&handle] { handle.AttachDumper(); });
-    gm.DumberDoorOpenButton = &workButton("DumberDoorOpenButton", "Open", 48, [&handle] {
+    gm.DumberAttactButton = &workButton("DumberAttactButton", "Attach", -32, [&handle] { handle.AttachDumper(); });
+    gm.DumberDoorOpenButton = &workButton("DumberDoorOpenButton", "Open", 36, [&handle] {
         handle.DumperDoorOpen();
         handle.start(handle.ShowDoorCloseBtn());
     });
-    gm.DumberDoorCloseButton = &workButton("DumberDoorCloseButton", "Close", 116, [&handle] {
+    gm.DumberDoorCloseButton = &workButton("DumberDoorCloseButton", "Close", 104, [&handle] {
         handle.DumperDoorClose();
         handle.start(handle.ShowHookSlider());
     });
-    gm.DumberDeAttactButton = &workButton("DumberDeAttactButton", "De-Attach", 184, [&handle] { handle.DeAttach(); });
+    gm.DumberDeAttactButton = &workButton("DumberDeAttactButton", "De-Attach", 172, [&handle] { handle.DeAttach(); });
     Object& hookSlider = kit::slider(e, "hookSlider", &c, {{1, 0.5f}, {48, 280}, {-250, 70}, {1, 0.5f}}, 0, 100,
                                      [&gm](float) { gm.SliderFunctionHook(); });
     hookSlider.setActive(false);
@@ -987,7 +988,7 @@ HudParts buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& ha
                                      [&gm](float) { gm.SliderFunctionTruck(); });
     dropSlider.setActive(false);
     gm.slider = &dropSlider;
-    Object& press = kit::button(e, "pressBtn", &c, {{1, 1}, {220, 72}, {-24, -150}, {1, 1}}, "Place trash",
+    Object& press = kit::button(e, "pressBtn", &c, {{1, 1}, {220, 72}, {-24, -162}, {1, 1}}, "Place trash",
                                 [&gm] { gm.pressButtonForStop(); });
     press.setActive(false);
     gm.pressBtn = &press;

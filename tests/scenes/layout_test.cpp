@@ -61,7 +61,8 @@ std::vector<UiNode> pressable(const std::vector<UiNode>& nodes) {
 CanvasRect grown(const CanvasRect& r, float by) { return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by}; }
 
 // The gold ring round the button Enter presses, and its key badge, stand clear of every other
-// control by a gap a player sees: they never run into, nor nearly touch, the next button.
+// control and of the key badges the others show by a gap a player sees: they never run into,
+// nor nearly touch, the next button.
 void checkFocusMarks(Engine& e, const std::vector<UiNode>& controls, const std::string& where) {
     constexpr float kClear = 3;
     const UiState& ui = e.ui();
@@ -75,6 +76,11 @@ void checkFocusMarks(Engine& e, const std::vector<UiNode>& controls, const std::
                 if (b.object == a.object) continue;
                 EXPECT_FALSE(overlaps(mark, grown(b.rect, kClear)))
                     << where << ": the " << what << " of " << a.object->name() << " crowds " << b.object->name();
+                if (const std::string key = ui.keyHint(*b.object); !key.empty()) {
+                    EXPECT_FALSE(overlaps(mark, grown(keyBadgeRect(b.rect, key), kClear)))
+                        << where << ": the " << what << " of " << a.object->name() << " crowds the key badge of "
+                        << b.object->name();
+                }
             }
     }
 }
@@ -112,6 +118,13 @@ TEST(Layout, NoControlOverlapsAnotherOrLiesUnderAnAdAtAnyWindowShape) {
     auto atTheWheel = [](Engine&) {
         if (GameManager* gm = GameManager::Instance.get()) gm->changePersonToVehicleControl();
     };
+    // At the wheel with one of the truck's work buttons up, as at a cargo stop or the yard.
+    auto working = [&atTheWheel](Ref<Object> GameManager::*button) {
+        return [&atTheWheel, button](Engine& e) {
+            atTheWheel(e);
+            if (GameManager* gm = GameManager::Instance.get()) setActive(gm->*button, true);
+        };
+    };
     // The mini games' controllers end a run by name.
     auto gameOver = [](Engine& e) {
         if (Object* gc = e.world().findWithTag("GameController")) gc->sendMessage("GameOver", 0.f);
@@ -129,6 +142,8 @@ TEST(Layout, NoControlOverlapsAnotherOrLiesUnderAnAdAtAnyWindowShape) {
         {"on foot", "Game_Play", {}, 8, {"ok_btn"}, {}},
         {"driving with buttons", "Game_Play", {}, 8, {"ok_btn"}, atTheWheel},
         {"driving with the wheel", "Game_Play", {}, 8, {"ok_btn"}, atTheWheel},
+        {"at a cargo stop", "Game_Play", {}, 8, {"ok_btn"}, working(&GameManager::pressBtn), 2},
+        {"at the yard", "Game_Play", {}, 8, {"ok_btn"}, working(&GameManager::DumberDeAttactButton), 2},
         {"paused", "Game_Play", {}, 8, {"ok_btn", "pause_btn"}, {}},
         {"level end", "End level screen", {"GameManager.is_complete=true", "GameManager.i_score=500"}, 6, {}, {}},
         {"parking", "ParkingMode", {}, 6, {}, {}},
