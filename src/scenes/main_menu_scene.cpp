@@ -417,7 +417,8 @@ void buildLevelSelection(Engine& e, Object& c, const Menu& m) {
             e, indexed("level_btn", i), &career, {{0, 0}, cell, cellAt(i, 10), {0, 0}}, std::to_string(i + 1),
             [&levels, i] { levels.level_select(i + 1); }, kGreen);
         b.child(indexed("level_btn", i) + "_text")->get<Label>()->fontSize = 36;
-        Object& clear = badge(e, indexed("clear_btns", i), &b, {{1, 0}, {40, 40}, {6, -6}, {1, 0}}, "OK", kGold);
+        // In the top-left corner: the top-right one holds the key badge when the tile has the focus.
+        Object& clear = badge(e, indexed("clear_btns", i), &b, {{0, 0}, {34, 34}, {4, 4}, {0, 0}}, "OK", kGold);
         clear.setActive(false);
         Object& watch = kit::button(
             e, indexed("WatchAd_btns", i), &b, {{0.5f, 0.5f}, cell}, "", [&levels] { levels.Reward_Level(); },

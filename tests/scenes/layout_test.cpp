@@ -58,19 +58,36 @@ std::vector<UiNode> pressable(const std::vector<UiNode>& nodes) {
     return out;
 }
 
+bool carries(const Object& control, const Object& o) {
+    for (const Object* p = o.parent(); p; p = p->parent())
+        if (p == &control) return true;
+    return false;
+}
+
 CanvasRect grown(const CanvasRect& r, float by) { return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by}; }
 
 // The gold ring round the button Enter presses, and its key badge, stand clear of every other
 // control and of the key badges the others show by a gap a player sees: they never run into,
 // nor nearly touch, the next button.
-void checkFocusMarks(Engine& e, const std::vector<UiNode>& controls, const std::string& where) {
+// Nor does anything the button carries (a mark of a cleared level, say) cover its key badge.
+void checkFocusMarks(Engine& e, const std::vector<UiNode>& nodes, const std::vector<UiNode>& controls,
+                     const std::string& where) {
     constexpr float kClear = 3;
     const UiState& ui = e.ui();
     for (const UiNode& a : controls) {
         if (!a.button || a.button != ui.focused()) continue;
         std::vector<std::pair<const char*, CanvasRect>> marks{{"focus ring", grown(a.rect, kFocusRingReach)}};
-        if (const std::string key = ui.keyHint(*a.object); !key.empty())
-            marks.push_back({"key badge", keyBadgeRect(a.rect, key)});
+        if (const std::string key = ui.keyHint(*a.object); !key.empty()) {
+            const CanvasRect badge = keyBadgeRect(a.rect, key);
+            marks.push_back({"key badge", badge});
+            for (const UiNode& n : nodes) {
+                const bool drawn = (n.image && n.image->enabled() && n.image->color.a > 0) ||
+                                   (n.panel && n.panel->enabled() && n.panel->color.a > 0);
+                if (!drawn || n.object == a.object || !carries(*a.object, *n.object)) continue;
+                EXPECT_FALSE(overlaps(badge, n.rect))
+                    << where << ": " << n.object->name() << " covers the key badge of " << a.object->name();
+            }
+        }
         for (const auto& [what, mark] : marks)
             for (const UiNode& b : controls) {
                 if (b.object == a.object) continue;
@@ -87,7 +104,8 @@ void checkFocusMarks(Engine& e, const std::vector<UiNode>& controls, const std::
 
 void check(Engine& e, const std::string& where) {
     const CanvasRect screen = e.ui().screenRect();
-    const std::vector<UiNode> controls = pressable(layoutUi(e.world()));
+    const std::vector<UiNode> nodes = layoutUi(e.world());
+    const std::vector<UiNode> controls = pressable(nodes);
     EXPECT_FALSE(controls.empty()) << where << ": nothing to press";
     if (std::getenv("CURBSIDE_LAYOUT_LIST"))
         for (const UiNode& n : controls) std::printf("%s: %s\n", where.c_str(), n.object->name().c_str());
@@ -105,7 +123,7 @@ void check(Engine& e, const std::string& where) {
                     EXPECT_FALSE(overlaps(r, ov.rect)) << where << ": the ad covers " << a.object->name();
                 }
     }
-    checkFocusMarks(e, controls, where);
+    checkFocusMarks(e, nodes, controls, where);
 }
 
 void press(Session& s, const std::string& name) {
@@ -134,6 +152,7 @@ TEST(Layout, NoControlOverlapsAnotherOrLiesUnderAnAdAtAnyWindowShape) {
         {"menu", "Main_menu screen", {}, 6, {}, {}},
         {"mode selection", "Main_menu screen", {}, 6, {}, {}},
         {"level selection", "Main_menu screen", {"main_UI.isFromNext=true"}, 6, {}, {}},
+        {"levels won", "Main_menu screen", {"main_UI.isFromNext=true"}, 6, {}, {}},
         {"settings", "Main_menu screen", {}, 6, {"show_setting_btn"}, {}},
         {"coins", "Main_menu screen", {}, 6, {"show_store_pannel_btn"}, {}},
         {"exit", "Main_menu screen", {}, 6, {"exit_btn"}, {}},
@@ -168,6 +187,7 @@ TEST(Layout, NoControlOverlapsAnotherOrLiesUnderAnAdAtAnyWindowShape) {
             o.sets = {{"SelectMode", int32_t{2}}, {"SelectLevel", int32_t{2}}, {"result_gdpr", int32_t{0}}};
             // The menu opens on the mode selection after the intro story.
             if (std::string(st.name) == "mode selection") o.sets.push_back({"gameplay_intro", int32_t{1}});
+            if (std::string(st.name) == "levels won") o.sets.push_back({"HighestLevel", int32_t{3}});
             // The steering the main menu's first start writes; the wheel where a state drives with it.
             o.sets.push_back(
                 {"ControlSelect", int32_t{std::string(st.name).find("wheel") != std::string::npos ? 2 : 1}});
