@@ -46,6 +46,7 @@ int runDesktop(const RunOptions& given, const DesktopOptions& window, const Sess
     wo.width = shape.width;
     wo.height = shape.height;
     wo.fullscreen = shape.fullscreen;
+    wo.fitDisplay = !window.sizeGiven;
     wo.vsync = !timed;
     std::string error;
     auto win = render::GlWindow::open(wo, error);

@@ -23,7 +23,7 @@ void addDesktopOptions(CLI::App& app, DesktopOptions& d) {
                d.height = h;
                d.sizeGiven = true;
            },
-           "window size in pixels (default: as last left, else 1280x720)")
+           "window size in pixels (default: as last left, else 1280x720, either shrunk to fit the screen)")
         ->type_name("WxH");
     app.add_flag("--fullscreen", d.fullscreen, "start in fullscreen (F11 toggles; the choice is kept)");
 }

@@ -2,6 +2,7 @@
 
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <string>
 
 #include "render/gl.h"
@@ -30,8 +31,16 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowOptions& o, std::string& er
     std::unique_ptr<GlWindow> w(new GlWindow);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    int width = o.width, height = o.height;
+    SDL_Rect usable;
+    if (o.fitDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
+        (width > usable.w || height > usable.h)) {
+        const double scale = std::min(static_cast<double>(usable.w) / width, static_cast<double>(usable.h) / height);
+        width = std::max(64, static_cast<int>(width * scale));
+        height = std::max(64, static_cast<int>(height * scale));
+    }
     w->window_ =
-        SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+        SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!w->window_) {
         error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);

@@ -15,6 +15,9 @@ struct WindowOptions {
     int height = 720;
     bool fullscreen = false;
     bool vsync = true;
+    // A size nobody asked for on the command line (the default, or one kept from a larger
+    // screen) shrinks, keeping its shape, to fit the display's usable area.
+    bool fitDisplay = false;
     std::string title = "Curbside";
 };
 

@@ -82,6 +82,41 @@ TEST(WindowPrefsTest, TheWindowOpensAtTheSavedSize) {
     EXPECT_EQ(shotSize({"--size", "854x480"}), "854x480");
     std::filesystem::remove_all(dir);
 }
+
+// A new player on a 1024x768 screen: the first window fits it (the 1280x720 default would hang
+// over both sides, the HUD's corners off screen), as does a size kept from a larger screen; a
+// size asked for on the command line is taken as asked.
+TEST(WindowPrefsTest, AWindowNobodyAskedTheSizeOfFitsTheScreen) {
+    if (std::getenv("DISPLAY")) GTEST_SKIP() << "needs a 1024x768 screen of its own";
+    if (!testing::haveXvfbRun()) GTEST_SKIP() << "no xvfb-run";
+    const std::string prefix = "xvfb-run -a -s \"-screen 0 1024x768x24\" ";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        const char* size;
+    } cases[] = {
+        {"the default", {}, "1024x576"},
+        {"kept from a larger screen", {"--set", "WindowWidth=i:2000", "--set", "WindowHeight=i:1000"}, "1024x512"},
+        {"kept and fitting", {"--set", "WindowWidth=i:800", "--set", "WindowHeight=i:600"}, "800x600"},
+        {"asked for", {"--size", "1280x720"}, "1280x720"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string tmpl = (std::filesystem::temp_directory_path() / "curbside-window-XXXXXX").string();
+        const std::filesystem::path dir = mkdtemp(tmpl.data());
+        const auto png = dir / "shot.png";
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(),
+                    {"--data-dir", dir.string(), "--ads", "none", "--run", "0.2", "--screenshot", png.string()});
+        EXPECT_EQ(runProgram(CURBSIDE_BINARY, args, prefix).exitCode, 0);
+        std::ifstream in(png, std::ios::binary);
+        unsigned char head[24] = {};
+        in.read(reinterpret_cast<char*>(head), sizeof head);
+        auto be = [&](int at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
+        EXPECT_EQ(std::to_string(be(16)) + "x" + std::to_string(be(20)), c.size);
+        std::filesystem::remove_all(dir);
+    }
+}
 #endif
 
 }  // namespace cs::test
