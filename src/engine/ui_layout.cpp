@@ -16,19 +16,25 @@ bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
 
-UiLayout::Inputs UiLayout::Inputs::of(const UiRect& r, const Object& o, const Button* b) {
-    Inputs in;
+bool UiLayout::Inputs::keep(const UiRect& r, const Object& o, const Button* b) {
     // Bit for bit: a node placed from the same bits gets the same bits.
-    static_assert(sizeof in.vectors == 4 * sizeof(glm::vec2));
-    std::memcpy(&in.vectors[0], &r.anchor, sizeof(glm::vec2));
-    std::memcpy(&in.vectors[1], &r.pivot, sizeof(glm::vec2));
-    std::memcpy(&in.vectors[2], &r.size, sizeof(glm::vec2));
-    std::memcpy(&in.vectors[3], &r.offset, sizeof(glm::vec2));
-    in.stretch = r.stretch;
-    in.layer = r.layer;
-    in.pose = o.poseVersion();
-    in.pressed = b && b->pressed();
-    return in;
+    uint64_t now[4];
+    static_assert(sizeof now == 4 * sizeof(glm::vec2));
+    std::memcpy(&now[0], &r.anchor, sizeof(glm::vec2));
+    std::memcpy(&now[1], &r.pivot, sizeof(glm::vec2));
+    std::memcpy(&now[2], &r.size, sizeof(glm::vec2));
+    std::memcpy(&now[3], &r.offset, sizeof(glm::vec2));
+    const bool down = b && b->pressed();
+    if (o.poseVersion() == pose && now[3] == vectors[3] && now[2] == vectors[2] && now[0] == vectors[0] &&
+        now[1] == vectors[1] && r.stretch.x == stretch.x && r.stretch.y == stretch.y && r.layer == layer &&
+        down == pressed)
+        return true;
+    std::memcpy(vectors, now, sizeof now);
+    stretch = r.stretch;
+    layer = r.layer;
+    pose = o.poseVersion();
+    pressed = down;
+    return false;
 }
 
 void UiLayout::collect(Object& o, long parent) {
@@ -64,12 +70,11 @@ const std::vector<UiNode>& UiLayout::refresh(const World& w, const CanvasRect& s
     // Placed in hierarchy order: each parent before its children.
     for (Entry& e : tree_) {
         UiNode& n = e.node;
-        const Inputs in = Inputs::of(*e.rect, *n.object, n.button);
         const Entry* parent = e.parent < 0 ? nullptr : &tree_[static_cast<std::size_t>(e.parent)];
-        e.changed = !e.placed || (parent ? parent->changed : screenMoved) || !(in == e.from);
+        const bool kept = e.from.keep(*e.rect, *n.object, n.button);
+        e.changed = !kept || !e.placed || (parent ? parent->changed : screenMoved);
         if (!e.changed) continue;
         any = true;
-        e.from = in;
         e.placed = true;
         UiNode root;
         root.rect = screen;
@@ -81,7 +86,7 @@ const std::vector<UiNode>& UiLayout::refresh(const World& w, const CanvasRect& s
         const int layer = std::max(p.layer, e.rect->layer);
         if (layer != n.layer) sorted_ = false, moved = true;
         n.layer = layer;
-        n.held = p.held || in.pressed;
+        n.held = p.held || e.from.pressed;
         n.rotation = p.rotation;
         const glm::quat q = n.object->localRotation();
         if (q.w < 0.99999f) {

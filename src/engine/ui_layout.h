@@ -83,8 +83,8 @@ private:
         int layer = 0;
         uint64_t pose = 0;
         bool pressed = false;
-        static Inputs of(const UiRect& r, const Object& o, const Button* b);
-        bool operator==(const Inputs&) const = default;
+        // Whether they are what r, o and b hold now; if not, takes what they hold.
+        bool keep(const UiRect& r, const Object& o, const Button* b);
     };
     struct Entry {
         UiNode node;
