@@ -2,18 +2,13 @@
 
 namespace cs {
 
-std::vector<HandleTable::Slot>& HandleTable::table() {
-    static std::vector<Slot> slots;
-    return slots;
-}
-
 std::vector<uint32_t>& HandleTable::freeList() {
     static std::vector<uint32_t> free;
     return free;
 }
 
 Handled::Handled() {
-    auto& slots = HandleTable::table();
+    auto& slots = HandleTable::slots_;
     auto& free = HandleTable::freeList();
     if (free.empty()) {
         index_ = static_cast<uint32_t>(slots.size());
@@ -30,7 +25,7 @@ Handled::Handled() {
 }
 
 Handled::~Handled() {
-    HandleTable::Slot& s = HandleTable::table()[index_];
+    HandleTable::Slot& s = HandleTable::slots_[index_];
     s.owner = nullptr;
     HandleTable::freeList().push_back(index_);
 }

@@ -25,9 +25,8 @@ private:
 class HandleTable {
 public:
     static Handled* resolve(uint32_t index, uint32_t generation) {
-        auto& slots = table();
-        if (generation == 0 || index >= slots.size()) return nullptr;
-        const Slot& s = slots[index];
+        if (generation == 0 || index >= slots_.size()) return nullptr;
+        const Slot& s = slots_[index];
         return s.generation == generation ? s.owner : nullptr;
     }
 
@@ -37,7 +36,9 @@ private:
         Handled* owner = nullptr;
         uint32_t generation = 0;
     };
-    static std::vector<Slot>& table();
+    // Constant-initialised (so there from the start and gone only after everything built later),
+    // and read inline: refs resolve on every frame's hot paths.
+    static inline std::vector<Slot> slots_;
     static std::vector<uint32_t>& freeList();
 };
 
