@@ -837,10 +837,12 @@ void buildTouchControls(Engine& e, Object& c, GameManager& gm) {
         const char* axis;
         glm::vec2 at;
     };
+    // Left and Right stand a little apart from the middle column, so Back's key badge (at its
+    // top-right corner) does not lie on Right's corner.
     const Walk walking[] = {{"Walk", "Vertical", {116, -300}},
                             {"Back", "Horizontal", {116, -108}},
-                            {"Right", "Fire1", {212, -204}},
-                            {"Left", "Fire2", {20, -204}}};
+                            {"Right", "Fire1", {222, -204}},
+                            {"Left", "Fire2", {10, -204}}};
     for (int i = 0; i < 4; ++i)
         hold(indexed("personButton", i), {{0, 1}, {96, 96}, walking[i].at, {0, 1}}, walking[i].caption, walking[i].axis,
              1, gm.personButton);

@@ -102,6 +102,20 @@ void checkFocusMarks(Engine& e, const std::vector<UiNode>& nodes, const std::vec
     }
 }
 
+// The key badge a control shows does not run onto the control beside it.
+void checkKeyBadges(Engine& e, const std::vector<UiNode>& controls, const std::string& where) {
+    for (const UiNode& a : controls) {
+        const std::string key = e.ui().keyHint(*a.object);
+        if (key.empty()) continue;
+        const CanvasRect badge = keyBadgeRect(a.rect, key);
+        for (const UiNode& b : controls) {
+            if (b.object == a.object) continue;
+            EXPECT_FALSE(overlaps(badge, b.rect))
+                << where << ": the key badge of " << a.object->name() << " lies on " << b.object->name();
+        }
+    }
+}
+
 void check(Engine& e, const std::string& where) {
     const CanvasRect screen = e.ui().screenRect();
     const std::vector<UiNode> nodes = layoutUi(e.world());
@@ -124,6 +138,7 @@ void check(Engine& e, const std::string& where) {
                 }
     }
     checkFocusMarks(e, nodes, controls, where);
+    checkKeyBadges(e, controls, where);
 }
 
 void press(Session& s, const std::string& name) {
