@@ -387,6 +387,26 @@ bool outside(const std::array<glm::vec4, 6>& planes, const glm::vec3& centre, fl
     return false;
 }
 
+// The rectangles (x0, y0, x1, y1) with every overlapping pair replaced by the box round both,
+// so what several casters' footprints share (a truck's parts) is covered once; empty ones go.
+std::vector<glm::ivec4> mergeOverlaps(std::vector<glm::ivec4> rects) {
+    rects.erase(std::remove_if(rects.begin(), rects.end(), [](const glm::ivec4& r) { return r.z <= r.x || r.w <= r.y; }),
+                rects.end());
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < rects.size() && !merged; ++i)
+            for (std::size_t j = i + 1; j < rects.size(); ++j) {
+                const glm::ivec4 &a = rects[i], &b = rects[j];
+                if (a.x >= b.z || b.x >= a.z || a.y >= b.w || b.y >= a.w) continue;
+                rects[i] = {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.z, b.z), std::max(a.w, b.w)};
+                rects.erase(rects.begin() + static_cast<long>(j));
+                merged = true;
+                break;
+            }
+    }
+    return rects;
+}
+
 bool round(Shape s) { return s == Shape::Sphere || s == Shape::Capsule || s == Shape::Cylinder; }
 
 }  // namespace
@@ -669,12 +689,12 @@ void SceneRenderer::updateShadowMap(const glm::mat4& atlas) {
         stillValid_ = true;
         stats_.staticShadowRedrawn = true;
     } else {
-        // The still part back where the movers were.
+        // The still part back where the movers were; where their footprints overlap (a
+        // truck's parts) it is put back once.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
-        for (const glm::ivec4& r : moverTexels_)
-            if (r.z > r.x && r.w > r.y)
-                glBlitFramebuffer(r.x, r.y, r.z, r.w, r.x, r.y, r.z, r.w, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        for (const glm::ivec4& r : mergeOverlaps(moverTexels_))
+            glBlitFramebuffer(r.x, r.y, r.z, r.w, r.x, r.y, r.z, r.w, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, kSize, kSize);
