@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include <fmt/format.h>
+// toml++ is compiled in here header-only. Its internal assertions stay off in every build, as in
+// Debian's build of the library: in a debug build one of them stops the parser on a malformed
+// key that it goes on to report as a parse error.
+#define TOML_ASSERT(expr) static_assert(true)
 #include <toml++/toml.h>
 #include <unistd.h>
 
