@@ -91,13 +91,15 @@ public:
         const float len = glm::length(d);
         QueryFilter filter;
         filter.ignore = &vehicle_;
-        auto hit = world_.raycast(f, d, len, filter);
+        auto hit = batch ? batch->raycast(f, d, len, filter) : world_.raycast(f, d, len, filter);
         if (!hit) return nullptr;
         result.m_hitPointInWorld = toBt(hit->point);
         result.m_hitNormalInWorld = toBt(hit->normal);
         result.m_distFraction = hit->distance / len;
         return hit->object;
     }
+
+    const RayBatch* batch = nullptr;  // the step's wheel rays, while the vehicle casts them
 
 private:
     PhysicsWorld& world_;
@@ -158,6 +160,7 @@ struct VehicleController::Impl {
     RigidBody* body = nullptr;
     std::unique_ptr<Raycaster> raycaster;
     std::unique_ptr<TyreVehicle> vehicle;
+    RayBatch wheelRays;
     std::vector<WheelState> wheels;
     std::vector<TyreContact> contacts;
     float wheelbase = 1;
@@ -179,6 +182,7 @@ struct VehicleController::Impl {
     std::vector<WheelSpec> cornerWheels() const;
     void control(float dt);
     void frozen();
+    void batchWheelRays();
     void tyres(float dt);
     void engineAndBrakes(float dt, const btRigidBody& rb, float v);
 };
@@ -189,7 +193,30 @@ void TyreVehicle::updateVehicle(btScalar step) {
         owner_.frozen();
         return;
     }
+    owner_.batchWheelRays();
     btRaycastVehicle::updateVehicle(step);
+    owner_.raycaster->batch = nullptr;
+}
+
+// The wheels' rays this step (from each hard point along the wheel's direction, suspension at rest
+// plus radius, as btRaycastVehicle casts them) lie in one box: the broadphase is walked once for it.
+void VehicleController::Impl::batchWheelRays() {
+    const btTransform& frame = vehicle->getChassisWorldTransform();
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    for (int i = 0; i < vehicle->getNumWheels(); ++i) {
+        const btWheelInfo& w = vehicle->getWheelInfo(i);
+        const btVector3 from = frame(w.m_chassisConnectionPointCS);
+        const btScalar reach = w.getSuspensionRestLength() + w.m_wheelsRadius;
+        const btVector3 to = from + frame.getBasis() * w.m_wheelDirectionCS * reach;
+        lo.setMin(from);
+        lo.setMin(to);
+        hi.setMax(from);
+        hi.setMax(to);
+    }
+    if (vehicle->getNumWheels() == 0 || !world) return;
+    const btVector3 pad(0.05f, 0.05f, 0.05f);  // the rays' own rounding
+    world->rayBatch(toGlm(lo - pad), toGlm(hi + pad), wheelRays);
+    raycaster->batch = &wheelRays;
 }
 
 void TyreVehicle::updateFriction(btScalar step) { owner_.tyres(step); }

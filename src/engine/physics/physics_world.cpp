@@ -860,6 +860,76 @@ std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 directio
                  cb.m_closestHitFraction * maxDistance);
 }
 
+namespace {
+// Leaves this far beyond a batch's box are never among a ray's within it, rounding and all.
+constexpr float kBatchMargin = 0.5f;
+
+struct LeafList : btDbvt::ICollide {
+    std::vector<const btDbvtNode*>& out;
+    explicit LeafList(std::vector<const btDbvtNode*>& o) : out(o) {}
+    void Process(const btDbvtNode* leaf) override { out.push_back(leaf); }
+};
+}  // namespace
+
+void PhysicsWorld::rayBatch(glm::vec3 lo, glm::vec3 hi, RayBatch& into) const {
+    into.world_ = this;
+    into.lo_ = lo;
+    into.hi_ = hi;
+    into.leaves_.clear();
+    const glm::vec3 m(kBatchMargin);
+    const btDbvtVolume box = btDbvtVolume::FromMM(toBt(lo - m), toBt(hi + m));
+    // Both of the broadphase's trees, in the order its ray test walks them, each depth first as
+    // that test goes: every leaf a ray within the box meets is here, in the order it meets them.
+    const btDbvtBroadphase& bp = state_->broadphase;
+    LeafList list(into.leaves_);
+    for (const btDbvt& tree : bp.m_sets) tree.collideTV(tree.m_root, box, list);
+}
+
+std::optional<RayHit> RayBatch::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                        const QueryFilter& filter) const {
+    const float len = glm::length(direction);
+    if (!(len > 1e-6f) || !(maxDistance > 0)) return std::nullopt;
+    const glm::vec3 dir = direction / len;
+    const glm::vec3 end = origin + dir * maxDistance;
+    auto inside = [&](glm::vec3 p) {
+        return glm::all(glm::greaterThanEqual(p, lo_)) && glm::all(glm::lessThanEqual(p, hi_));
+    };
+    if (!world_) return std::nullopt;
+    if (!inside(origin) || !inside(end)) return world_->raycast(origin, direction, maxDistance, filter);
+    const btVector3 from = toBt(origin), to = toBt(end);
+    // What btCollisionWorld::rayTest sets up for its broadphase walk, and how it tests a leaf.
+    btVector3 rayDir = to - from;
+    rayDir.normalize();
+    btVector3 inverse;
+    unsigned int signs[3];
+    for (int k = 0; k < 3; ++k) {
+        inverse[k] = rayDir[k] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / rayDir[k];
+        if (!std::isfinite(inverse[k])) return world_->raycast(origin, direction, maxDistance, filter);
+        signs[k] = inverse[k] < btScalar(0);
+    }
+    const btScalar lambdaMax = rayDir.dot(to - from);
+    btTransform fromFrame, toFrame;
+    fromFrame.setIdentity();
+    fromFrame.setOrigin(from);
+    toFrame.setIdentity();
+    toFrame.setOrigin(to);
+    physics::RayCallback cb(from, to, filter);
+    for (const btDbvtNode* leaf : leaves_) {
+        const btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
+        btScalar tmin = 1;
+        if (!btRayAabb2(from, inverse, signs, bounds, tmin, 0, lambdaMax)) continue;
+        if (cb.m_closestHitFraction == btScalar(0)) continue;  // a hit at the start ends the search
+        auto* co = static_cast<btCollisionObject*>(static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject);
+        if (cb.needsCollision(co->getBroadphaseHandle()))
+            btCollisionWorld::rayTestSingle(fromFrame, toFrame, co, co->getCollisionShape(), co->getWorldTransform(),
+                                            cb);
+    }
+    cb.finish();
+    if (!cb.hasHit()) return std::nullopt;
+    return hitOf(cb.m_collisionObject, cb.collider, cb.m_hitPointWorld, cb.m_hitNormalWorld,
+                 cb.m_closestHitFraction * maxDistance);
+}
+
 std::optional<RayHit> PhysicsWorld::sphereCast(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance,
                                                const QueryFilter& filter) const {
     const float len = glm::length(direction);

@@ -37,11 +37,13 @@
 #include <glm/glm.hpp>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/physics_system.h"
 
 class btDiscreteDynamicsWorld;
+struct btDbvtNode;
 
 namespace cs {
 
@@ -68,6 +70,24 @@ struct RayHit {
     float distance = 0;   // along the direction from the origin (for sphere casts, of the centre)
 };
 
+class PhysicsWorld;
+
+// Rays that all lie in one box while nothing in the world moves, such as a vehicle's wheel rays
+// in one step: the broadphase is walked once for the box, and each ray then answers exactly as
+// PhysicsWorld::raycast would, meeting the same candidates in the same order. A ray reaching out
+// of the box is left to raycast. Valid until something moves, joins or leaves.
+class RayBatch {
+public:
+    std::optional<RayHit> raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                  const QueryFilter& filter = {}) const;
+
+private:
+    friend class PhysicsWorld;
+    const PhysicsWorld* world_ = nullptr;
+    glm::vec3 lo_{0}, hi_{0};
+    std::vector<const btDbvtNode*> leaves_;  // the broadphase's leaves about the box, in its order
+};
+
 class PhysicsWorld : public PhysicsSystem {
 public:
     PhysicsWorld();
@@ -84,6 +104,8 @@ public:
     // Closest hit along direction (need not be normalised) within maxDistance.
     std::optional<RayHit> raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                   const QueryFilter& filter = {}) const;
+    // Rays within lo..hi answered together (see RayBatch); `into` keeps its room from use to use.
+    void rayBatch(glm::vec3 lo, glm::vec3 hi, RayBatch& into) const;
     // A sphere swept from origin; colliders it already overlaps at the start are not reported.
     std::optional<RayHit> sphereCast(glm::vec3 origin, float radius, glm::vec3 direction, float maxDistance,
                                      const QueryFilter& filter = {}) const;
@@ -96,6 +118,7 @@ public:
     physics::WorldState& state() { return *state_; }
 
 private:
+    friend class RayBatch;
     std::unique_ptr<physics::WorldState> state_;
 };
 

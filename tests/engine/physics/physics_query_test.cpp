@@ -1,4 +1,6 @@
 // Ray casts and sphere casts.
+#include <cstring>
+
 #include "support/physics_fixture.h"
 
 namespace cs::test {
@@ -146,6 +148,48 @@ TEST(PhysicsRayShapes, ExactOnEveryShapeAndOnWideGround) {
         EXPECT_NEAR(hit->distance, c.distance, 1e-4f) << c.object;
         EXPECT_NEAR(glm::dot(hit->normal, c.normal), 1, 1e-4f) << c.object;
     }
+}
+
+// A batch of rays answers each as raycast() does, bit for bit: the same object, collider, point,
+// normal and distance, also where two faces tie (the later candidate in the broadphase's order
+// wins) and where a ray leaves the batch's box.
+TEST_F(PhysicsTest, RaysInABatchAnswerAsSingleRays) {
+    build([](Engine& e) {
+        ground(e, 40);
+        // Two slabs whose tops are one plane, overlapping in the middle, and a few things on them.
+        staticBox(e, "slabA", {-1, 0.25f, 0}, {4, 0.5f, 4});
+        staticBox(e, "slabB", {1, 0.25f, 0}, {4, 0.5f, 4});
+        staticBox(e, "crate", {0.5f, 1, 1}, glm::vec3(0.5f));
+        bodyBox(e, "cart", {-1.5f, 1.2f, -1}, {1, 0.4f, 1}, RigidBody::Type::Kinematic);
+        volume(e, "zone", {0, 1, 0}, glm::vec3(3));
+        Object& ball = e.world().create("ball");
+        ball.setLocalPosition({1.5f, 0.9f, -1.5f});
+        ball.add<SphereCollider>(0.4f);
+    });
+    frames(2);
+    RayBatch batch;
+    physics.rayBatch({-3, -1, -3}, {3, 3, 3}, batch);
+    int hits = 0;
+    for (float x = -2.75f; x <= 2.75f; x += 0.25f)
+        for (float z = -2.75f; z <= 2.75f; z += 0.5f)
+            for (const glm::vec3 dir : {glm::vec3(0, -1, 0), glm::vec3(0.3f, -1, 0.1f), glm::vec3(-0.2f, -0.5f, 0.4f)})
+                for (const float reach : {1.5f, 2.9f, 8.f})  // 8 m leaves the box: left to raycast
+                    for (const QueryFilter& f :
+                         {QueryFilter{}, QueryFilter{.hitTriggers = true},
+                          QueryFilter{.accept = [](const Object& o) { return o.name() != "slabB"; }}}) {
+                        const glm::vec3 from(x, 2.5f, z);
+                        const auto one = physics.raycast(from, dir, reach, f);
+                        const auto many = batch.raycast(from, dir, reach, f);
+                        ASSERT_EQ(one.has_value(), many.has_value()) << x << " " << z;
+                        if (!one) continue;
+                        ++hits;
+                        EXPECT_EQ(one->object, many->object) << x << " " << z;
+                        EXPECT_EQ(one->collider, many->collider);
+                        EXPECT_EQ(0, std::memcmp(&one->point, &many->point, sizeof one->point));
+                        EXPECT_EQ(0, std::memcmp(&one->normal, &many->normal, sizeof one->normal));
+                        EXPECT_EQ(0, std::memcmp(&one->distance, &many->distance, sizeof one->distance));
+                    }
+    EXPECT_GT(hits, 1000);
 }
 
 }  // namespace
