@@ -303,11 +303,16 @@ Opened surroundings(const fs::path& file, const Format& format, const Loader& lo
 }  // namespace
 
 Opened openFile(const fs::path& file, const Format& format, const Loader& load, const Carrier& carry, Sync sync) {
-    // SQLite sets 20 pages of cache aside for each connection it opens and writes them all
-    // through at once; the game's files are a few pages each, so pages are taken as they are
-    // read instead. Set before SQLite's first use; later calls change nothing.
-    static const int pageCache = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
-    (void)pageCache;
+    // Set before SQLite's first use; later calls change nothing. SQLite sets 20 pages of cache
+    // aside for each connection it opens and writes them all through at once; the game's files
+    // are a few pages each, so pages are taken as they are read instead. Nor does it keep count
+    // of its memory (which takes a lock at every allocation): nothing here asks for the count.
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
     std::error_code ec;
     const auto status = fs::symlink_status(file, ec);
     if (fs::exists(status) && !fs::is_regular_file(status)) {
