@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 #include "engine/physics/physics_internal.h"
 
@@ -819,7 +821,34 @@ std::optional<btVector3> WorldState::penetration(btCollisionObject& co, const Ob
 using physics::toBt;
 using physics::toGlm;
 
-PhysicsWorld::PhysicsWorld() : state_(std::make_unique<physics::WorldState>()) {}
+namespace {
+
+// Debian's Bullet zeroes each of its allocations twice: its default aligned allocator takes the
+// memory from calloc and then clears it again. Bullet's memory comes from here instead: from
+// calloc, cleared once, aligned and freed as the default one does (the real block's address
+// just before the aligned one), so blocks of either allocator may be freed by the other.
+void* zeroedAligned(size_t size, int alignment) {
+    const auto align = static_cast<std::uintptr_t>(alignment);
+    char* real = static_cast<char*>(std::calloc(size + sizeof(void*) + align - 1, 1));
+    if (!real) return nullptr;
+    const auto at = (reinterpret_cast<std::uintptr_t>(real) + sizeof(void*) + align - 1) & ~(align - 1);
+    reinterpret_cast<void**>(at)[-1] = real;
+    return reinterpret_cast<void*>(at);
+}
+
+void freeAligned(void* p) {
+    if (p) std::free(static_cast<void**>(p)[-1]);
+}
+
+std::unique_ptr<physics::WorldState> newWorldState() {
+    static const bool allocator = (btAlignedAllocSetCustomAligned(zeroedAligned, freeAligned), true);
+    (void)allocator;
+    return std::make_unique<physics::WorldState>();
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld() : state_(newWorldState()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld& PhysicsWorld::install(Engine& engine) {
