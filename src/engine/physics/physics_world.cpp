@@ -255,17 +255,51 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
     }
 };
 
+// Deeper in than this at the start, a swept sphere is in for Bullet's sweep as well (whose
+// tolerances are far finer): it reports nothing there, or a hit at the start, which a sweep that
+// keeps only hits after the start drops.
+constexpr btScalar kDeepIn = 0.005f;
+
+// How far a sphere (centre c, radius r) reaches into a sphere or a capsule, or nothing for other
+// shapes.
+std::optional<btScalar> sphereDepthIn(const btVector3& c, btScalar r, const btCollisionShape* shape,
+                                      const btTransform& t) {
+    switch (shape->getShapeType()) {
+        case SPHERE_SHAPE_PROXYTYPE:
+            return r + static_cast<const btSphereShape*>(shape)->getRadius() - (c - t.getOrigin()).length();
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto* cap = static_cast<const btCapsuleShape*>(shape);
+            const btVector3 axis = t.getBasis().getColumn(cap->getUpAxis());
+            const btScalar h = cap->getHalfHeight();
+            const btScalar along = std::clamp(axis.dot(c - t.getOrigin()), -h, h);
+            return r + cap->getRadius() - (c - (t.getOrigin() + axis * along)).length();
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
 struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
-    SweepCallback(const btVector3& from, const btVector3& to, const QueryFilter& f)
-        : ClosestConvexResultCallback(from, to), test{f}, dir((to - from).normalized()) {}
+    SweepCallback(const btVector3& from, const btVector3& to, const QueryFilter& f, btScalar sphere = 0)
+        : ClosestConvexResultCallback(from, to), test{f}, dir((to - from).normalized()), sphere(sphere) {}
     QueryTest test;
     btVector3 dir;
+    btScalar sphere;  // radius of the sphere swept, 0 for other shapes
     Collider* collider = nullptr;
     // Character sweeps: a surface the shape already touches and moves along or away from does
     // not stop it.
     bool ignoreSeparating = false;
 
-    bool needsCollision(btBroadphaseProxy* p) const override { return test.candidate(p); }
+    // A sweep that keeps only hits after its start skips what its sphere starts deep inside (the
+    // caster's own capsule, for a camera).
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        if (!test.candidate(p)) return false;
+        if (ignoreSeparating || sphere <= 0) return true;
+        const auto* co = static_cast<const btCollisionObject*>(p->m_clientObject);
+        const auto depth = sphereDepthIn(m_convexFromWorld, sphere, co->getCollisionShape(), co->getWorldTransform());
+        if (!depth || !(*depth > kDeepIn)) return true;
+        return false;
+    }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         if (r.m_hitFraction <= 0 && !ignoreSeparating) return m_closestHitFraction;  // overlapping at the start
         const btVector3 n = normalInWorldSpace
@@ -966,7 +1000,7 @@ std::optional<RayHit> PhysicsWorld::sphereCast(glm::vec3 origin, float radius, g
     const glm::vec3 dir = direction / len;
     const btVector3 from = toBt(origin), to = toBt(origin + dir * maxDistance);
     btSphereShape sphere(radius);
-    physics::SweepCallback cb(from, to, filter);
+    physics::SweepCallback cb(from, to, filter, radius);
     const btQuaternion q = btQuaternion::getIdentity();
     state_->world.convexSweepTest(&sphere, btTransform(q, from), btTransform(q, to), cb, 0);
     if (!cb.hasHit()) return std::nullopt;

@@ -150,6 +150,39 @@ TEST(PhysicsRayShapes, ExactOnEveryShapeAndOnWideGround) {
     }
 }
 
+// A sphere cast from inside a character's capsule or a ball (a camera pulled back from the
+// player's head) passes out of it and stops at what lies beyond; from outside, or grazing it, the
+// same capsule or ball stops it.
+TEST_F(PhysicsTest, SphereCastFromInsideACapsuleOrBallPassesOutOfIt) {
+    build([](Engine& e) {
+        Object& person = e.world().create("person");
+        person.add<CharacterBody>();  // capsule 0.35 wide, 0..1.8 high at the origin
+        Object& ball = e.world().create("ball");
+        ball.setLocalPosition({10, 1, 0});
+        ball.add<SphereCollider>(0.5f);
+        staticBox(e, "wall", {0, 1, 6}, {20, 2, 1});  // its face at z = 5.5
+    });
+    frames(1);
+    struct Case {
+        glm::vec3 from;
+        float radius;
+        const char* hit;
+    };
+    const Case cases[] = {
+        {{0, 1.7f, 0}, 0.2f, "wall"},                                       // in the head
+        {{0, 0.9f, 0.1f}, 0.3f, "wall"},                                    // in the middle
+        {{10, 1, 0}, 0.2f, "wall"},                                         // in the ball
+        {{0, 1, -1}, 0.2f, "person"},                                       // behind, coming through
+        {{10, 1, -1}, 0.2f, "ball"},     {{0.54f, 1, -1}, 0.2f, "person"},  // grazing the side
+        {{0, 1, -0.5f}, 0.2f, "wall"},  // overlapping it a little at the start: not reported either
+    };
+    for (const Case& c : cases) {
+        auto hit = physics.sphereCast(c.from, c.radius, {0, 0, 1}, 20);
+        ASSERT_TRUE(hit) << c.hit;
+        EXPECT_EQ(hit->object->name(), c.hit) << c.from.x << " " << c.from.y << " " << c.from.z;
+    }
+}
+
 // A batch of rays answers each as raycast() does, bit for bit: the same object, collider, point,
 // normal and distance, also where two faces tie (the later candidate in the broadphase's order
 // wins) and where a ray leaves the batch's box.
