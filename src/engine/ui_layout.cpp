@@ -16,7 +16,7 @@ bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
 
-bool UiLayout::Inputs::keep(const UiRect& r, const Object& o, const Button* b) {
+inline bool UiLayout::Inputs::keep(const UiRect& r, const Object& o, const Button* b) {
     // Bit for bit: a node placed from the same bits gets the same bits.
     uint64_t now[4];
     static_assert(sizeof now == 4 * sizeof(glm::vec2));
