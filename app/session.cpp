@@ -79,6 +79,18 @@ Session::Session(const RunOptions& opts, std::unique_ptr<Device> device) : opts_
         dataDir_ = makeTempDir();
         ownsDataDir_ = true;
     }
+    // A start refused from here on (an unknown scene, a folder another copy holds) leaves nothing
+    // behind: what it opened is closed and a folder of its own removed, as the destructor, which
+    // does not run for a constructor that throws, would.
+    struct Undo {
+        Session& session;
+        bool started = false;
+        ~Undo() {
+            if (started) return;
+            session.engine_.reset();
+            session.releaseFiles();
+        }
+    } undo{*this};
     // One game per data folder: two copies saving into one file would each overwrite the
     // other's progress.
     const auto lockFile = dataDir_ / "curbside.lock";
@@ -140,6 +152,7 @@ Session::Session(const RunOptions& opts, std::unique_ptr<Device> device) : opts_
     std::stable_sort(pending_.begin(), pending_.end(),
                      [](const ScriptedAction& a, const ScriptedAction& b) { return a.at < b.at; });
     firstScene_ = first;
+    undo.started = true;
 }
 
 void Session::begin() {

@@ -81,6 +81,25 @@ struct DataDir {
 };
 }  // namespace
 
+// A run without --data-dir plays in a folder of its own and removes it at its end, whether the
+// run played, was refused once its folder stood (an unknown scene, an action naming no object)
+// or was refused before it.
+TEST(SimTest, ARunLeavesNoTemporaryFolderBehind) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"sim", "--scene", "Game_Play", "--run", "1"},
+        {"sim", "--scene", "No such scene"},
+        {"sim", "--scene", "Game_Play", "--at", "0.5:click:no_such_button", "--run", "1"},
+        {"bot", "--parking", "1"},
+        {"sim", "--run", "abc"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[1] + " " + args.back());
+        DataDir tmp("tmpdir");
+        runProgram(CURBSIDE_BINARY, args, "TMPDIR=" + shellQuote(tmp.path.string()) + " ");
+        EXPECT_TRUE(std::filesystem::is_empty(tmp.path));
+    }
+}
+
 TEST(SimTest, TheDumpParsesWhateverBytesASavedStringHolds) {
     RunResult r = runCurbside({"sim", "--set", "LastRewardTime=s:\xff\xfe ok \xc3", "--dump"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
