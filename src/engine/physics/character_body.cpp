@@ -161,6 +161,7 @@ unsigned CharacterBody::move(glm::vec3 displacement) {
     }
 
     place();
+    ++w.layout;
     w.world.updateSingleAabb(s.object.get());
     o.setPosition(toGlm(c) - o.rotation() * center);
     s.stamp.take(o);

@@ -140,6 +140,9 @@ struct WorldState {
     std::unique_ptr<btOverlapFilterCallback> pairFilter;
 
     uint32_t nextSerial = 1;
+    // Changes whenever a leaf of the broadphase may have joined, left or moved: ray batches
+    // taken at another layout are not used.
+    uint64_t layout = 0;
     std::vector<RigidBody*> bodies;  // every live body, in order of enabling
     std::vector<Collider*> standalone;
     std::vector<CharacterBody*> characters;

@@ -519,11 +519,13 @@ void WorldState::addStandalone(Collider& c) {
     // A volume keeps testing its overlaps even when everything in it sleeps.
     co.forceActivationState(trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     cs.stamp.take(c.object());
+    ++layout;
     world.addCollisionObject(&co, trigger ? kTriggerGroup : kStaticGroup, trigger ? kTriggerMask : kStaticMask);
     standalone.push_back(&c);
 }
 
 void WorldState::removeObject(btCollisionObject& co) {
+    ++layout;
     if (btRigidBody* rb = btRigidBody::upcast(&co))
         world.removeRigidBody(rb);
     else
@@ -549,6 +551,7 @@ void WorldState::addBody(BodyState& s, RigidBody& b) {
     int group = kDynamicGroup, mask = kDynamicMask;
     if (b.type() == RigidBody::Type::Kinematic) group = kKinematicGroup, mask = kKinematicMask;
     if (b.type() == RigidBody::Type::Static) group = kStaticGroup, mask = kStaticMask;
+    ++layout;
     world.addRigidBody(s.rb.get(), group, mask);
     s.inWorld = true;
 }
@@ -638,6 +641,7 @@ void WorldState::enable(CharacterBody& ch) {
     s.object->forceActivationState(DISABLE_DEACTIVATION);
     s.object->setWorldTransform(capsuleFrame(ch));
     s.stamp.take(ch.object());
+    ++layout;
     world.addCollisionObject(s.object.get(), kCharacterGroup, kDynamicGroup | kTriggerGroup);
     characters.push_back(&ch);
 }
@@ -807,8 +811,10 @@ void WorldState::deliver(const std::map<ContactKey, Contact>& now) {
 
 void WorldState::step(float dt) {
     if (dt <= 0) return;
+    ++layout;
     syncIn();
     world.stepSimulation(dt, 0, dt);
+    ++layout;
     syncOut();
     std::map<ContactKey, Contact> now;
     gatherContacts(now);
@@ -909,8 +915,8 @@ RayHit hitOf(const btCollisionObject* body, Collider* collider, const btVector3&
 }
 }  // namespace
 
-std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
-                                            const QueryFilter& filter) const {
+std::optional<RayHit> PhysicsWorld::castAlone(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                              const QueryFilter& filter) const {
     const float len = glm::length(direction);
     if (!(len > 1e-6f) || !(maxDistance > 0)) return std::nullopt;
     const glm::vec3 dir = direction / len;
@@ -926,6 +932,10 @@ std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 directio
 namespace {
 // Leaves this far beyond a batch's box are never among a ray's within it, rounding and all.
 constexpr float kBatchMargin = 0.5f;
+// A ray this short shares a walk of the broadphase with the short rays cast after it, before
+// anything moves, within this much of it (a truck's sensors at its two ends, in one frame).
+constexpr float kNearRay = 6.f;
+constexpr float kNearRoom = 14.f;
 
 struct LeafList : btDbvt::ICollide {
     std::vector<const btDbvtNode*>& out;
@@ -934,8 +944,29 @@ struct LeafList : btDbvt::ICollide {
 };
 }  // namespace
 
+std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                            const QueryFilter& filter) const {
+    const float len = glm::length(direction);
+    if (!(len > 1e-6f) || !(maxDistance > 0)) return std::nullopt;
+    if (!(maxDistance <= kNearRay)) return castAlone(origin, direction, maxDistance, filter);
+    const glm::vec3 end = origin + direction / len * maxDistance;
+    if (!near_.covers(origin, end, state_->layout)) {
+        const glm::vec3 room(kNearRoom);
+        rayBatch(glm::min(origin, end) - room, glm::max(origin, end) + room, near_);
+    }
+    return near_.raycast(origin, direction, maxDistance, filter);
+}
+
+bool RayBatch::covers(glm::vec3 from, glm::vec3 to, uint64_t layout) const {
+    auto inside = [&](glm::vec3 p) {
+        return glm::all(glm::greaterThanEqual(p, lo_)) && glm::all(glm::lessThanEqual(p, hi_));
+    };
+    return world_ && layout_ == layout && inside(from) && inside(to);
+}
+
 void PhysicsWorld::rayBatch(glm::vec3 lo, glm::vec3 hi, RayBatch& into) const {
     into.world_ = this;
+    into.layout_ = state_->layout;
     into.lo_ = lo;
     into.hi_ = hi;
     into.leaves_.clear();
@@ -954,11 +985,8 @@ std::optional<RayHit> RayBatch::raycast(glm::vec3 origin, glm::vec3 direction, f
     if (!(len > 1e-6f) || !(maxDistance > 0)) return std::nullopt;
     const glm::vec3 dir = direction / len;
     const glm::vec3 end = origin + dir * maxDistance;
-    auto inside = [&](glm::vec3 p) {
-        return glm::all(glm::greaterThanEqual(p, lo_)) && glm::all(glm::lessThanEqual(p, hi_));
-    };
     if (!world_) return std::nullopt;
-    if (!inside(origin) || !inside(end)) return world_->raycast(origin, direction, maxDistance, filter);
+    if (!covers(origin, end, world_->state_->layout)) return world_->castAlone(origin, direction, maxDistance, filter);
     const btVector3 from = toBt(origin), to = toBt(end);
     // What btCollisionWorld::rayTest sets up for its broadphase walk, and how it tests a leaf.
     btVector3 rayDir = to - from;
@@ -967,7 +995,7 @@ std::optional<RayHit> RayBatch::raycast(glm::vec3 origin, glm::vec3 direction, f
     unsigned int signs[3];
     for (int k = 0; k < 3; ++k) {
         inverse[k] = rayDir[k] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / rayDir[k];
-        if (!std::isfinite(inverse[k])) return world_->raycast(origin, direction, maxDistance, filter);
+        if (!std::isfinite(inverse[k])) return world_->castAlone(origin, direction, maxDistance, filter);
         signs[k] = inverse[k] < btScalar(0);
     }
     const btScalar lambdaMax = rayDir.dot(to - from);

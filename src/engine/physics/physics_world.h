@@ -75,7 +75,7 @@ class PhysicsWorld;
 // Rays that all lie in one box while nothing in the world moves, such as a vehicle's wheel rays
 // in one step: the broadphase is walked once for the box, and each ray then answers exactly as
 // PhysicsWorld::raycast would, meeting the same candidates in the same order. A ray reaching out
-// of the box is left to raycast. Valid until something moves, joins or leaves.
+// of the box is left to raycast. Once something moves, joins or leaves, each ray is cast alone.
 class RayBatch {
 public:
     std::optional<RayHit> raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
@@ -83,7 +83,9 @@ public:
 
 private:
     friend class PhysicsWorld;
+    bool covers(glm::vec3 from, glm::vec3 to, uint64_t layout) const;
     const PhysicsWorld* world_ = nullptr;
+    uint64_t layout_ = 0;  // the broadphase's layout the leaves were taken from
     glm::vec3 lo_{0}, hi_{0};
     std::vector<const btDbvtNode*> leaves_;  // the broadphase's leaves about the box, in its order
 };
@@ -119,7 +121,12 @@ public:
 
 private:
     friend class RayBatch;
+    std::optional<RayHit> castAlone(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                    const QueryFilter& filter) const;
     std::unique_ptr<physics::WorldState> state_;
+    // Short rays cast while nothing moves (a truck's sensors in one frame) share one walk of the
+    // broadphase about the first of them.
+    mutable RayBatch near_;
 };
 
 }  // namespace cs

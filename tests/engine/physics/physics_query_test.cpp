@@ -225,5 +225,27 @@ TEST_F(PhysicsTest, RaysInABatchAnswerAsSingleRays) {
     EXPECT_GT(hits, 1000);
 }
 
+// Short rays share one walk of the broadphase until something joins, moves or leaves: each of
+// those is seen by the next short ray nearby.
+TEST_F(PhysicsTest, ShortRaysSeeWhatJoinedMovedOrLeft) {
+    build([](Engine& e) { ground(e, 40); });
+    frames(2);
+    auto down = [&](float x) {
+        auto hit = physics.raycast({x, 3, 0}, {0, -1, 0}, 4);
+        return hit ? hit->object->name() + "@" + std::to_string(hit->point.y) : std::string("-");
+    };
+    const std::string ground = down(0);
+    EXPECT_EQ(ground, down(2));
+    Object& crate = staticBox(engine, "crate", {0, 0.5f, 0}, glm::vec3(1));
+    EXPECT_EQ("crate@" + std::to_string(1.f), down(0));  // joined
+    EXPECT_EQ(ground, down(2));
+    crate.setPosition({2, 0.5f, 0});
+    frames(1);
+    EXPECT_EQ(ground, down(0));  // moved
+    EXPECT_EQ("crate@" + std::to_string(1.f), down(2));
+    crate.get<BoxCollider>()->setEnabled(false);
+    EXPECT_EQ(ground, down(2));  // left
+}
+
 }  // namespace
 }  // namespace cs::test
