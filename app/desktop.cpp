@@ -165,8 +165,10 @@ int runDesktop(const RunOptions& given, const DesktopOptions& window, const Sess
 
         // A screenshot run draws only the frame it keeps: the ones before it would only cost time.
         if (opts.screenshot && !quit) continue;
+        // What to draw is found while the driver still draws the last frame; then it is shown.
+        view->prepare(engine, px.x, px.y, input.hover());
         swapDrawn();
-        view->draw(engine, px.x, px.y, input.hover());
+        view->draw();
         if (quit && opts.screenshot) {
             if (!render::writePng(*opts.screenshot, render::readFrame(px.x, px.y))) {
                 std::fprintf(stderr, "curbside: cannot write the screenshot %s\n", opts.screenshot->string().c_str());

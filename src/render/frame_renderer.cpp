@@ -7,25 +7,38 @@ namespace cs::render {
 FrameRenderer::FrameRenderer(const std::filesystem::path& font) : ui_(font) {}
 
 void FrameRenderer::draw(const Engine& e, int width, int height, std::optional<glm::vec2> hover) {
-    std::vector<AdOverlay> ads;
-    if (const AdNetwork* net = e.service<AdNetwork>()) ads = net->overlays();
-    const bool covered = std::any_of(ads.begin(), ads.end(), [](const AdOverlay& o) {
+    prepare(e, width, height, hover);
+    draw();
+}
+
+void FrameRenderer::prepare(const Engine& e, int width, int height, std::optional<glm::vec2> hover) {
+    width_ = width;
+    height_ = height;
+    hover_ = hover;
+    ads_.clear();
+    if (const AdNetwork* net = e.service<AdNetwork>()) ads_ = net->overlays();
+    covered_ = std::any_of(ads_.begin(), ads_.end(), [](const AdOverlay& o) {
         return o.kind == AdOverlay::Kind::Interstitial || o.kind == AdOverlay::Kind::Rewarded ||
                o.kind == AdOverlay::Kind::AppOpen || o.kind == AdOverlay::Kind::MediationDebugger;
     });
-    if (covered) {
-        // A full-screen overlay hides the game: don't pay for drawing it.
-        glViewport(0, 0, width, height);
+    // A full-screen overlay hides the game: don't pay for drawing it.
+    if (covered_) return;
+    // The UI first, so the scene is not shaded where opaque UI will cover it.
+    ui_.layout(layoutUi(e.world()), ads_, width, height, hover, &e.ui(), e.state().problem());
+    scene_.prepare(e, width, height);
+}
+
+void FrameRenderer::draw() {
+    if (covered_) {
+        glViewport(0, 0, width_, height_);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        ui_.draw({}, ads, width, height, hover);
-        uiQuads_ = ui_.batch().quadCount();
-        return;
+        ui_.draw({}, ads_, width_, height_, hover_);
+    } else {
+        ui_.redraw();
+        scene_.draw(ui_.batch().opaqueBoxes());
+        ui_.composite();
     }
-    // The UI first, so the scene is not shaded where opaque UI will cover it.
-    ui_.prepare(layoutUi(e.world()), ads, width, height, hover, &e.ui(), e.state().problem());
-    scene_.draw(e, width, height, ui_.batch().opaqueBoxes());
-    ui_.composite();
     uiQuads_ = ui_.batch().quadCount();
 }
 

@@ -16,6 +16,10 @@ public:
     explicit FrameRenderer(const std::filesystem::path& font = defaultFontPath());
 
     void draw(const Engine& e, int width, int height, std::optional<glm::vec2> hover = std::nullopt);
+    // draw() in two halves: what the frame will draw, found on the CPU without a GL call (the
+    // window does it while the driver still draws and shows the last frame), then the drawing.
+    void prepare(const Engine& e, int width, int height, std::optional<glm::vec2> hover = std::nullopt);
+    void draw();
 
     const SceneRenderer::Stats& sceneStats() const { return scene_.stats(); }
     int uiQuads() const { return uiQuads_; }
@@ -24,6 +28,11 @@ private:
     SceneRenderer scene_;
     UiRenderer ui_;
     int uiQuads_ = 0;
+    // What prepare() found for draw().
+    int width_ = 0, height_ = 0;
+    std::optional<glm::vec2> hover_;
+    std::vector<AdOverlay> ads_;
+    bool covered_ = false;
 };
 
 }  // namespace cs::render

@@ -738,43 +738,65 @@ glm::mat4 SceneRenderer::shadowClip(const ShadowPlace& at, int texels) {
 }
 
 void SceneRenderer::draw(const Engine& e, int width, int height, const std::vector<glm::ivec4>& hidden) {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    const std::optional<View> view = findView(e, height > 0 ? static_cast<float>(width) / height : 1.f);
-    if (!view) {
-        // No camera: a plain backdrop behind the UI.
-        glClearColor(0.106f, 0.122f, 0.141f, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    prepare(e, width, height);
+    draw(hidden);
+}
+
+void SceneRenderer::prepare(const Engine& e, int width, int height) {
+    Prepared& f = prepared_;
+    f.width = width;
+    f.height = height;
+    f.view = findView(e, height > 0 ? static_cast<float>(width) / height : 1.f);
+    if (!f.view) {
         stats_ = {};
         return;
     }
-
     const Sun* sun = nullptr;
     walkShown(e.world(), [&](const Object& o, const glm::mat4&) {
         if (const Sun* s = o.get<Sun>(); s && s->enabled() && !sun) sun = s;
     });
-    const glm::vec3 sunDir = glm::normalize(sun ? sun->direction : glm::vec3(-0.4f, -1.f, -0.3f));
-    const glm::vec3 sunColor = sun ? rgb(sun->color) : glm::vec3(0.6f);
-    const float ambient = sun ? sun->ambient : 0.6f;
+    f.sun = sun != nullptr;
+    f.sunDir = glm::normalize(sun ? sun->direction : glm::vec3(-0.4f, -1.f, -0.3f));
+    f.sunColor = sun ? rgb(sun->color) : glm::vec3(0.6f);
+    f.ambient = sun ? sun->ambient : 0.6f;
 
     // The window round the view, inside the map of still casters while it stays well within
     // it; else the map moves to the window and is drawn again.
-    ShadowPlace place = sun ? shadowPlace(*view, sunDir) : ShadowPlace{};
+    f.place = sun ? shadowPlace(*f.view, f.sunDir) : ShadowPlace{};
     constexpr long kReach = (kShadowAtlasSize - kShadowMapSize) / 2;
-    const bool placeKept = stillValid_ && sunDir == stillSun_ && std::labs(place.x - stillPlace_.x) <= kReach &&
-                           std::labs(place.y - stillPlace_.y) <= kReach &&
-                           std::fabs(place.depth - stillPlace_.depth) <= kShadowDepth / 3;
+    const bool placeKept = stillValid_ && f.sunDir == stillSun_ && std::labs(f.place.x - stillPlace_.x) <= kReach &&
+                           std::labs(f.place.y - stillPlace_.y) <= kReach &&
+                           std::fabs(f.place.depth - stillPlace_.depth) <= kShadowDepth / 3;
     if (!placeKept) {
-        stillPlace_ = place;
-        stillSun_ = sunDir;
+        stillPlace_ = f.place;
+        stillSun_ = f.sunDir;
     }
     // One depth range for the window and the map, so the map's depths serve both.
-    place.depth = stillPlace_.depth;
-    const glm::mat4 shadow = sun ? shadowClip(stillPlace_, kShadowAtlasSize) : glm::mat4(1);
-    const glm::mat4 window = sun ? shadowClip(place, kShadowMapSize) : glm::mat4(1);
-    gather(e, *view, shadow, window, view->projection[1][1] * static_cast<float>(height) * 0.5f, !placeKept);
+    f.place.depth = stillPlace_.depth;
+    f.shadow = sun ? shadowClip(stillPlace_, kShadowAtlasSize) : glm::mat4(1);
+    const glm::mat4 window = sun ? shadowClip(f.place, kShadowMapSize) : glm::mat4(1);
+    gather(e, *f.view, f.shadow, window, f.view->projection[1][1] * static_cast<float>(height) * 0.5f, !placeKept);
+}
+
+void SceneRenderer::draw(const std::vector<glm::ivec4>& hidden) {
+    const Prepared& f = prepared_;
+    const int width = f.width, height = f.height;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    if (!f.view) {
+        // No camera: a plain backdrop behind the UI.
+        glClearColor(0.106f, 0.122f, 0.141f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    const View* view = &*f.view;
+    const bool sun = f.sun;
+    const glm::vec3 sunDir = f.sunDir, sunColor = f.sunColor;
+    const float ambient = f.ambient;
+    const ShadowPlace& place = f.place;
+    const glm::mat4& shadow = f.shadow;
     upload();
     glBindVertexArray(vao_);
 

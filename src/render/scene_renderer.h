@@ -37,6 +37,10 @@ public:
     // Clears the framebuffer of width x height pixels and draws the scene. hidden: window
     // pixels (x0, y0, x1, y1; y down) something opaque will cover; they are left unshaded.
     void draw(const Engine& e, int width, int height, const std::vector<glm::ivec4>& hidden = {});
+    // draw() in two halves: what the frame will draw, found on the CPU without a GL call (so it
+    // may run while the driver still draws the last frame), then the drawing.
+    void prepare(const Engine& e, int width, int height);
+    void draw(const std::vector<glm::ivec4>& hidden);
 
     struct Stats {
         int instances = 0;
@@ -154,6 +158,18 @@ private:
     std::vector<int> drawnMoverShapes_;
     std::vector<glm::ivec4> moverTexels_;
     Stats stats_;
+
+    // What prepare() found for draw().
+    struct Prepared {
+        int width = 0, height = 0;
+        std::optional<View> view;
+        bool sun = false;
+        glm::vec3 sunDir{0}, sunColor{0};
+        float ambient = 0;
+        ShadowPlace place;
+        glm::mat4 shadow{1};
+    };
+    Prepared prepared_;
 };
 
 }  // namespace cs::render

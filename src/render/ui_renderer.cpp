@@ -54,6 +54,12 @@ void UiRenderer::draw(const std::vector<UiNode>& nodes, const std::vector<AdOver
 
 void UiRenderer::prepare(const std::vector<UiNode>& nodes, const std::vector<AdOverlay>& ads, int width, int height,
                          std::optional<glm::vec2> pointer, const UiState* ui, std::string_view notice) {
+    layout(nodes, ads, width, height, pointer, ui, notice);
+    batch_.prepare();
+}
+
+void UiRenderer::layout(const std::vector<UiNode>& nodes, const std::vector<AdOverlay>& ads, int width, int height,
+                        std::optional<glm::vec2> pointer, const UiState* ui, std::string_view notice) {
     const CanvasTransform t = CanvasTransform::fit(width, height);
     const Button* hovered = nullptr;
     if (pointer)
@@ -71,7 +77,6 @@ void UiRenderer::prepare(const std::vector<UiNode>& nodes, const std::vector<AdO
         batch_.text(notice, strip.inset(4 * s), style);
     }
     drawAdOverlays(batch_, ads, t, width, height);
-    batch_.prepare();
 }
 
 void UiRenderer::drawNode(const UiNode& n, const CanvasTransform& t, const Button* hovered, const UiState* ui) {
