@@ -1,6 +1,7 @@
 #include "engine/object.h"
 
 #include <cmath>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/euler_angles.hpp>
@@ -229,8 +230,18 @@ glm::mat3 Object::rotationYXZ(float yaw, float pitch, float roll) {
 }
 
 void Object::setLocalEuler(glm::vec3 d) {
-    const glm::vec3 r = glm::radians(d);
-    localRotation_ = glm::quat_cast(rotationYXZ(r.y, r.x, r.z));
+    // Animated poses often set the angles the call before set (a pose's parts, a still key):
+    // the same bits give the same turn, worked out once.
+    thread_local bool known = false;
+    thread_local glm::vec3 lastAngles{0};
+    thread_local glm::quat lastTurn{1, 0, 0, 0};
+    if (!known || std::memcmp(&d, &lastAngles, sizeof d) != 0) {
+        const glm::vec3 r = glm::radians(d);
+        lastTurn = glm::quat_cast(rotationYXZ(r.y, r.x, r.z));
+        lastAngles = d;
+        known = true;
+    }
+    localRotation_ = lastTurn;
     touchPose();
 }
 
