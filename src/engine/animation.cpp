@@ -70,6 +70,7 @@ void SimpleAnimation::play(const std::string& clip) {
     const AnimationClip* c = find(clip);
     if (!c) return;
     current_ = c->name;
+    currentIndex_ = static_cast<std::size_t>(c - clips_.data());
     time_ = 0;
     playing_ = true;
     apply(*c, 0);
@@ -101,7 +102,8 @@ void SimpleAnimation::apply(const AnimationClip& c, float t) {
 
 void SimpleAnimation::update() {
     if (!playing_) return;
-    const AnimationClip* c = find(current_);
+    // The clip play() found: clips are only ever added after it, so it is still the first of its name.
+    const AnimationClip* c = currentIndex_ < clips_.size() ? &clips_[currentIndex_] : nullptr;
     if (!c) {
         playing_ = false;
         return;

@@ -80,6 +80,7 @@ private:
     const AnimationClip* find(const std::string& name) const;
     std::vector<AnimationClip> clips_;
     std::string current_;
+    std::size_t currentIndex_ = 0;  // of current_ in clips_
     float time_ = 0;
     bool playing_ = false;
 };
