@@ -59,24 +59,32 @@ TEST(WindowPrefsTest, KeepsWindowedSizesAndTheFullscreenChoice) {
 }
 
 #ifdef CURBSIDE_HAS_RENDER
+namespace {
+
+// The size ("1000x500") of the window a short run with these arguments opens, read off its
+// screenshot in `dir`.
+std::string screenshotSize(std::vector<std::string> args, const std::filesystem::path& dir,
+                           const std::string& prefix) {
+    const auto png = dir / "shot.png";
+    std::filesystem::remove(png);
+    args.insert(args.end(), {"--data-dir", dir.string(), "--ads", "none", "--run", "0.2", "--screenshot", png.string()});
+    EXPECT_EQ(runProgram(CURBSIDE_BINARY, args, prefix).exitCode, 0);
+    // A PNG's size: big-endian width and height right after its IHDR tag.
+    std::ifstream in(png, std::ios::binary);
+    unsigned char head[24] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    auto be = [&](int at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
+    return std::to_string(be(16)) + "x" + std::to_string(be(20));
+}
+
+}  // namespace
+
 TEST(WindowPrefsTest, TheWindowOpensAtTheSavedSize) {
     if (!std::getenv("DISPLAY") && !testing::haveXvfbRun()) GTEST_SKIP() << "no display, no xvfb-run";
     std::string tmpl = (std::filesystem::temp_directory_path() / "curbside-window-XXXXXX").string();
     const std::filesystem::path dir = mkdtemp(tmpl.data());
     const std::string prefix = std::getenv("DISPLAY") ? "" : testing::xvfbPrefix();
-    auto shotSize = [&](std::vector<std::string> args) {
-        const auto png = dir / "shot.png";
-        std::filesystem::remove(png);
-        args.insert(args.end(),
-                    {"--data-dir", dir.string(), "--ads", "none", "--run", "0.2", "--screenshot", png.string()});
-        EXPECT_EQ(runProgram(CURBSIDE_BINARY, args, prefix).exitCode, 0);
-        // A PNG's size: big-endian width and height right after its IHDR tag.
-        std::ifstream in(png, std::ios::binary);
-        unsigned char head[24] = {};
-        in.read(reinterpret_cast<char*>(head), sizeof head);
-        auto be = [&](int at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
-        return std::to_string(be(16)) + "x" + std::to_string(be(20));
-    };
+    auto shotSize = [&](std::vector<std::string> args) { return screenshotSize(std::move(args), dir, prefix); };
     EXPECT_EQ(shotSize({"--set", "WindowWidth=i:1000", "--set", "WindowHeight=i:500"}), "1000x500");
     EXPECT_EQ(shotSize({}), "1000x500") << "kept from the run before";
     EXPECT_EQ(shotSize({"--size", "854x480"}), "854x480");
@@ -104,16 +112,7 @@ TEST(WindowPrefsTest, AWindowNobodyAskedTheSizeOfFitsTheScreen) {
         SCOPED_TRACE(c.what);
         std::string tmpl = (std::filesystem::temp_directory_path() / "curbside-window-XXXXXX").string();
         const std::filesystem::path dir = mkdtemp(tmpl.data());
-        const auto png = dir / "shot.png";
-        std::vector<std::string> args = c.args;
-        args.insert(args.end(),
-                    {"--data-dir", dir.string(), "--ads", "none", "--run", "0.2", "--screenshot", png.string()});
-        EXPECT_EQ(runProgram(CURBSIDE_BINARY, args, prefix).exitCode, 0);
-        std::ifstream in(png, std::ios::binary);
-        unsigned char head[24] = {};
-        in.read(reinterpret_cast<char*>(head), sizeof head);
-        auto be = [&](int at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
-        EXPECT_EQ(std::to_string(be(16)) + "x" + std::to_string(be(20)), c.size);
+        EXPECT_EQ(screenshotSize(c.args, dir, prefix), c.size);
         std::filesystem::remove_all(dir);
     }
 }
