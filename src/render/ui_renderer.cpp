@@ -48,14 +48,9 @@ UiRenderer::UiRenderer(const std::filesystem::path& font) : font_(font), batch_(
 
 void UiRenderer::draw(const std::vector<UiNode>& nodes, const std::vector<AdOverlay>& ads, int width, int height,
                       std::optional<glm::vec2> pointer, const UiState* ui, std::string_view notice) {
-    prepare(nodes, ads, width, height, pointer, ui, notice);
-    composite();
-}
-
-void UiRenderer::prepare(const std::vector<UiNode>& nodes, const std::vector<AdOverlay>& ads, int width, int height,
-                         std::optional<glm::vec2> pointer, const UiState* ui, std::string_view notice) {
     layout(nodes, ads, width, height, pointer, ui, notice);
-    batch_.prepare();
+    redraw();
+    composite();
 }
 
 void UiRenderer::layout(const std::vector<UiNode>& nodes, const std::vector<AdOverlay>& ads, int width, int height,

@@ -27,11 +27,9 @@ public:
     // top, above the game (saving trouble); empty for none.
     void draw(const std::vector<UiNode>& nodes, const std::vector<AdOverlay>& ads, int width, int height,
               std::optional<glm::vec2> pointer, const UiState* ui = nullptr, std::string_view notice = {});
-    // draw() in two halves, so what the UI will cover is known before the scene is drawn under it.
-    void prepare(const std::vector<UiNode>& nodes, const std::vector<AdOverlay>& ads, int width, int height,
-                 std::optional<glm::vec2> pointer, const UiState* ui = nullptr, std::string_view notice = {});
-    // prepare() in two halves: the quads, found on the CPU without a GL call, then the kept
-    // drawing brought up to them.
+    // draw() in three steps, so what the UI will cover is known before the scene is drawn under
+    // it: the quads, found on the CPU without a GL call; the kept drawing brought up to them;
+    // that drawing laid over the frame.
     void layout(const std::vector<UiNode>& nodes, const std::vector<AdOverlay>& ads, int width, int height,
                 std::optional<glm::vec2> pointer, const UiState* ui = nullptr, std::string_view notice = {});
     void redraw() { batch_.prepare(); }

@@ -297,8 +297,7 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
         if (ignoreSeparating || sphere <= 0) return true;
         const auto* co = static_cast<const btCollisionObject*>(p->m_clientObject);
         const auto depth = sphereDepthIn(m_convexFromWorld, sphere, co->getCollisionShape(), co->getWorldTransform());
-        if (!depth || !(*depth > kDeepIn)) return true;
-        return false;
+        return !depth || !(*depth > kDeepIn);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         if (r.m_hitFraction <= 0 && !ignoreSeparating) return m_closestHitFraction;  // overlapping at the start
