@@ -145,56 +145,73 @@ void checkWritable(const std::filesystem::path& file) {
 }
 #endif
 
+// What a bot run plays, as its options give it.
+struct BotChoice {
+    BotRun run;
+    bool free = false, chase = false, zigzag = false, journey = false;
+    CLI::Option* parking = nullptr;
+
+    BotMode mode() const {
+        return free               ? BotMode::Free
+               : parking->count() ? BotMode::Parking
+               : chase            ? BotMode::Chase
+               : zigzag           ? BotMode::Zigzag
+               : journey          ? BotMode::Journey
+                                  : BotMode::Career;
+    }
+};
+
+void addBotOptions(CLI::App& cmd, RawOptions& raw, BotChoice& bot) {
+    cmd.add_option("--data-dir", raw.dataDir, "where the saved game, analytics and log live")->check(nonEmpty());
+    cmd.add_option("--set", raw.sets, "KEY=VALUE written to the saved state first (i:N, f:X, s:TEXT)");
+    addStartOptions(cmd, raw);
+    cmd.add_option("--network", raw.network, "device reachability: on or off")->check(CLI::IsMember({"on", "off"}));
+    cmd.add_option("--ads", raw.ads, "ad network: none, ready or fail")->check(CLI::IsMember({"none", "ready", "fail"}));
+    cmd.add_flag("--dump", raw.dump, "print the final state as JSON");
+    // What to play: one of them, a career level by default.
+    CLI::Option* level =
+        cmd.add_option("--level", bot.run.career.level, "career level to play, 1 to 30")->check(integerWithin(1, 30));
+    CLI::Option* truck =
+        cmd.add_option("--truck", bot.run.career.truck, "truck to drive, 0 or 1")->check(integerWithin(0, 1));
+    CLI::Option* free = cmd.add_flag("--free", bot.free, "play the free mode instead of a career level");
+    bot.parking = cmd.add_option("--parking", bot.run.parkingLevel, "park the parking level with that number, 1 to 20")
+                      ->check(integerWithin(1, 20));
+    CLI::Option* chase = cmd.add_flag("--chase", bot.chase, "play a chase run to its end and report the score");
+    CLI::Option* zigzag = cmd.add_flag("--zigzag", bot.zigzag, "play a zigzag run to its end and report the score");
+    CLI::Option* journey =
+        cmd.add_flag("--journey", bot.journey, "play a new player's way from the consent screen through levels 1 and 2");
+    const std::vector<CLI::Option*> modes{level, free, bot.parking, chase, zigzag, journey};
+    for (CLI::Option* a : modes)
+        for (CLI::Option* b : modes)
+            if (a != b) a->excludes(b);
+    for (CLI::Option* m : {bot.parking, chase, zigzag}) truck->excludes(m);
+    cmd.add_option("--scene", bot.run.scene, "chase: CarChaseGame or CarChaseGame2; zigzag: CS_Game or CS_Game2");
+    cmd.add_option("--let-go", bot.run.letGoAfter,
+                   "game seconds after which the chase and zigzag bots let go of the controls (default 300)")
+        ->check(numberWithin(0, 1e6));
+}
+
 }  // namespace
 
 int runCli(int argc, char** argv) {
     // A file-size limit makes a write fail, which the saved game handles; the signal would end
     // the game instead.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Building the options is a good part of a short run's start: a run that names its command
+    // first gets only that command's options (the other command stays, empty, so that naming
+    // it after the first reads as it always did); anything else gets them all.
+    const std::string_view first = argc > 1 ? argv[1] : "";
+    const bool simOnly = first == "sim", botOnly = first == "bot";
     CLI::App app{"Curbside: a city garbage-truck driving game"};
     app.require_subcommand(0, 1);
     RawOptions simRaw;
     CLI::App* sim = app.add_subcommand("sim", "run the game headless on a script and dump its state");
-    addCommonOptions(*sim, simRaw);
+    if (!botOnly) addCommonOptions(*sim, simRaw);
     RawOptions botRaw;
-    BotRun bot;
+    BotChoice bot;
     CLI::App* botCmd = app.add_subcommand("bot", "play a level, a mini game or the way from the first screen "
                                                  "headless by itself and dump the end state");
-    botCmd->add_option("--data-dir", botRaw.dataDir, "where the saved game, analytics and log live")
-        ->check(nonEmpty());
-    botCmd->add_option("--set", botRaw.sets, "KEY=VALUE written to the saved state first (i:N, f:X, s:TEXT)");
-    addStartOptions(*botCmd, botRaw);
-    botCmd->add_option("--network", botRaw.network, "device reachability: on or off")
-        ->check(CLI::IsMember({"on", "off"}));
-    botCmd->add_option("--ads", botRaw.ads, "ad network: none, ready or fail")
-        ->check(CLI::IsMember({"none", "ready", "fail"}));
-    botCmd->add_flag("--dump", botRaw.dump, "print the final state as JSON");
-    // What to play: one of them, a career level by default.
-    struct {
-        bool free = false, chase = false, zigzag = false, journey = false;
-    } flags;
-    CLI::Option* level = botCmd->add_option("--level", bot.career.level, "career level to play, 1 to 30")
-                             ->check(integerWithin(1, 30));
-    CLI::Option* truck =
-        botCmd->add_option("--truck", bot.career.truck, "truck to drive, 0 or 1")->check(integerWithin(0, 1));
-    CLI::Option* free = botCmd->add_flag("--free", flags.free, "play the free mode instead of a career level");
-    CLI::Option* parking =
-        botCmd->add_option("--parking", bot.parkingLevel, "park the parking level with that number, 1 to 20")
-            ->check(integerWithin(1, 20));
-    CLI::Option* chase = botCmd->add_flag("--chase", flags.chase, "play a chase run to its end and report the score");
-    CLI::Option* zigzag =
-        botCmd->add_flag("--zigzag", flags.zigzag, "play a zigzag run to its end and report the score");
-    CLI::Option* journey = botCmd->add_flag("--journey", flags.journey,
-                                            "play a new player's way from the consent screen through levels 1 and 2");
-    const std::vector<CLI::Option*> modes{level, free, parking, chase, zigzag, journey};
-    for (CLI::Option* a : modes)
-        for (CLI::Option* b : modes)
-            if (a != b) a->excludes(b);
-    for (CLI::Option* m : {parking, chase, zigzag}) truck->excludes(m);
-    botCmd->add_option("--scene", bot.scene, "chase: CarChaseGame or CarChaseGame2; zigzag: CS_Game or CS_Game2");
-    botCmd->add_option("--let-go", bot.letGoAfter,
-                       "game seconds after which the chase and zigzag bots let go of the controls (default 300)")
-        ->check(numberWithin(0, 1e6));
+    if (!simOnly) addBotOptions(*botCmd, botRaw, bot);
 #ifdef CURBSIDE_HAS_RENDER
     // No subcommand: the window, on the runner's options plus its own. A player gets the
     // local ad network by default.
@@ -202,9 +219,11 @@ int runCli(int argc, char** argv) {
     windowRaw.ads = "ready";
     DesktopOptions desktop;
     std::string screenshot;
-    addCommonOptions(app, windowRaw);
-    addDesktopOptions(app, desktop);
-    app.add_option("--screenshot", screenshot, "save the last frame as PNG and quit after --run");
+    if (!simOnly && !botOnly) {
+        addCommonOptions(app, windowRaw);
+        addDesktopOptions(app, desktop);
+        app.add_option("--screenshot", screenshot, "save the last frame as PNG and quit after --run");
+    }
 #endif
     try {
         app.parse(argc, argv);
@@ -222,14 +241,9 @@ int runCli(int argc, char** argv) {
             return runSim(opts, loadDeploySettings(opts.ads));
         }
         if (botCmd->parsed()) {
-            bot.mode = flags.free        ? BotMode::Free
-                       : parking->count() ? BotMode::Parking
-                       : flags.chase      ? BotMode::Chase
-                       : flags.zigzag     ? BotMode::Zigzag
-                       : flags.journey    ? BotMode::Journey
-                                          : BotMode::Career;
+            bot.run.mode = bot.mode();
             RunOptions opts = toRunOptions(botRaw);
-            return runBot(opts, bot, loadDeploySettings(opts.ads));
+            return runBot(opts, bot.run, loadDeploySettings(opts.ads));
         }
 #ifdef CURBSIDE_HAS_RENDER
         RunOptions opts = toRunOptions(windowRaw);

@@ -8,6 +8,8 @@
 //                    (driving_script.h) in the window at 1280x720 and at 1920x1080 (skipped
 //                    without a display: run under `xvfb-run -a -s "-screen 0 1920x1080x24"`;
 //                    LP_NUM_THREADS picks the rasterizer threads as usual).
+// CURBSIDE_BENCH_EXE names another build of the program to run (an older one kept aside, to
+// compare the two side by side on the same minute).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -42,7 +44,8 @@ double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static
 Ended runGame(const std::vector<std::string>& args) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     std::vector<char*> argv;
-    std::string exe = CURBSIDE_EXE;
+    const char* other = std::getenv("CURBSIDE_BENCH_EXE");
+    std::string exe = other && *other ? other : CURBSIDE_EXE;
     argv.push_back(exe.data());
     std::vector<std::string> copy = args;
     for (auto& a : copy) argv.push_back(a.data());
