@@ -280,7 +280,9 @@ private:
     bool shown_ = false;
     bool persistent_ = false;
     bool destroyPending_ = false;
-    std::size_t nameSlot_ = 0;  // place in the world's list of objects with this name
+    // The world's other objects of this name, in the order they took it.
+    Object* prevSameName_ = nullptr;
+    Object* nextSameName_ = nullptr;
     std::ptrdiff_t uiRects_ = 0;
     Object* parent_ = nullptr;
     std::vector<std::unique_ptr<Object>> children_;

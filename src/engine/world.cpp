@@ -13,7 +13,8 @@ void World::clear() {
     building_ = true;
     pendingDestroy_.clear();
     roots_.clear();
-    byName_.clear();
+    names_.clear();
+    nameCount_ = 0;
     components_.clear();
     for (HookList& l : hookLists_) l = {};
     pendingStart_.clear();
@@ -54,27 +55,20 @@ void World::markPersistent(Object& obj) {
 }
 
 Object* World::find(std::string_view name) const {
-    auto it = byName_.find(std::string(name));
-    if (it == byName_.end()) return nullptr;
-    for (Object* o : it->second.objects)
-        if (o && o->shown() && !o->destroyPending_) return o;
+    for (Object* o = firstNamed(name); o; o = o->nextSameName_)
+        if (o->shown() && !o->destroyPending_) return o;
     return nullptr;
 }
 
 Object* World::findAny(std::string_view name) const {
-    auto it = byName_.find(std::string(name));
-    if (it == byName_.end()) return nullptr;
-    for (Object* o : it->second.objects)
-        if (o && !o->destroyPending_) return o;
+    for (Object* o = firstNamed(name); o; o = o->nextSameName_)
+        if (!o->destroyPending_) return o;
     return nullptr;
 }
 
 std::vector<Object*> World::findAllAny(std::string_view name) const {
     std::vector<Object*> out;
-    auto it = byName_.find(std::string(name));
-    if (it == byName_.end()) return out;
-    for (Object* o : it->second.objects)
-        if (o) out.push_back(o);
+    for (Object* o = firstNamed(name); o; o = o->nextSameName_) out.push_back(o);
     return out;
 }
 
@@ -299,34 +293,79 @@ void World::broadcastFocus(bool foreground) {
         if (Component* c = components_[i]) c->onFocus(foreground);
 }
 
+World::NameEntry* World::nameEntry(std::string_view name, std::size_t hash, const Object* head) const {
+    if (names_.empty()) return nullptr;
+    const std::size_t mask = names_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const NameEntry& e = names_[i];
+        if (!e.first) return nullptr;
+        if (e.hash == hash && (e.first == head || e.first->name_ == name)) return const_cast<NameEntry*>(&e);
+    }
+}
+
+Object* World::firstNamed(std::string_view name) const {
+    const NameEntry* e = nameEntry(name, std::hash<std::string_view>{}(name));
+    return e ? e->first : nullptr;
+}
+
 void World::indexName(Object& obj) {
-    NameList& list = byName_[obj.name_];
-    obj.nameSlot_ = list.objects.size();
-    list.objects.push_back(&obj);
+    const std::size_t hash = std::hash<std::string_view>{}(obj.name_);
+    if (NameEntry* e = nameEntry(obj.name_, hash)) {
+        obj.prevSameName_ = e->last;
+        e->last->nextSameName_ = &obj;
+        e->last = &obj;
+        return;
+    }
+    if ((nameCount_ + 1) * 4 > names_.size() * 3) {
+        std::vector<NameEntry> old(std::max<std::size_t>(64, names_.size() * 2));
+        old.swap(names_);
+        const std::size_t mask = names_.size() - 1;
+        for (const NameEntry& e : old) {
+            if (!e.first) continue;
+            std::size_t i = e.hash & mask;
+            while (names_[i].first) i = (i + 1) & mask;
+            names_[i] = e;
+        }
+    }
+    const std::size_t mask = names_.size() - 1;
+    std::size_t i = hash & mask;
+    while (names_[i].first) i = (i + 1) & mask;
+    names_[i] = {hash, &obj, &obj};
+    ++nameCount_;
+}
+
+void World::eraseNameEntry(NameEntry& e) {
+    // Moves the entries after it that would no longer be found past the gap into it.
+    const std::size_t mask = names_.size() - 1;
+    std::size_t gap = static_cast<std::size_t>(&e - names_.data());
+    for (std::size_t j = (gap + 1) & mask; names_[j].first; j = (j + 1) & mask) {
+        const std::size_t home = names_[j].hash & mask;
+        // Entry j may fill the gap unless its home lies after the gap, up to j (cyclically).
+        const bool stays = gap <= j ? (gap < home && home <= j) : (gap < home || home <= j);
+        if (stays) continue;
+        names_[gap] = names_[j];
+        gap = j;
+    }
+    names_[gap] = {};
+    --nameCount_;
 }
 
 void World::unindexName(Object& obj) { unindexName(obj, obj.name_); }
 
-void World::unindexName(Object& obj, const std::string& name) {
-    auto it = byName_.find(name);
-    if (it == byName_.end()) return;
-    NameList& list = it->second;
-    if (obj.nameSlot_ >= list.objects.size() || list.objects[obj.nameSlot_] != &obj) return;
-    list.objects[obj.nameSlot_] = nullptr;
-    if (++list.dead < list.objects.size() / 2 + 1) return;
-    // Half the places are empty: close them up, keeping the creation order.
-    std::size_t n = 0;
-    for (Object* o : list.objects)
-        if (o) {
-            o->nameSlot_ = n;
-            list.objects[n++] = o;
-        }
-    if (n == 0) {
-        byName_.erase(it);
-        return;
-    }
-    list.objects.resize(n);
-    list.dead = 0;
+void World::unindexName(Object& obj, std::string_view name) {
+    NameEntry* e = nameEntry(name, std::hash<std::string_view>{}(name), &obj);
+    // Not listed (already taken out): nothing to do.
+    if (!e || (e->first != &obj && !obj.prevSameName_)) return;
+    if (obj.prevSameName_)
+        obj.prevSameName_->nextSameName_ = obj.nextSameName_;
+    else
+        e->first = obj.nextSameName_;
+    if (obj.nextSameName_)
+        obj.nextSameName_->prevSameName_ = obj.prevSameName_;
+    else
+        e->last = obj.prevSameName_;
+    obj.prevSameName_ = obj.nextSameName_ = nullptr;
+    if (!e->first) eraseNameEntry(*e);
 }
 
 void World::nameChanged(Object& obj, const std::string& oldName) {

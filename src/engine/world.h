@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/object.h"
@@ -69,18 +68,26 @@ private:
     void nameChanged(Object& obj, const std::string& oldName);
     void indexName(Object& obj);
     void unindexName(Object& obj);
-    void unindexName(Object& obj, const std::string& name);
+    void unindexName(Object& obj, std::string_view name);
     void destroyNow(Object& obj);
     void uiChanged() { ++uiGeneration_; }
     // Drops every object without running hooks (engine shutdown).
     void clear();
 
     void compact();
-    // Objects of one name, in creation order; a destroyed one leaves a null until half are.
-    struct NameList {
-        std::vector<Object*> objects;
-        std::size_t dead = 0;
+    // Objects by name, in the order they took it. A scene holds a thousand names, nearly all
+    // its own, so no name costs an allocation: an open table (linear probing) holds each name's
+    // first and last object, and the objects link the rest among themselves.
+    struct NameEntry {
+        std::size_t hash = 0;
+        Object* first = nullptr;  // null: a free place
+        Object* last = nullptr;
     };
+    // The entry of a name (or, while an object is renamed, the one it heads under its old
+    // name); null if none.
+    NameEntry* nameEntry(std::string_view name, std::size_t hash, const Object* head = nullptr) const;
+    Object* firstNamed(std::string_view name) const;
+    void eraseNameEntry(NameEntry& e);
 
     Engine& engine_;
     std::vector<std::unique_ptr<Object>> roots_;
@@ -102,7 +109,8 @@ private:
     std::vector<Ref<Component>> pendingStart_;  // a destroyed component reads as none
     std::vector<Ref<Object>> pendingDestroy_;
     std::vector<Object*> builtRoots_;
-    std::unordered_map<std::string, NameList> byName_;
+    std::vector<NameEntry> names_;  // a power of two long, at most 3/4 taken
+    std::size_t nameCount_ = 0;
     uint64_t uiGeneration_ = 1;
     bool building_ = false;
     bool needsCompact_ = false;

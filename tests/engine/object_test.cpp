@@ -108,6 +108,67 @@ TEST_F(ObjectTest, WorldPoseThroughParents) {
     EXPECT_NEAR(child.position().x, 11, 1e-5) << "reparenting keeps the world pose";
 }
 
+// The name index against a plain list kept beside it, through enough names to grow its table
+// several times, names shared by many objects, renames (of the first of a name and of later
+// ones) and destroyed subtrees; each name's objects in the order they took it.
+TEST_F(ObjectTest, NameIndexKeepsEveryNamesObjectsInOrderThroughGrowthRenamesAndDestroys) {
+    loadScene([](Engine&) {});
+    World& w = engine.world();
+    std::mt19937 rng(11);
+    std::vector<std::pair<std::string, Object*>> model;  // in naming order
+    std::vector<std::string> everUsed;
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    auto newName = [&]() {
+        // A third unique, the rest among a handful shared by many.
+        const unsigned k = rng() % 3000;
+        std::string n = k % 3 == 0 ? "unique" + std::to_string(k) : "shared" + std::to_string(k % 5);
+        everUsed.push_back(n);
+        return n;
+    };
+    auto check = [&]() {
+        for (const auto& n : everUsed) {
+            std::vector<Object*> expected;
+            for (const auto& [name, o] : model)
+                if (name == n) expected.push_back(o);
+            ASSERT_EQ(w.findAllAny(n), expected) << n;
+            ASSERT_EQ(w.findAny(n), expected.empty() ? nullptr : expected.front()) << n;
+        }
+    };
+    for (int round = 0; round < 30; ++round) {
+        for (int i = 0; i < 60; ++i) {
+            if (model.empty() || rng() % 4 != 0) {
+                Object* parent = !model.empty() && rng() % 4 == 0 ? model[pick(model.size())].second : nullptr;
+                const std::string n = newName();
+                model.emplace_back(n, &create(n, parent));
+            } else {
+                const std::size_t at = pick(model.size());
+                Object* o = model[at].second;
+                const std::string n = newName();
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+                model.emplace_back(n, o);
+                o->setName(n);
+            }
+        }
+        // A few go with everything below them.
+        for (int d = 0; d < 15 && !model.empty(); ++d) {
+            Object* doomed = model[pick(model.size())].second;
+            if (doomed->destroyPending()) continue;
+            w.destroy(*doomed);
+            frames(1);
+            std::erase_if(model, [&](const auto& e) {
+                for (Object* p = e.second; p; p = p->parent())
+                    if (p == doomed) return true;
+                return false;
+            });
+        }
+        check();
+    }
+    for (const auto& [name, o] : model) w.destroy(*o);
+    frames(1);
+    model.clear();
+    check();
+}
+
 TEST_F(ObjectTest, ComponentLookupFindsTheFirstOfATypeOrItsBaseAndSeesLaterAdditions) {
     loadScene([](Engine&) {});
     struct Headline : Label {};
