@@ -163,7 +163,9 @@ Attempt probe(sqlite3* db, const Format& format, bool& fresh) {
     return {};
 }
 
-Attempt tryOpen(const fs::path& file, const Format& format, const Loader& load, Sync sync, sqlite3*& db) {
+// `absent`: there was no file before the open, so SQLite makes an empty one, which reads as fresh.
+Attempt tryOpen(const fs::path& file, const Format& format, const Loader& load, Sync sync, bool absent,
+                sqlite3*& db) {
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return {damaged(rc) ? Verdict::Damaged : Verdict::Surroundings, rc, lastError(db)};
     sqlite3_extended_result_codes(db, 1);
@@ -175,8 +177,9 @@ Attempt tryOpen(const fs::path& file, const Format& format, const Loader& load, 
         (rc = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr)) != SQLITE_OK)
         return {Verdict::Surroundings, rc, lastError(db)};
 
-    bool fresh = false;
-    if (auto a = probe(db, format, fresh); a.verdict != Verdict::Fine) return a;
+    bool fresh = absent;
+    if (!absent)
+        if (auto a = probe(db, format, fresh); a.verdict != Verdict::Fine) return a;
     if (fresh) {
         // A new file is set up in one transaction, unsynced: it holds nothing yet that a power
         // cut could lose, and a kill at any point leaves a file that reads as fresh again. The
@@ -324,7 +327,7 @@ Opened openFile(const fs::path& file, const Format& format, const Loader& load, 
     }
 
     sqlite3* db = nullptr;
-    Attempt a = tryOpen(file, format, load, sync, db);
+    Attempt a = tryOpen(file, format, load, sync, !fs::exists(status), db);
     if (a.verdict == Verdict::Fine) return {db, Access::ReadWrite, {}, false};
     const std::string why = a.verdict == Verdict::Surroundings ? describe(a.rc, db) : a.why;
     discard(db);
@@ -366,7 +369,7 @@ Opened openFile(const fs::path& file, const Format& format, const Loader& load, 
     }
     log().error("the {} {} is damaged ({}); copied it to {} and carried {} readable rows into a new one", format.what,
                 file.string(), a.why, aside, rows);
-    a = tryOpen(file, format, load, sync, db);
+    a = tryOpen(file, format, load, sync, false, db);
     if (a.verdict == Verdict::Fine) return {db, Access::ReadWrite, {}, false};
     const std::string again = describe(a.rc, db);
     discard(db);
