@@ -124,12 +124,13 @@ struct WorldState {
     ~WorldState();
 
     // Bullet's default pools hold 4096 contact manifolds and algorithms, several megabytes
-    // written through at start-up; a city needs far fewer at once, and past the pool Bullet
-    // takes more from the heap.
+    // written through at start-up (each element of a pool is written as it is set up, a page
+    // touched every few elements); the bots' runs keep at most three manifolds at once, and
+    // past the pool Bullet takes more from the heap.
     static btDefaultCollisionConstructionInfo poolSizes() {
         btDefaultCollisionConstructionInfo info;
-        info.m_defaultMaxPersistentManifoldPoolSize = 256;
-        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        info.m_defaultMaxPersistentManifoldPoolSize = 32;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 32;
         return info;
     }
     btDefaultCollisionConfiguration config{poolSizes()};
