@@ -100,7 +100,10 @@ void Engine::frame(double realDt) {
 void Engine::setForeground(bool fg) {
     if (fg == foreground_) return;
     foreground_ = fg;
+    // A press meant for the screen a full-screen ad (or the home button) took away is not played
+    // onto whatever has the focus when the game comes back.
     if (!fg) input_.releaseAll();
+    if (fg) input_.dropPresses();
     world_->broadcastFocus(fg);
 }
 

@@ -69,6 +69,7 @@ void Input::endFrame() {
 }
 
 void Input::releaseAll() {
+    dropPresses();
     for (auto& n : held_) up_.insert(n);
     held_.clear();
     axes_.clear();

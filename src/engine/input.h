@@ -45,7 +45,10 @@ public:
     // Engine: called once at the end of every frame, after its last pass: the edges the
     // frontend wrote for that frame end here, so the next frame sees only its own.
     void endFrame();
+    // The app leaves the foreground: everything held lets go (the releases reach the first frame
+    // back) and presses no frame has read yet are dropped, like those made while it is away.
     void releaseAll();
+    void dropPresses() { down_.clear(); }
 
 private:
     void keyChanged(const std::string& name, bool down);

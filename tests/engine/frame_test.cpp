@@ -1,3 +1,4 @@
+#include "engine/ui_state.h"
 #include "support/engine_fixture.h"
 
 namespace cs::test {
@@ -166,6 +167,55 @@ TEST_F(FrameTest, BackgroundStopsFramesAndReachesComponents) {
     EXPECT_EQ(engine.clock().time(), t);
     engine.setForeground(true);
     EXPECT_LT(j.indexOf("a:background"), j.indexOf("a:foreground"));
+}
+
+// A full-screen ad takes the app to the background at the start of a frame: a key pressed just
+// before it, or while it shows, must not press the focused button once the game is back.
+TEST_F(FrameTest, PressesTheGameDidNotReadBeforeTheBackgroundAreNotPlayedLater) {
+    struct Case {
+        const char* what;
+        bool pressBeforeAway, pressWhileAway, clicked;
+    };
+    const Case cases[] = {
+        {"a press read in the foreground clicks", false, false, true},
+        {"pressed just before the app left", true, false, false},
+        {"pressed while away", false, true, false},
+    };
+    for (const Case& c : cases) {
+        int clicks = 0;
+        loadScene(
+            [&clicks](Engine& e) {
+                Object& panel = e.world().create("panel");
+                panel.add<UiRect>().stretch = {true, true};
+                Object& ok = e.world().create("ok", &panel);
+                ok.add<UiRect>().size = {120, 60};
+                ok.add<Button>().addListener([&clicks] { ++clicks; });
+                panel.add<FocusScope>().main = {Ref<Object>(&ok)};
+            },
+            c.what);
+        frames(2);
+        auto enter = [&] {
+            engine.input().pressKey("Return");
+            engine.input().releaseKey("Return");
+        };
+        if (c.pressBeforeAway) enter();
+        if (c.pressBeforeAway || c.pressWhileAway) {
+            engine.setForeground(false);
+            frames(3);
+            if (c.pressWhileAway) enter();
+            engine.setForeground(true);
+        } else {
+            enter();
+        }
+        frames(2);
+        EXPECT_EQ(clicks, c.clicked ? 1 : 0) << c.what;
+    }
+    // What was held when the app left still lets go in the first frame back.
+    engine.input().pressKey("Return");
+    engine.setForeground(false);
+    engine.setForeground(true);
+    EXPECT_TRUE(engine.input().buttonUp("Submit"));
+    EXPECT_FALSE(engine.input().button("Submit"));
 }
 
 TEST_F(FrameTest, ObjectCreatedDuringUpdateStartsNextFrame) {
