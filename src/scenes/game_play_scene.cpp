@@ -927,7 +927,11 @@ HudParts buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& ha
         e, "pause_btn", &c, {{0, 1}, {96, 64}, {16, -16}, {0, 1}}, "II", [&ui] { ui.pause(); }, Color::rgb(0x455a64));
 
     Object& timeBar = kit::panel(e, "time_bar", &c, {{0.5f, 0}, {200, 60}, {0, 16}, {0.5f, 0}}, dark);
-    kit::label(e, "t_time", &timeBar, {{0.5f, 0.5f}, {190, 56}}, "00:00", 38);
+    // Until OK starts the countdown the clock shows the whole time the level gives.
+    const int mode = keys::SelectMode.get(e.state());
+    const std::optional<CareerLevel> level = careerLevel(keys::SelectLevel.get(e.state()));
+    const int limit = mode == 2 && level ? static_cast<int>(level->timeLimit) : 0;
+    kit::label(e, "t_time", &timeBar, {{0.5f, 0.5f}, {190, 56}}, countdownText(limit), 38);
     timeBar.setActive(false);
     gm.time_bar = &timeBar;
 
@@ -1021,7 +1025,9 @@ HudParts buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& ha
     Object& typed =
         kit::label(e, "Instruction", &instr, {{0.5f, 1}, {700, 36}, {0, -96}, {0.5f, 1}}, "", 24, Color::rgb(0x90caf9));
     auto& typing = typed.add<Instruction>();
-    typing.textEntered = "Walk to the truck, drive to the trash boxes, bring them to the yard";
+    typing.textEntered = mode == 2 && level && level->cargoTruck
+                             ? "Walk to the cargo truck, place a trash box at each stop"
+                             : "Walk to the truck, drive to the trash boxes, bring them to the yard";
     typing.charPrintDelay = 0.04f;
     Object& ok =
         kit::button(e, "ok_btn", &instr, {{0.5f, 1}, {200, 64}, {0, -24}, {0.5f, 1}}, "OK", [&ui] { ui.press_ok(); });

@@ -117,7 +117,9 @@ void overlay(Engine& e, CutScene& story) {
     attach.setActive(false);
     story.attachButton = &attach;
 
-    Object& panel = kit::panel(e, "SkipVideoPanel", &c, {{0.5f, 0.5f}, {760, 400}}, Color{0.05f, 0.08f, 0.12f, 0.96f});
+    // Clear of the story bar below it.
+    Object& panel =
+        kit::panel(e, "SkipVideoPanel", &c, {{0.5f, 0.5f}, {760, 400}, {0, -20}}, Color{0.05f, 0.08f, 0.12f, 0.96f});
     panel.get<UiRect>()->layer = 5;
     panel.setActive(false);
     kit::label(e, "skip_title", &panel, {{0.5f, 0}, {700, 70}, {0, 24}, {0.5f, 0}}, "Skip the story?", 46, kGold);

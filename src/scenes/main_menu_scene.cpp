@@ -402,8 +402,11 @@ void buildModeSelection(Engine& e, Object& c, const Menu& m) {
 
 void buildLevelSelection(Engine& e, Object& c, const Menu& m) {
     level_selection& levels = m.levels;
-    Object& panel = kit::panel(e, "level_selection_panel", &c, {{0.5f, 0.5f}, {1180, 580}, {0, 30}}, kPanelColor);
-    auto& lists = panel.add<Mode>();
+    // Over the whole screen: coming back from a level's next button, the menu may open the mode
+    // selection or the main menu under it, and nothing of theirs shows through.
+    Object& screen = kit::panel(e, "level_selection_panel", &c, kit::kFill, kDim);
+    Object& panel = kit::panel(e, "level_selection_box", &screen, {{0.5f, 0.5f}, {1180, 580}, {0, 30}}, kBoxColor);
+    auto& lists = screen.add<Mode>();
     title(e, "level_title", &panel, "SELECT LEVEL");
 
     // The gaps leave room for the focus ring and the Enter badge between the tiles.
@@ -452,12 +455,12 @@ void buildLevelSelection(Engine& e, Object& c, const Menu& m) {
     kit::button(
         e, "backFromLevelSelection_btn", &panel, {{0, 1}, {160, 60}, {24, -20}, {0, 1}}, "BACK",
         [&ui = m.ui] { ui.backFromLevelSelection(); }, kGrey);
-    kit::keys(panel, {"level_btn[0]", "parkinglevel_select_btn"}, "backFromLevelSelection_btn");
-    panel.setActive(false);
-    m.ui.level_selection_panel = &panel;
-    m.modes.level_selection = &panel;
-    levels.level_selection_pannel = &panel;
-    m.garage.levelSelection = &panel;
+    kit::keys(screen, {"level_btn[0]", "parkinglevel_select_btn"}, "backFromLevelSelection_btn");
+    screen.setActive(false);
+    m.ui.level_selection_panel = &screen;
+    m.modes.level_selection = &screen;
+    levels.level_selection_pannel = &screen;
+    m.garage.levelSelection = &screen;
 }
 
 void buildGarage(Engine& e, Object& c, const Menu& m) {

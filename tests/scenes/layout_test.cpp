@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 #include "ads_wiring.h"
 #include "engine/touch_controls.h"
@@ -227,6 +228,86 @@ TEST(Layout, NoControlOverlapsAnotherOrLiesUnderAnAdAtAnyWindowShape) {
             for (int i = 0; i < st.framesAfter; ++i) s.step();
             check(s.engine(), where);
         }
+}
+
+
+const UiNode* nodeNamed(const std::vector<UiNode>& nodes, const std::string& name) {
+    for (const UiNode& n : nodes)
+        if (n.object->name() == name) return &n;
+    return nullptr;
+}
+
+bool within(const Object* o, const Object* root) {
+    for (; o; o = o->parent())
+        if (o == root) return true;
+    return false;
+}
+
+// Whether something opaque of `cover`'s panel is drawn over the whole of `under`.
+bool hiddenBy(const std::vector<UiNode>& nodes, const UiNode& under, const Object* cover) {
+    bool past = false;
+    for (const UiNode& n : nodes) {
+        if (&n == &under) past = true;
+        if (!past || !within(n.object, cover)) continue;
+        const Panel* p = n.object->get<Panel>();
+        const Image* i = n.object->get<Image>();
+        const bool opaque = (p && p->enabled() && p->color.a >= 0.999f) || (i && i->enabled() && i->color.a >= 0.999f);
+        const CanvasRect& a = n.rect;
+        const CanvasRect& b = under.rect;
+        if (opaque && a.x <= b.x && a.y <= b.y && a.x + a.w >= b.x + b.w && a.y + a.h >= b.y + b.h) return true;
+    }
+    return false;
+}
+
+// Panels that stand over others at once: nothing of the one below shows through or peeks out.
+TEST(Layout, PanelsShownTogetherKeepApartOrHideWhatIsUnder) {
+    for (const Shape& shape : kShapes) {
+        const std::string at = " at " + std::to_string(shape.w) + "x" + std::to_string(shape.h);
+        auto session = [&](const char* scene, std::vector<std::pair<std::string, int32_t>> sets,
+                           std::vector<std::string> statics) {
+            RunOptions o;
+            o.seed = 1;
+            o.scene = scene;
+            for (auto& [k, v] : sets) o.sets.push_back({k, v});
+            for (const std::string& text : statics) {
+                std::string err;
+                o.statics.push_back(*parseStatic(text, err));
+            }
+            auto s = std::make_unique<Session>(o);
+            s->engine().ui().setScreen(UiState::screenFor(shape.w, shape.h));
+            s->begin();
+            return s;
+        };
+        {
+            // The intro's skip question over the story bar.
+            auto s = session("Game_intro", {}, {});
+            for (int i = 0; i < 60; ++i) s->step();
+            setActive(Ref<Object>(s->engine().world().findAny("SkipVideoPanel")), true);
+            s->step();
+            const std::vector<UiNode> nodes = layoutUi(s->engine().world());
+            const UiNode* panel = nodeNamed(nodes, "SkipVideoPanel");
+            const UiNode* bar = nodeNamed(nodes, "story_bar");
+            ASSERT_TRUE(panel && bar) << at;
+            EXPECT_FALSE(overlaps(panel->rect, bar->rect)) << "the skip panel over the story bar" << at;
+        }
+        {
+            // Back from a level's next button after the intro: the level selection over the mode
+            // selection.
+            auto s = session("Main_menu screen", {{"gameplay_intro", 1}, {"SelectMode", 2}},
+                             {"main_UI.isFromNext=true"});
+            for (int i = 0; i < 4 * 60; ++i) s->step();
+            const std::vector<UiNode> nodes = layoutUi(s->engine().world());
+            const Object* levels = s->engine().world().find("level_selection_panel");
+            ASSERT_NE(levels, nullptr) << at;
+            int cards = 0;
+            for (const UiNode& n : nodes)
+                if (n.object->name().rfind("modeSelection_btn[", 0) == 0 && n.button) {
+                    ++cards;
+                    EXPECT_TRUE(hiddenBy(nodes, n, levels)) << n.object->name() << " shows through" << at;
+                }
+            EXPECT_GT(cards, 0) << "the mode selection is up under it" << at;
+        }
+    }
 }
 
 }  // namespace

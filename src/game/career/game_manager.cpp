@@ -201,7 +201,7 @@ void GameManager::update() {
                 // The clock reads whole seconds: its text is made again only when one passes.
                 if (s != timeSecond_ || timeText_.empty()) {
                     timeSecond_ = s;
-                    timeText_ = text::twoDigits(s / 60) + ":" + text::twoDigits(s % 60);
+                    timeText_ = countdownText(s);
                 }
                 if (Label* l = label->get<Label>(); l && l->text() != timeText_) l->setText(timeText_);
             }

@@ -38,4 +38,8 @@ std::string careerInstruction(const CareerLevel& level) {
     return "You have to collet total " + text::floatText(level.targetWeight) + " kg Garbage from the city";
 }
 
+std::string countdownText(int wholeSeconds) {
+    return text::twoDigits(wholeSeconds / 60) + ":" + text::twoDigits(wholeSeconds % 60);
+}
+
 }  // namespace cs

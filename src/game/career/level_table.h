@@ -21,6 +21,9 @@ inline constexpr float kFreeModeTarget = 1500;
 std::optional<CareerLevel> careerLevel(int32_t number);
 
 std::string careerInstruction(const CareerLevel& level);
+// The countdown's face for a number of whole seconds: minutes and seconds, two digits each
+// (479 -> "07:59").
+std::string countdownText(int wholeSeconds);
 extern const char* const kCargoInstruction;
 extern const char* const kFreeModeInstruction;
 extern const char* const kJoystickTutorial;

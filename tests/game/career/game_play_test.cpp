@@ -26,12 +26,13 @@ TEST_F(GamePlayTest, CareerLevelsSetThemselvesUpFromTheTable) {
         float time;
         const char* weight;
         const char* levelText;
+        const char* clock;  // before OK starts the countdown
     };
-    const Case cases[] = {{2, 1000, 480, "0/1000", "02"},
-                          {5, 1800, 900, "0/1800", "05"},
-                          {6, 1950, 900, "0/1950", "06"},
-                          {15, 300, 900, "0/300", "15"},
-                          {30, 5000, 1800, "0/5000", "30"}};
+    const Case cases[] = {{2, 1000, 480, "0/1000", "02", "08:00"},
+                          {5, 1800, 900, "0/1800", "05", "15:00"},
+                          {6, 1950, 900, "0/1950", "06", "15:00"},
+                          {15, 300, 900, "0/300", "15", "15:00"},
+                          {30, 5000, 1800, "0/5000", "30", "30:00"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         start(2, c.level);
@@ -40,6 +41,7 @@ TEST_F(GamePlayTest, CareerLevelsSetThemselvesUpFromTheTable) {
         EXPECT_EQ(GameManager::i_score, 500);
         EXPECT_EQ(text("weightText"), c.weight);
         EXPECT_EQ(text("t_level"), c.levelText);
+        EXPECT_EQ(text("t_time"), c.clock);
         EXPECT_TRUE(isShown("vehicle[0]"));
         EXPECT_FALSE(isShown("vehicle[1]"));
         EXPECT_TRUE(isShown("time_bar"));
@@ -65,6 +67,13 @@ TEST_F(GamePlayTest, CargoLevelShowsNoWeightPanelAndNoGarbageTruck) {
     EXPECT_FALSE(isShown("vehicle[0]"));
     EXPECT_FALSE(isShown("allTrashBox"));
     EXPECT_EQ(gm().str, "There is a lot of garbage in city! Place garbage trash on the road side.");
+    EXPECT_EQ(text("t_time"), "03:00");
+    // The line typed under the mission tells this level's work, not the yard's.
+    const std::string typed = need("Instruction").get<Instruction>()->textEntered;
+    EXPECT_NE(typed.find("cargo truck"), std::string::npos) << typed;
+    EXPECT_EQ(typed.find("yard"), std::string::npos) << typed;
+    start(2, 2);
+    EXPECT_NE(need("Instruction").get<Instruction>()->textEntered.find("yard"), std::string::npos);
 }
 
 TEST_F(GamePlayTest, InstructionTypesThenOkStartsTheCountdownWhichEndsTheLevel) {
