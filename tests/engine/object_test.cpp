@@ -154,12 +154,13 @@ TEST_F(ObjectTest, NameIndexKeepsEveryNamesObjectsInOrderThroughGrowthRenamesAnd
             Object* doomed = model[pick(model.size())].second;
             if (doomed->destroyPending()) continue;
             w.destroy(*doomed);
-            frames(1);
+            // Read while they stand: the frame frees them.
             std::erase_if(model, [&](const auto& e) {
                 for (Object* p = e.second; p; p = p->parent())
                     if (p == doomed) return true;
                 return false;
             });
+            frames(1);
         }
         check();
     }
