@@ -122,12 +122,19 @@ void Object::refreshShown(bool parentShown) {
             if (c->live_) deactivateComponent(*c);
         }
     }
-    // Copy: a hook may reparent or create children.
-    std::vector<Object*> kids;
-    kids.reserve(children_.size());
-    for (auto& ch : children_) kids.push_back(ch.get());
-    for (Object* ch : kids)
-        if (ch->parent_ == this) ch->refreshShown(shown_);
+    // Copy: a hook may reparent or create children. Most objects have a few, copied without
+    // an allocation.
+    Object* few[16];
+    std::vector<Object*> many;
+    const std::size_t n = children_.size();
+    Object** kids = few;
+    if (n > std::size(few)) {
+        many.resize(n);
+        kids = many.data();
+    }
+    for (std::size_t i = 0; i < n; ++i) kids[i] = children_[i].get();
+    for (std::size_t i = 0; i < n; ++i)
+        if (kids[i]->parent_ == this) kids[i]->refreshShown(shown_);
 }
 
 void Object::activateComponent(Component& c) {
@@ -151,6 +158,9 @@ void Object::attach(std::unique_ptr<Component> c, uint8_t hooks) {
     c->object_ = this;
     c->hooks_ = hooks;
     Component& ref = *c;
+    // Room for three from the first: the smallest block the heap hands out holds three, and
+    // most objects have one to three components.
+    if (components_.empty()) components_.reserve(3);
     components_.push_back(std::move(c));
     if (ref.placesOnCanvas_) countUiRects(this, 1);
     if (uiRects_ > 0) engine_->world().uiChanged();  // a widget the layout lists

@@ -25,7 +25,9 @@ Object& World::create(std::string name, Object* parent) {
     auto obj = std::make_unique<Object>(engine_, std::move(name));
     Object& ref = *obj;
     ref.parent_ = parent;
-    (parent ? parent->children_ : roots_).push_back(std::move(obj));
+    auto& siblings = parent ? parent->children_ : roots_;
+    if (siblings.empty()) siblings.reserve(3);  // as an object's components (Object::attach)
+    siblings.push_back(std::move(obj));
     indexName(ref);
     if (building_) {
         ref.shown_ = parent ? parent->shown_ : true;

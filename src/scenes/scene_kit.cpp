@@ -1,33 +1,45 @@
 #include "scenes/scene_kit.h"
 
+#include <charconv>
+
 namespace cs::kit {
 
-std::string indexed(const std::string& field, int i) { return field + "[" + std::to_string(i) + "]"; }
+std::string indexed(const std::string& field, int i) {
+    char digits[12];
+    char* end = std::to_chars(digits, digits + sizeof digits, i).ptr;
+    std::string out;
+    out.reserve(field.size() + static_cast<std::size_t>(end - digits) + 2);
+    out += field;
+    out += '[';
+    out.append(digits, static_cast<std::size_t>(end - digits));
+    out += ']';
+    return out;
+}
 
-Object& group(Engine& e, const std::string& name, Object* parent, glm::vec3 pos, float yaw) {
-    Object& o = e.world().create(name, parent);
+Object& group(Engine& e, std::string name, Object* parent, glm::vec3 pos, float yaw) {
+    Object& o = e.world().create(std::move(name), parent);
     o.setLocalPosition(pos);
     o.setLocalEuler({0, yaw, 0});
     return o;
 }
 
-Object& marker(Engine& e, const std::string& name, Object* parent, glm::vec3 pos, float yaw) {
-    return group(e, name, parent, pos, yaw);
+Object& marker(Engine& e, std::string name, Object* parent, glm::vec3 pos, float yaw) {
+    return group(e, std::move(name), parent, pos, yaw);
 }
 
-Object& mesh(Engine& e, const std::string& name, Object* parent, Shape shape, glm::vec3 pos, glm::vec3 size,
+Object& mesh(Engine& e, std::string name, Object* parent, Shape shape, glm::vec3 pos, glm::vec3 size,
              MaterialPtr material) {
-    Object& o = group(e, name, parent, pos);
+    Object& o = group(e, std::move(name), parent, pos);
     o.add<MeshRenderer>(shape, size, std::move(material));
     return o;
 }
 
-Object& box(Engine& e, const std::string& name, Object* parent, glm::vec3 pos, glm::vec3 size, MaterialPtr material) {
-    return mesh(e, name, parent, Shape::Box, pos, size, std::move(material));
+Object& box(Engine& e, std::string name, Object* parent, glm::vec3 pos, glm::vec3 size, MaterialPtr material) {
+    return mesh(e, std::move(name), parent, Shape::Box, pos, size, std::move(material));
 }
 
-Object& uiNode(Engine& e, const std::string& name, Object* parent, const Place& place) {
-    Object& o = e.world().create(name, parent);
+Object& uiNode(Engine& e, std::string name, Object* parent, const Place& place) {
+    Object& o = e.world().create(std::move(name), parent);
     auto& r = o.add<UiRect>();
     r.anchor = place.anchor;
     r.size = place.size;
@@ -37,43 +49,44 @@ Object& uiNode(Engine& e, const std::string& name, Object* parent, const Place& 
     return o;
 }
 
-Object& panel(Engine& e, const std::string& name, Object* parent, const Place& place, Color color) {
-    Object& o = uiNode(e, name, parent, place);
+Object& panel(Engine& e, std::string name, Object* parent, const Place& place, Color color) {
+    Object& o = uiNode(e, std::move(name), parent, place);
     o.add<Panel>().color = color;
     return o;
 }
 
-Object& label(Engine& e, const std::string& name, Object* parent, const Place& place, const std::string& text,
+Object& label(Engine& e, std::string name, Object* parent, const Place& place, const std::string& text,
               float fontSize, Color color) {
-    Object& o = uiNode(e, name, parent, place);
+    Object& o = uiNode(e, std::move(name), parent, place);
     auto& l = o.add<Label>(text);
     l.fontSize = fontSize;
     l.color = color;
     return o;
 }
 
-Object& button(Engine& e, const std::string& name, Object* parent, const Place& place, const std::string& caption,
+Object& button(Engine& e, std::string name, Object* parent, const Place& place, const std::string& caption,
                std::function<void()> onClick, Color color) {
-    Object& o = uiNode(e, name, parent, place);
+    std::string captionName = caption.empty() ? std::string() : name + "_text";
+    Object& o = uiNode(e, std::move(name), parent, place);
     o.add<Image>().color = color;
     auto& b = o.add<Button>();
     if (onClick) b.addListener(std::move(onClick));
-    if (!caption.empty()) label(e, name + "_text", &o, {{0.5f, 0.5f}, place.size}, caption, 26);
+    if (!caption.empty()) label(e, std::move(captionName), &o, {{0.5f, 0.5f}, place.size}, caption, 26);
     return o;
 }
 
-Object& image(Engine& e, const std::string& name, Object* parent, const Place& place, Color color,
+Object& image(Engine& e, std::string name, Object* parent, const Place& place, Color color,
               const std::string& sprite) {
-    Object& o = uiNode(e, name, parent, place);
+    Object& o = uiNode(e, std::move(name), parent, place);
     auto& img = o.add<Image>();
     img.color = color;
     img.sprite = sprite;
     return o;
 }
 
-Object& slider(Engine& e, const std::string& name, Object* parent, const Place& place, float minValue,
+Object& slider(Engine& e, std::string name, Object* parent, const Place& place, float minValue,
                float maxValue, std::function<void(float)> onChanged) {
-    Object& o = uiNode(e, name, parent, place);
+    Object& o = uiNode(e, std::move(name), parent, place);
     auto& s = o.add<Slider>();
     s.minValue = minValue;
     s.maxValue = maxValue;
@@ -116,8 +129,8 @@ FocusScope& keys(Object& panel, std::initializer_list<const char*> main, const c
     return keys(panel, std::move(mains), back ? descendant(panel, back) : nullptr, arrows);
 }
 
-Object& canvas(Engine& e, const std::string& name) {
-    return uiNode(e, name, nullptr, kFill);
+Object& canvas(Engine& e, std::string name) {
+    return uiNode(e, std::move(name), nullptr, kFill);
 }
 
 }  // namespace cs::kit

@@ -18,12 +18,14 @@ namespace cs::kit {
 // "vehicle" + 1 -> "vehicle[1]", the name of an array entry.
 std::string indexed(const std::string& field, int i);
 
-Object& group(Engine& e, const std::string& name, Object* parent = nullptr, glm::vec3 pos = {}, float yaw = 0);
-Object& marker(Engine& e, const std::string& name, Object* parent, glm::vec3 pos, float yaw = 0);
+// Each builder takes the object's name by value: most are made on the spot ("wheel" + n), and
+// are moved into the object rather than copied.
+Object& group(Engine& e, std::string name, Object* parent = nullptr, glm::vec3 pos = {}, float yaw = 0);
+Object& marker(Engine& e, std::string name, Object* parent, glm::vec3 pos, float yaw = 0);
 // Something to see and nothing to hit: a mesh without a collider.
-Object& mesh(Engine& e, const std::string& name, Object* parent, Shape shape, glm::vec3 pos, glm::vec3 size,
+Object& mesh(Engine& e, std::string name, Object* parent, Shape shape, glm::vec3 pos, glm::vec3 size,
              MaterialPtr material);
-Object& box(Engine& e, const std::string& name, Object* parent, glm::vec3 pos, glm::vec3 size, MaterialPtr material);
+Object& box(Engine& e, std::string name, Object* parent, glm::vec3 pos, glm::vec3 size, MaterialPtr material);
 
 struct Place {
     glm::vec2 anchor{0.5f};
@@ -37,15 +39,15 @@ struct Place {
 inline constexpr float kBelowBanner = 74;
 // The whole of the parent: at the root, the whole window at any shape.
 inline const Place kFill{{0.5f, 0.5f}, {kCanvasWidth, kCanvasHeight}, {0, 0}, {0.5f, 0.5f}, {true, true}};
-Object& uiNode(Engine& e, const std::string& name, Object* parent, const Place& place);
-Object& panel(Engine& e, const std::string& name, Object* parent, const Place& place, Color color);
-Object& label(Engine& e, const std::string& name, Object* parent, const Place& place, const std::string& text,
+Object& uiNode(Engine& e, std::string name, Object* parent, const Place& place);
+Object& panel(Engine& e, std::string name, Object* parent, const Place& place, Color color);
+Object& label(Engine& e, std::string name, Object* parent, const Place& place, const std::string& text,
               float fontSize = 28, Color color = {1, 1, 1, 1});
-Object& button(Engine& e, const std::string& name, Object* parent, const Place& place, const std::string& caption,
+Object& button(Engine& e, std::string name, Object* parent, const Place& place, const std::string& caption,
                std::function<void()> onClick, Color color = Color::rgb(0x2f8f4e));
-Object& image(Engine& e, const std::string& name, Object* parent, const Place& place, Color color,
+Object& image(Engine& e, std::string name, Object* parent, const Place& place, Color color,
               const std::string& sprite = {});
-Object& slider(Engine& e, const std::string& name, Object* parent, const Place& place, float minValue,
+Object& slider(Engine& e, std::string name, Object* parent, const Place& place, float minValue,
                float maxValue, std::function<void(float)> onChanged);
 // A looping spin about the vertical axis, lying flat (turned 90 degrees about x), bobbing
 // from `height` up by `rise` and back once per `period`: coins and pickups.
@@ -59,6 +61,6 @@ FocusScope& keys(Object& panel, std::initializer_list<const char*> main, const c
                  bool arrows = true);
 
 // A full-screen canvas root for a scene's UI.
-Object& canvas(Engine& e, const std::string& name);
+Object& canvas(Engine& e, std::string name);
 
 }  // namespace cs::kit
