@@ -945,3 +945,30 @@ TEST_F(MainMenuTest, CoinGrantsStopAtTheLargestBalance) {
 }
 
 }  // namespace cs::test
+
+namespace cs::test {
+
+// Each promoted game has a picture of its own (its name over a street with a vehicle), and only
+// the parts of the picture on display show as the panel turns.
+TEST_F(MainMenuTest, OurGamesShowsAPictureOfEachGameAndOnlyTheOneOnDisplay) {
+    cfg.promotedGames = {{"Curbside Parking", "https://store.test/parking"},
+                         {"Curbside Chase", "https://store.test/chase"}};
+    openMenu();
+    seconds(2);
+    for (int turn = 0; turn < 3; ++turn) {
+        int onDisplay = 0;
+        for (int i = 0; i < 2; ++i) {
+            Object& pic = need("gamesImages[" + std::to_string(i) + "]");
+            const bool shown = pic.get<Image>()->enabled();
+            onDisplay += shown;
+            EXPECT_GE(pic.children().size(), 4u) << "more than a plain colour block";
+            for (const auto& part : pic.children())
+                EXPECT_EQ(part->shown(), shown) << part->name() << " on turn " << turn;
+            EXPECT_EQ(text(pic.name() + "_name"), cfg.promotedGames[static_cast<std::size_t>(i)].name);
+        }
+        EXPECT_EQ(onDisplay, 1) << "turn " << turn;
+        seconds(5);
+    }
+}
+
+}  // namespace cs::test
