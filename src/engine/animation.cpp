@@ -11,7 +11,11 @@ namespace cs {
 
 void Animator::addState(State s) {
     states_.push_back(std::move(s));
-    if (state_.empty()) state_ = states_.back().name;
+    if (state_.empty()) {
+        state_ = states_.back().name;
+        ++entries_;
+    }
+    current_ = indexOf(state_);
 }
 
 bool Animator::getBool(const std::string& name) const {
@@ -19,26 +23,44 @@ bool Animator::getBool(const std::string& name) const {
     return it != params_.end() && it->second;
 }
 
-const Animator::State* Animator::find(const std::string& name) const {
-    for (const State& s : states_)
-        if (s.name == name) return &s;
-    return nullptr;
+std::size_t Animator::indexOf(const std::string& name) const {
+    for (std::size_t i = 0; i < states_.size(); ++i)
+        if (states_[i].name == name) return i;
+    return kNone;
 }
 
 void Animator::play(const std::string& state) {
-    if (!find(state)) return;
+    const std::size_t i = indexOf(state);
+    if (i == kNone) return;
     state_ = state;
+    current_ = i;
+    ++entries_;
     stateTime_ = 0;
     loops_ = 0;
 }
 
-void Animator::update() {
+void Animator::link() {
+    links_.clear();
+    // A parameter never set reads false, as a missing one does: its entry can stand from now on.
     for (const Transition& t : transitions_)
-        if ((t.from.empty() || t.from == state_) && t.to != state_ && getBool(t.param) == t.value) {
+        links_.push_back({t.from.empty() ? kNone : indexOf(t.from), indexOf(t.to), &params_[t.param]});
+    linkedStates_ = states_.size();
+}
+
+void Animator::update() {
+    if (links_.size() != transitions_.size() || linkedStates_ != states_.size()) link();
+    for (std::size_t i = 0; i < transitions_.size(); ++i) {
+        const Transition& t = transitions_[i];
+        const Link& l = links_[i];
+        // By index where both ends are states (a name is its first state's), else by name.
+        const bool known = current_ != kNone && l.to != kNone;
+        const bool from = t.from.empty() || (known && l.from != kNone ? l.from == current_ : t.from == state_);
+        if (from && (known ? l.to != current_ : t.to != state_) && *l.param == t.value) {
             play(t.to);
             return;
         }
-    const State* s = find(state_);
+    }
+    const State* s = current_ == kNone ? nullptr : &states_[current_];
     if (!s) return;
     stateTime_ += engine().clock().deltaTime();
     if (s->length <= 0 || stateTime_ < s->length) return;

@@ -44,6 +44,8 @@ public:
     bool getBool(const std::string& name) const;
     void play(const std::string& state);
     const std::string& currentState() const { return state_; }
+    // Changes whenever the current state may have changed (entered, or entered again).
+    uint64_t stateEntries() const { return entries_; }
     float stateTime() const { return stateTime_; }
     // Completed loops of the current state.
     int loopsDone() const { return loops_; }
@@ -52,13 +54,25 @@ public:
     void describe(nlohmann::json& out) const override;
 
 private:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    // A transition by index (states and transitions are only ever added): its states (the first
+    // of each name, kNone for none; `from` also kNone for any) and its parameter's entry.
+    struct Link {
+        std::size_t from, to;
+        const bool* param;
+    };
     std::vector<State> states_;
     std::vector<Transition> transitions_;
     std::unordered_map<std::string, bool> params_;
     std::string state_;
+    std::size_t current_ = kNone;  // the first state named state_
+    uint64_t entries_ = 0;
     float stateTime_ = 0;
     int loops_ = 0;
-    const State* find(const std::string& name) const;
+    std::vector<Link> links_;
+    std::size_t linkedStates_ = 0;  // states_.size() when links_ were made
+    std::size_t indexOf(const std::string& name) const;
+    void link();
 };
 
 class SimpleAnimation : public Component {

@@ -43,6 +43,24 @@ TEST_F(MediaTest, AnimatorFollowsItsBoolParameters) {
     EXPECT_EQ(a.currentState(), "idle") << "a finished one-shot state moves on";
 }
 
+TEST_F(MediaTest, AnimatorTakesStatesAndTransitionsAddedWhileItRuns) {
+    loadScene([](Engine&) {});
+    auto& a = create("gate").add<Animator>();
+    a.addState({"shut", 1, true, ""});
+    a.setBool("open", true);
+    frames(2);
+    a.addTransition({"shut", "open", "open", true});
+    frames(1);
+    EXPECT_EQ(a.currentState(), "shut") << "no state of that name yet";
+    a.addState({"open", 1, true, ""});
+    frames(1);
+    EXPECT_EQ(a.currentState(), "open");
+    a.addTransition({"open", "shut", "close", true});
+    a.setBool("close", true);
+    frames(1);
+    EXPECT_EQ(a.currentState(), "shut");
+}
+
 TEST_F(MediaTest, AudioPlaysOnInRealTimeAndStopsAtTheEndOfItsClip) {
     loadScene([](Engine&) {});
     engine.audio().setClipLength("horn", 0.5f);

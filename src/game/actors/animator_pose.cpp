@@ -10,10 +10,10 @@ void AnimatorPose::lateUpdate() {
     const Animator* a = animator_.get();
     if (!a || !a->enabled()) return;
     // The state rarely changes: its keys are looked up again only when it does.
-    if (a->currentState() != state_ || poses.size() != posesCount_) {
-        state_ = a->currentState();
+    if (a->stateEntries() != entries_ || poses.size() != posesCount_) {
+        entries_ = a->stateEntries();
         posesCount_ = poses.size();
-        auto it = poses.find(state_);
+        auto it = poses.find(a->currentState());
         keys_ = it == poses.end() ? nullptr : &it->second;
     }
     if (!keys_ || keys_->empty()) return;

@@ -24,8 +24,8 @@ public:
 private:
     Ref<Animator> animator_;
     const TransformKey* held_ = nullptr;  // the holding key last set
-    std::string state_;                   // the state keys_ belongs to
-    std::size_t posesCount_ = 0;          // poses' size when keys_ was looked up
+    uint64_t entries_ = ~uint64_t{0};     // the animator's state entries when keys_ was looked up
+    std::size_t posesCount_ = 0;          // poses' size then
     const std::vector<TransformKey>* keys_ = nullptr;
 };
 
