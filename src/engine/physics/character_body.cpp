@@ -43,7 +43,6 @@ unsigned CharacterBody::move(glm::vec3 displacement) {
     const float minUpDot = std::cos(glm::radians(std::clamp(slopeLimit, 0.f, 90.f)));
     btVector3 c = physics::capsuleFrame(*this).getOrigin();
     auto place = [&] { s.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), c)); };
-    auto sweep = [&](const btVector3& to) { return w.sweep(*s.shape, c, to, &o); };
     struct WorldStateHit {
         float distance;  // how far it may go
         bool walkable;
@@ -64,6 +63,20 @@ unsigned CharacterBody::move(glm::vec3 displacement) {
     const bool wasGrounded = s.grounded;
     s.grounded = false;
 
+    // Every sweep below stays about here (a sweep that would not is walked alone): one walk of
+    // the broadphase for them all.
+    {
+        btVector3 shapeMin, shapeMax;
+        s.shape->getAabb(btTransform::getIdentity(), shapeMin, shapeMax);
+        const float slack = 4 * skinWidth + 0.05f;
+        const float across = along.length() + slack;
+        const float rise = std::max(vertical, 0.f) + std::max(stepOffset, 0.f) + slack;
+        const float fall = std::max(-vertical, 0.f) + std::max(stepOffset, 0.f) + slack;
+        w.leavesAbout(c + shapeMin - btVector3(across, fall, across), c + shapeMax + btVector3(across, rise, across),
+                      s.near);
+    }
+    auto sweep = [&](const btVector3& to) { return w.sweep(*s.shape, c, to, &o, &s.near); };
+
     // Up first when jumping.
     if (vertical > 0) {
         float climbed = vertical;
@@ -83,7 +96,7 @@ unsigned CharacterBody::move(glm::vec3 displacement) {
         Slide r{from};
         btVector3 remaining = along;
         for (int i = 0; i < 4 && remaining.length2() > 1e-12f; ++i) {
-            auto hit = w.sweep(*s.shape, r.end, r.end + remaining, &o);
+            auto hit = w.sweep(*s.shape, r.end, r.end + remaining, &o, &s.near);
             if (!hit) {
                 r.end += remaining;
                 break;
@@ -105,7 +118,7 @@ unsigned CharacterBody::move(glm::vec3 displacement) {
     };
     auto ground = [&](const btVector3& from, float reach) -> std::optional<WorldStateHit> {
         if (reach <= 0) return std::nullopt;
-        auto hit = w.sweep(*s.shape, from, from - up * reach, &o);
+        auto hit = w.sweep(*s.shape, from, from - up * reach, &o, &s.near);
         if (!hit) return std::nullopt;
         bool walkable = hit->normal.dot(up) >= minUpDot;
         if (!walkable && hit->normal.dot(up) > 0) {

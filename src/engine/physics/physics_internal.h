@@ -91,6 +91,14 @@ struct BodyState {
     glm::vec3 preAngular{0};
 };
 
+// The broadphase's leaves about a box, in the order its walks meet them, taken at one layout:
+// sweeps within the box while nothing moves (a character's move) test just these.
+struct BroadphaseLeaves {
+    uint64_t layout = ~uint64_t{0};
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+    std::vector<const btDbvtNode*> nodes;
+};
+
 struct CharacterState {
     Proxy proxy;
     std::unique_ptr<btCapsuleShape> shape;
@@ -102,6 +110,7 @@ struct CharacterState {
     unsigned contacts = 0;
     glm::vec3 velocity{0};
     float fallSpeed = 0;  // simpleMove's own vertical speed
+    BroadphaseLeaves near;  // about the move under way
 };
 
 // Contacts found at the end of a step, keyed by the two objects so that several colliders of one
@@ -163,6 +172,9 @@ struct WorldState {
 
     void step(float dt);
 
+    using Leaves = BroadphaseLeaves;
+    void leavesAbout(const btVector3& lo, const btVector3& hi, Leaves& into) const;
+
     // Solid obstacles for a character's sweeps: everything but volumes and its own objects.
     struct SweepHit {
         float fraction;
@@ -170,7 +182,11 @@ struct WorldState {
         btVector3 point;
     };
     std::optional<SweepHit> sweep(const btConvexShape& shape, const btVector3& from, const btVector3& to,
-                                  const Object* ignore) const;
+                                  const Object* ignore, const Leaves* near = nullptr);
+    // Bullet's convex sweep (btCollisionWorld::convexSweepTest) of a shape that keeps its world
+    // rotation, the identity, all the way; over `near`'s leaves when they cover it.
+    void sweepUpright(const btConvexShape& shape, const btVector3& from, const btVector3& to,
+                      btCollisionWorld::ConvexResultCallback& cb, const Leaves* near = nullptr);
     // Normal of the first solid surface on a segment.
     std::optional<btVector3> surfaceNormal(const btVector3& from, const btVector3& to, const Object* ignore) const;
     // Deepest penetration of a collision object by solid obstacles (push-out vector).

@@ -820,15 +820,101 @@ void WorldState::step(float dt) {
     deliver(now);
 }
 
+namespace {
+
+// Leaves this far beyond a box are never among those a query within the box meets, rounding and all.
+constexpr float kBatchMargin = 0.5f;
+
+struct LeafList : btDbvt::ICollide {
+    std::vector<const btDbvtNode*>& out;
+    explicit LeafList(std::vector<const btDbvtNode*>& o) : out(o) {}
+    void Process(const btDbvtNode* leaf) override { out.push_back(leaf); }
+};
+
+// Both of the broadphase's trees, in the order its ray test walks them, each depth first as that
+// test goes: every leaf a ray or sweep within the box meets is here, in the order it meets them.
+void collectLeaves(const btDbvtBroadphase& bp, const btVector3& lo, const btVector3& hi,
+                   std::vector<const btDbvtNode*>& out) {
+    out.clear();
+    const btVector3 m(kBatchMargin, kBatchMargin, kBatchMargin);
+    const btDbvtVolume box = btDbvtVolume::FromMM(lo - m, hi + m);
+    LeafList list(out);
+    for (const btDbvt& tree : bp.m_sets) tree.collideTV(tree.m_root, box, list);
+}
+
+// What btCollisionWorld::convexSweepTest sets up for its broadphase walk, and what it does with
+// each leaf the walk meets.
+struct UprightSweep : btBroadphaseRayCallback {
+    UprightSweep(const btConvexShape& shape, const btVector3& from, const btVector3& to,
+                 btCollisionWorld::ConvexResultCallback& cb)
+        : shape(shape), from(btQuaternion::getIdentity(), from), to(btQuaternion::getIdentity(), to), cb(cb) {
+        const btVector3 unnormalized = to - from;
+        const btVector3 dir = unnormalized.fuzzyZero() ? btVector3(0, 0, 0) : unnormalized.normalized();
+        for (int k = 0; k < 3; ++k) {
+            m_rayDirectionInverse[k] = dir[k] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[k];
+            m_signs[k] = m_rayDirectionInverse[k] < 0.0;
+        }
+        m_lambda_max = dir.dot(unnormalized);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (cb.m_closestHitFraction == btScalar(0)) return false;  // nothing comes before the start
+        auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (cb.needsCollision(co->getBroadphaseHandle()))
+            btCollisionWorld::objectQuerySingle(&shape, from, to, co, co->getCollisionShape(), co->getWorldTransform(),
+                                                cb, 0);
+        return true;
+    }
+    const btConvexShape& shape;
+    const btTransform from, to;
+    btCollisionWorld::ConvexResultCallback& cb;
+};
+
+}  // namespace
+
+void WorldState::leavesAbout(const btVector3& lo, const btVector3& hi, Leaves& into) const {
+    into.layout = layout;
+    into.lo = lo;
+    into.hi = hi;
+    collectLeaves(broadphase, lo, hi, into.nodes);
+}
+
+void WorldState::sweepUpright(const btConvexShape& shape, const btVector3& from, const btVector3& to,
+                              btCollisionWorld::ConvexResultCallback& cb, const Leaves* near) {
+    // Bullet widens the shape's box by the turn between the two ends: there is none.
+    btVector3 shapeMin, shapeMax;
+    shape.getAabb(btTransform::getIdentity(), shapeMin, shapeMax);
+    UprightSweep walk(shape, from, to, cb);
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    lo += shapeMin;
+    hi += shapeMax;
+    const bool covered = near && near->layout == layout && near->lo.x() <= lo.x() && near->lo.y() <= lo.y() &&
+                         near->lo.z() <= lo.z() && hi.x() <= near->hi.x() && hi.y() <= near->hi.y() &&
+                         hi.z() <= near->hi.z();
+    if (!covered) {
+        broadphase.rayTest(from, to, walk, shapeMin, shapeMax);
+        return;
+    }
+    // The test btDbvt::rayTestInternal puts each node to, on the leaves alone: their parents hold
+    // them, so the walk reaches every leaf that passes it.
+    for (const btDbvtNode* leaf : near->nodes) {
+        const btVector3 bounds[2] = {leaf->volume.Mins() - shapeMax, leaf->volume.Maxs() - shapeMin};
+        btScalar tmin = 1;
+        if (btRayAabb2(from, walk.m_rayDirectionInverse, walk.m_signs, bounds, tmin, 0, walk.m_lambda_max))
+            walk.process(static_cast<const btBroadphaseProxy*>(leaf->data));
+    }
+}
+
 std::optional<WorldState::SweepHit> WorldState::sweep(const btConvexShape& shape, const btVector3& from,
-                                                      const btVector3& to, const Object* ignore) const {
+                                                      const btVector3& to, const Object* ignore,
+                                                      const Leaves* near) {
     if ((to - from).length2() < 1e-12f) return std::nullopt;
     QueryFilter f;
     f.ignore = ignore;
     SweepCallback cb(from, to, f);
     cb.ignoreSeparating = true;
-    const btQuaternion up = btQuaternion::getIdentity();
-    world.convexSweepTest(&shape, btTransform(up, from), btTransform(up, to), cb, 0);
+    sweepUpright(shape, from, to, cb, near);
     if (!cb.hasHit()) return std::nullopt;
     return SweepHit{cb.m_closestHitFraction, cb.m_hitNormalWorld.normalized(), cb.m_hitPointWorld};
 }
@@ -929,18 +1015,10 @@ std::optional<RayHit> PhysicsWorld::castAlone(glm::vec3 origin, glm::vec3 direct
 }
 
 namespace {
-// Leaves this far beyond a batch's box are never among a ray's within it, rounding and all.
-constexpr float kBatchMargin = 0.5f;
 // A ray this short shares a walk of the broadphase with the short rays cast after it, before
 // anything moves, within this much of it (a truck's sensors at its two ends, in one frame).
 constexpr float kNearRay = 6.f;
 constexpr float kNearRoom = 14.f;
-
-struct LeafList : btDbvt::ICollide {
-    std::vector<const btDbvtNode*>& out;
-    explicit LeafList(std::vector<const btDbvtNode*>& o) : out(o) {}
-    void Process(const btDbvtNode* leaf) override { out.push_back(leaf); }
-};
 }  // namespace
 
 std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
@@ -968,14 +1046,7 @@ void PhysicsWorld::rayBatch(glm::vec3 lo, glm::vec3 hi, RayBatch& into) const {
     into.layout_ = state_->layout;
     into.lo_ = lo;
     into.hi_ = hi;
-    into.leaves_.clear();
-    const glm::vec3 m(kBatchMargin);
-    const btDbvtVolume box = btDbvtVolume::FromMM(toBt(lo - m), toBt(hi + m));
-    // Both of the broadphase's trees, in the order its ray test walks them, each depth first as
-    // that test goes: every leaf a ray within the box meets is here, in the order it meets them.
-    const btDbvtBroadphase& bp = state_->broadphase;
-    LeafList list(into.leaves_);
-    for (const btDbvt& tree : bp.m_sets) tree.collideTV(tree.m_root, box, list);
+    physics::collectLeaves(state_->broadphase, toBt(lo), toBt(hi), into.leaves_);
 }
 
 std::optional<RayHit> RayBatch::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
@@ -1028,8 +1099,7 @@ std::optional<RayHit> PhysicsWorld::sphereCast(glm::vec3 origin, float radius, g
     const btVector3 from = toBt(origin), to = toBt(origin + dir * maxDistance);
     btSphereShape sphere(radius);
     physics::SweepCallback cb(from, to, filter, radius);
-    const btQuaternion q = btQuaternion::getIdentity();
-    state_->world.convexSweepTest(&sphere, btTransform(q, from), btTransform(q, to), cb, 0);
+    state_->sweepUpright(sphere, from, to, cb);
     if (!cb.hasHit()) return std::nullopt;
     return hitOf(cb.m_hitCollisionObject, cb.collider, cb.m_hitPointWorld, cb.m_hitNormalWorld,
                  cb.m_closestHitFraction * maxDistance);
