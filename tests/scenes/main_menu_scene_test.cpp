@@ -972,3 +972,40 @@ TEST_F(MainMenuTest, OurGamesShowsAPictureOfEachGameAndOnlyTheOneOnDisplay) {
 }
 
 }  // namespace cs::test
+
+namespace cs::test {
+
+// The music volume is a slider, which the focus never lands on: the steps beside it are buttons
+// Tab (or the arrows) reach and Enter presses.
+TEST_F(MainMenuTest, TheMusicVolumeStepsByKeys) {
+    openMenu();
+    seconds(2);
+    ASSERT_TRUE(click("show_setting_btn"));
+    frames(1);
+    auto press = [&](const char* key) {
+        engine.input().pressKey(key);
+        engine.input().releaseKey(key);
+        frames(1);
+    };
+    auto focusOn = [&](const std::string& name) {
+        for (int i = 0; i < 20; ++i) {
+            const Button* f = engine.ui().focused();
+            if (f && f->object().name() == name) return true;
+            press("Tab");
+        }
+        return false;
+    };
+    const Slider& music = *obj("slider")->get<Slider>();
+    ASSERT_EQ(music.value(), 1.f);
+    ASSERT_TRUE(focusOn("music_down_btn"));
+    press("Return");
+    press("Return");
+    EXPECT_NEAR(music.value(), 0.8f, 1e-5f);
+    EXPECT_NEAR(savedFloat("Volume"), 0.8f, 1e-5f);
+    ASSERT_TRUE(focusOn("music_up_btn"));
+    for (int i = 0; i < 4; ++i) press("Return");
+    EXPECT_EQ(music.value(), 1.f) << "no louder than the top";
+    EXPECT_EQ(savedFloat("Volume"), 1.f);
+}
+
+}  // namespace cs::test
