@@ -3,7 +3,10 @@
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -70,7 +73,6 @@ FontAtlas::FontAtlas(const std::filesystem::path& ttf) : impl_(std::make_unique<
     ttf_.assign(std::istreambuf_iterator<char>(in), {});
     if (ttf_.empty() || !stbtt_InitFont(&impl_->info, ttf_.data(), stbtt_GetFontOffsetForIndex(ttf_.data(), 0)))
         throw std::runtime_error("cannot read the font " + ttf.string());
-    pixels_.assign(static_cast<std::size_t>(kSize) * kSize, 0);
     restart();
 }
 
@@ -78,11 +80,20 @@ FontAtlas::~FontAtlas() {
     if (impl_->packing) stbtt_PackEnd(&impl_->pack);
 }
 
+void FontAtlas::Free::operator()(uint8_t* p) const { std::free(p); }
+
 void FontAtlas::restart() {
     if (impl_->packing) stbtt_PackEnd(&impl_->pack);
-    std::fill(pixels_.begin(), pixels_.end(), 0);
+    impl_->packing = false;
     faces_.clear();
-    impl_->packing = stbtt_PackBegin(&impl_->pack, pixels_.data(), kSize, kSize, 0, 1, nullptr) != 0;
+    // Fresh zeroed pages rather than clearing the old ones: untouched, they take no memory.
+    pixels_.reset();
+    pixels_.reset(static_cast<uint8_t*>(std::calloc(static_cast<std::size_t>(kSize) * kSize, 1)));
+    if (!pixels_) throw std::bad_alloc();
+    rowsUsed_ = 0;
+    // Begun without the pixels, which it would clear (all of them), and given them after.
+    impl_->packing = stbtt_PackBegin(&impl_->pack, nullptr, kSize, kSize, 0, 1, nullptr) != 0;
+    impl_->pack.pixels = pixels_.get();
     stbtt_PackSetOversampling(&impl_->pack, 1, 1);
     ++version_;
 }
@@ -105,6 +116,8 @@ bool FontAtlas::bake(int pixelSize, FontFace& f) {
     f.descent = static_cast<float>(desc) * scale;
     f.lineHeight = static_cast<float>(asc - desc + gap) * scale;
     auto add = [&](uint32_t cp, const stbtt_packedchar& pc) {
+        // The packer's padding row below the glyph too, which linear filtering may read.
+        rowsUsed_ = std::max(rowsUsed_, std::min(kSize, static_cast<int>(pc.y1) + 1));
         const float inv = 1.f / kSize;
         f.glyphs[cp] = {pc.xoff,     pc.yoff,     pc.xoff2,    pc.yoff2,   pc.x0 * inv,
                         pc.y0 * inv, pc.x1 * inv, pc.y1 * inv, pc.xadvance};

@@ -1,7 +1,9 @@
 #pragma once
 // Text: a TrueType font baked with stb_truetype into one shared glyph atlas, one face per pixel
 // size, baked the first time that size is drawn so text is crisp at any window size. The atlas
-// is CPU memory; the UI renderer uploads it when its version changes.
+// is CPU memory; the UI renderer uploads it when its version changes. Its pages are taken from
+// the system only as glyphs land on them: most of the atlas stays empty, and 16 MB of zeros
+// would otherwise stay resident twice (here and in the driver's copy).
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -45,7 +47,9 @@ public:
     const FontFace& face(int pixelSize);
     float kerning(const FontFace& f, uint32_t a, uint32_t b) const;
 
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    const uint8_t* pixels() const { return pixels_.get(); }
+    // Rows from the top that may hold glyphs: below them the atlas is all zero.
+    int rowsUsed() const { return rowsUsed_; }
     // Bumps whenever pixels change.
     uint64_t version() const { return version_; }
 
@@ -56,7 +60,11 @@ private:
 
     std::vector<unsigned char> ttf_;
     std::unique_ptr<Impl> impl_;
-    std::vector<uint8_t> pixels_;
+    struct Free {
+        void operator()(uint8_t* p) const;
+    };
+    std::unique_ptr<uint8_t[], Free> pixels_;
+    int rowsUsed_ = 0;
     std::map<int, FontFace> faces_;
     uint64_t version_ = 0;
 };

@@ -163,6 +163,7 @@ UiBatch::UiBatch(FontAtlas& font)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kSize, FontAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
 
     makePointArray(tileVao_, tileVbo_);
     glGenTextures(1, &cacheTex_);
@@ -363,8 +364,12 @@ void UiBatch::prepare() {
     if (font_.version() != atlasVersion_) {
         glBindTexture(GL_TEXTURE_2D, atlasTex_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kSize, FontAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE,
-                     font_.pixels().data());
+        // Only the rows that hold glyphs now or did at the last upload (cleared since): below
+        // them the texture is never sampled, and the rest of the atlas's memory stays untouched.
+        const int rows = std::max(font_.rowsUsed(), atlasRows_);
+        if (rows > 0)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, FontAtlas::kSize, rows, GL_RED, GL_UNSIGNED_BYTE, font_.pixels());
+        atlasRows_ = font_.rowsUsed();
         atlasVersion_ = font_.version();
         cacheValid_ = false;  // glyphs may have moved in the atlas
     }

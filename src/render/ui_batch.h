@@ -98,6 +98,7 @@ private:
     Program programs_[3];  // shapes, text, sprites
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, atlasTex_ = 0;
     uint64_t atlasVersion_ = 0;
+    int atlasRows_ = 0;  // rows of the atlas texture that may hold glyphs
     std::size_t vboCapacity_ = 0, iboQuads_ = 0;
     std::vector<Vertex> vertices_;
     std::vector<uint8_t> quadProgram_;  // index into programs_, per quad

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
@@ -111,6 +112,37 @@ TEST_F(TextTest, AFullAtlasStartsAgainInsteadOfFailing) {
         EXPECT_GT(f.glyph('W').advance, 0);
     }
     EXPECT_GT(a.version(), start);
+}
+
+// The window uploads only the atlas rows above rowsUsed(): every glyph, and every pixel a glyph
+// set, lies above them, also after a full atlas starts again.
+TEST_F(TextTest, GlyphsLieWithinTheRowsUsed) {
+    FontAtlas a(defaultFontPath());
+    auto check = [&a](const FontFace& f) {
+        const int rows = a.rowsUsed();
+        ASSERT_GT(rows, 0);
+        ASSERT_LE(rows, FontAtlas::kSize);
+        for (const auto& [cp, g] : f.glyphs) EXPECT_LE(g.v1 * FontAtlas::kSize, static_cast<float>(rows)) << cp;
+        const uint8_t* p = a.pixels();
+        const std::size_t from = static_cast<std::size_t>(rows) * FontAtlas::kSize;
+        const std::size_t all = static_cast<std::size_t>(FontAtlas::kSize) * FontAtlas::kSize;
+        EXPECT_EQ(std::find_if(p + from, p + all, [](uint8_t v) { return v != 0; }), p + all);
+        EXPECT_NE(std::find_if(p, p + from, [](uint8_t v) { return v != 0; }), p + from);
+    };
+    check(a.face(24));
+    const int afterOne = a.rowsUsed();
+    check(a.face(90));
+    EXPECT_GT(a.rowsUsed(), afterOne);
+    // Fill it until it starts again: the rows count from the top anew.
+    int grown = a.rowsUsed();
+    bool restarted = false;
+    for (int px = 100; px <= 256 && !restarted; px += 4) {
+        const FontFace& f = a.face(px);
+        restarted = a.rowsUsed() < grown;
+        grown = a.rowsUsed();
+        check(f);
+    }
+    EXPECT_TRUE(restarted);
 }
 
 TEST(Utf8, DecodesGameTextsAndReplacesBrokenBytes) {
