@@ -625,7 +625,7 @@ void buildSettings(Engine& e, Object& c, const Menu& m) {
     // Keys and pads reach buttons, not the slider: a step down and up on either side of it.
     Slider& music = *volume.get<Slider>();
     kit::button(
-        e, "music_down_btn", &panel, {{0, 0}, {56, 56}, {212, 178}, {0, 0}}, "−",
+        e, "music_down_btn", &panel, {{0, 0}, {56, 56}, {212, 178}, {0, 0}}, "-",
         [&music] { music.setValue(music.value() - 0.1f); }, kBlue);
     kit::button(
         e, "music_up_btn", &panel, {{0, 0}, {56, 56}, {712, 178}, {0, 0}}, "+",

@@ -7,7 +7,9 @@
 #include "render/font.h"
 #include "render/map_drawer.h"
 #include "render/ui_layout.h"
+#include "scenes/build_list.h"
 #include "scenes/scene_kit.h"
+#include "session.h"
 
 namespace cs::render {
 namespace {
@@ -143,6 +145,27 @@ TEST_F(TextTest, GlyphsLieWithinTheRowsUsed) {
         check(f);
     }
     EXPECT_TRUE(restarted);
+}
+
+// A character the atlas does not bake draws as '?': every text a scene is built with is in it.
+TEST_F(TextTest, EveryTextTheScenesAreBuiltWithIsInTheFont) {
+    const FontFace& f = atlas().face(24);
+    Engine list;
+    scenes::registerScenes(list);
+    for (const SceneDef& def : list.buildList()) {
+        app::RunOptions o;
+        o.seed = 1;
+        o.scene = def.name;
+        app::Session s(o);
+        s.begin();
+        s.engine().world().forEachObject([&](Object& obj) {
+            const Label* l = obj.get<Label>();
+            if (!l) return;
+            for (uint32_t cp : decodeUtf8(l->text()))
+                EXPECT_TRUE(cp < 0x20 || f.glyphs.count(cp))
+                    << def.name << ": " << obj.name() << " \"" << l->text() << "\" has U+" << std::hex << cp;
+        });
+    }
 }
 
 TEST(Utf8, DecodesGameTextsAndReplacesBrokenBytes) {
@@ -368,6 +391,39 @@ TEST_F(UiTest, KeysDriveTheAxesAndNameTheEngineKeys) {
     EXPECT_FALSE(in.key("Space"));
     EXPECT_TRUE(in.keyUp("Space"));
     EXPECT_EQ(keyName(SDLK_LSHIFT), "LeftShift");
+}
+
+// A pad's buttons arrive as controller events and do what the key table gives them: the d-pad
+// moves the focus, A presses the focused button, B and Start press the back button.
+TEST_F(UiTest, PadButtonsMoveTheFocusAndPressLikeTheirKeys) {
+    int backs = 0;
+    Object& quit = kit::button(e, "quit_btn", canvas, {{0.5f, 0.5f}, {200, 60}, {0, 120}}, "Quit", [&backs] { ++backs; });
+    kit::keys(*canvas, {play}, &quit);
+    auto pad = [&](SDL_GameControllerButton b) {
+        for (Uint32 type : {SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}) {
+            SDL_Event ev{};
+            ev.type = type;
+            ev.cbutton.button = static_cast<Uint8>(b);
+            input.handle(ev);
+            if (type == SDL_CONTROLLERBUTTONDOWN) {
+                input.update();
+                e.frame();
+            }
+        }
+        e.frame();
+    };
+    e.frame();
+    ASSERT_EQ(e.ui().focused(), play->get<Button>());
+    pad(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    EXPECT_EQ(e.ui().focused(), quit.get<Button>());
+    pad(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    EXPECT_EQ(e.ui().focused(), play->get<Button>());
+    pad(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(clicks, 1);
+    pad(SDL_CONTROLLER_BUTTON_B);
+    pad(SDL_CONTROLLER_BUTTON_START);
+    EXPECT_EQ(backs, 2);
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(UiTest, TheGameSeesNoInputWhileInTheBackground) {
