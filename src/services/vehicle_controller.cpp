@@ -194,7 +194,22 @@ void TyreVehicle::updateVehicle(btScalar step) {
         return;
     }
     owner_.batchWheelRays();
-    btRaycastVehicle::updateVehicle(step);
+    // What btRaycastVehicle::updateVehicle does to the chassis, in its order and by its sums: each
+    // wheel's ray, the suspension, its push at each contact, then the tyres. Left out are the
+    // wheels' world transforms and roll angles it keeps for drawing, and its speed figure: the
+    // visuals are posed from the tyres' own spin, and nothing reads them.
+    for (int i = 0; i < getNumWheels(); ++i) rayCast(m_wheelInfo[i]);
+    updateSuspension(step);
+    btRigidBody* body = getRigidBody();
+    for (int i = 0; i < getNumWheels(); ++i) {
+        const btWheelInfo& wheel = m_wheelInfo[i];
+        btScalar force = wheel.m_wheelsSuspensionForce;
+        if (force > wheel.m_maxSuspensionForce) force = wheel.m_maxSuspensionForce;
+        const btVector3 impulse = wheel.m_raycastInfo.m_contactNormalWS * force * step;
+        const btVector3 relpos = wheel.m_raycastInfo.m_contactPointWS - body->getCenterOfMassPosition();
+        body->applyImpulse(impulse, relpos);
+    }
+    updateFriction(step);
     owner_.raycaster->batch = nullptr;
 }
 
