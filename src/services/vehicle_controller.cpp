@@ -148,9 +148,32 @@ private:
 struct TyreContact {
     btVector3 relpos, rollpos, fwd, side;
     float kLong = 0, kLat = 0;
+    float spinMass = 0;  // kLong with the wheel's own inertia at its rim
     float latBound = 0;  // the most sideways impulse the slip angle gives (signed)
     float limit = 0;     // friction circle
     float jx = 0, jy = 0, jb = 0;
+};
+
+// The chassis's motion while the tyres work on it: the figures btRigidBody's getVelocityInLocalPoint
+// and applyImpulse read and write, held here for the sweeps and put back once, with their very sums.
+struct ChassisMotion {
+    explicit ChassisMotion(const btRigidBody& rb)
+        : linear(rb.getLinearVelocity()),
+          angular(rb.getAngularVelocity()),
+          linearFactor(rb.getLinearFactor()),
+          angularFactor(rb.getAngularFactor()),
+          invInertia(rb.getInvInertiaTensorWorld()),
+          invMass(rb.getInvMass()) {}
+    btVector3 velocityAt(const btVector3& relpos) const { return linear + angular.cross(relpos); }
+    void applyImpulse(const btVector3& impulse, const btVector3& relpos) {
+        if (invMass == btScalar(0)) return;
+        linear += impulse * linearFactor * invMass;
+        angular += invInertia * relpos.cross(impulse * linearFactor) * angularFactor;
+    }
+    btVector3 linear, angular;
+    const btVector3 linearFactor, angularFactor;
+    const btMatrix3x3 invInertia;
+    const btScalar invMass;
 };
 
 struct VehicleController::Impl {
@@ -572,41 +595,50 @@ void VehicleController::Impl::tyres(float dt) {
     }
 
     // The wheels' brakes, spins and contact patches solved together, a few sweeps.
-    for (int it = 0; it < kTyreIterations; ++it)
+    {
+        ChassisMotion body(rb);
+        const float inertia = std::max(t.wheelInertia, 0.05f);
         for (std::size_t i = 0; i < wheels.size(); ++i) {
-            WheelState& w = wheels[i];
-            if (!w.t.grounded) continue;
-            TyreContact& c = contacts[i];
-            const float inertia = std::max(t.wheelInertia, 0.05f);
-            const float r = w.spec.radius;
-            const float maxBrake = w.brake * dt;
-            const float jb = std::clamp(c.jb - w.omega * inertia, -maxBrake, maxBrake);
-            w.omega += (jb - c.jb) / inertia;
-            c.jb = jb;
-
-            const btVector3 vel = rb.getVelocityInLocalPoint(c.relpos);
-            const float slip = vel.dot(c.fwd) - w.omega * r;
-            const float drift = vel.dot(c.side);
-            float jx = c.jx - slip / (c.kLong + r * r / inertia);
-            float jy = c.kLat > 1e-9f ? c.jy - drift / c.kLat : c.jy;
-            jy = std::clamp(jy, std::min(0.f, c.latBound), std::max(0.f, c.latBound));
-            const float len = hypotOf(jx, jy);
-            if (std::abs(jx) > c.limit) {
-                // A locked or spinning wheel slides: the whole friction acts against the patch's
-                // sliding velocity, whichever way the wheel points (a locked wheel does not steer).
-                const float speed = hypotOf(slip, drift);
-                jx = (speed > 1e-4f ? -slip / speed : jx / len) * c.limit;
-                jy = (speed > 1e-4f ? -drift / speed : jy / len) * c.limit;
-            } else if (len > c.limit) {
-                jx *= c.limit / len;
-                jy *= c.limit / len;
-            }
-            const float dx = jx - c.jx, dy = jy - c.jy;
-            c.jx = jx;
-            c.jy = jy;
-            rb.applyImpulse(c.fwd * dx + c.side * dy, c.rollpos);
-            w.omega -= dx * r / inertia;
+            const float r = wheels[i].spec.radius;
+            contacts[i].spinMass = contacts[i].kLong + r * r / inertia;
         }
+        for (int it = 0; it < kTyreIterations; ++it)
+            for (std::size_t i = 0; i < wheels.size(); ++i) {
+                WheelState& w = wheels[i];
+                if (!w.t.grounded) continue;
+                TyreContact& c = contacts[i];
+                const float r = w.spec.radius;
+                const float maxBrake = w.brake * dt;
+                const float jb = std::clamp(c.jb - w.omega * inertia, -maxBrake, maxBrake);
+                w.omega += (jb - c.jb) / inertia;
+                c.jb = jb;
+
+                const btVector3 vel = body.velocityAt(c.relpos);
+                const float slip = vel.dot(c.fwd) - w.omega * r;
+                const float drift = vel.dot(c.side);
+                float jx = c.jx - slip / c.spinMass;
+                float jy = c.kLat > 1e-9f ? c.jy - drift / c.kLat : c.jy;
+                jy = std::clamp(jy, std::min(0.f, c.latBound), std::max(0.f, c.latBound));
+                const float len = hypotOf(jx, jy);
+                if (std::abs(jx) > c.limit) {
+                    // A locked or spinning wheel slides: the whole friction acts against the patch's
+                    // sliding velocity, whichever way the wheel points (a locked wheel does not steer).
+                    const float speed = hypotOf(slip, drift);
+                    jx = (speed > 1e-4f ? -slip / speed : jx / len) * c.limit;
+                    jy = (speed > 1e-4f ? -drift / speed : jy / len) * c.limit;
+                } else if (len > c.limit) {
+                    jx *= c.limit / len;
+                    jy *= c.limit / len;
+                }
+                const float dx = jx - c.jx, dy = jy - c.jy;
+                c.jx = jx;
+                c.jy = jy;
+                body.applyImpulse(c.fwd * dx + c.side * dy, c.rollpos);
+                w.omega -= dx * r / inertia;
+            }
+        rb.setLinearVelocity(body.linear);
+        rb.setAngularVelocity(body.angular);
+    }
 
     // Air drag.
     const btVector3 vel = rb.getLinearVelocity();
