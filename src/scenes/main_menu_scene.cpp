@@ -747,6 +747,7 @@ void buildDailyReward(Engine& e, Object& c, const Menu& m) {
     auto& calendar = board.add<DailyRewards>();
     title(e, "daily_title", &board, "DAILY GIFT", 18);
     const int amounts[] = {100, 150, 200, 250, 300, 400, 1000};
+    std::vector<Object*> days;
     for (int d = 0; d < 7; ++d) {
         calendar.rewards.push_back({amounts[d], DailyReward::kCoins});
         Object& day = kit::button(
@@ -762,18 +763,20 @@ void buildDailyReward(Engine& e, Object& c, const Menu& m) {
         mark.setActive(false);
         calendar.dayButtons.add(&day);
         calendar.claimedMarks.add(&mark);
+        days.push_back(&day);
     }
     calendar.timerText =
         kit::label(e, "timerText", &board, {{0.5f, 1}, {600, 40}, {0, -84}, {0.5f, 1}}, "", 26, Color::rgb(0xb0bec5))
             .get<Label>();
-    kit::button(
+    Object& close = kit::button(
         e, "closeCalendar_btn", &board, {{0.5f, 1}, {200, 56}, {0, -20}, {0.5f, 1}}, "CLOSE",
         [&ui] {
             setActive(ui.daily_reward, false);
             setActive(ui.daily_reward_landscape, false);
         },
         kGrey);
-    kit::keys(board, {}, "closeCalendar_btn");
+    // Only the day open now takes a press: Enter claims it.
+    kit::keys(board, days, &close);
     ui.daily_reward_landscape = &board;
 
     IntegrationDailyRewards& prize = m.daily;

@@ -518,7 +518,13 @@ TEST_F(MainMenuTest, DailyGiftClaimIsToldAndAddedUp) {
     EXPECT_TRUE(isShown("daily_reward"));
     EXPECT_TRUE(isShown("daily_reward_landscape"));
     EXPECT_FALSE(interactable("dayButtons[1]"));
-    ASSERT_TRUE(click("dayButtons[0]"));
+    // The day open now has the focus: Enter claims it.
+    frames(1);
+    const Button* f = engine.ui().focused();
+    ASSERT_EQ(f ? f->object().name() : "", "dayButtons[0]");
+    engine.input().pressKey("Return");
+    engine.input().releaseKey("Return");
+    frames(1);
     EXPECT_TRUE(isShown("rewardPanel"));
     EXPECT_EQ(text("rewardText"), "You got 100 Coins!");
     EXPECT_EQ(saved("deathcash"), 100);
