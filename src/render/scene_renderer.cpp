@@ -409,6 +409,50 @@ std::vector<glm::ivec4> mergeOverlaps(std::vector<glm::ivec4> rects) {
 
 bool round(Shape s) { return s == Shape::Sphere || s == Shape::Capsule || s == Shape::Cylinder; }
 
+// A convex polygon in clip space cut to the part in front of the far plane and behind the near
+// one, both moved in a little so that the depth of what is left stays clear of either.
+std::vector<glm::vec4> clipDepth(std::vector<glm::vec4> poly) {
+    constexpr float kInset = 1 - 2e-4f;
+    for (float side : {1.f, -1.f}) {
+        std::vector<glm::vec4> out;
+        auto dist = [&](const glm::vec4& c) { return c.w * kInset - side * c.z; };
+        for (std::size_t i = 0; i < poly.size(); ++i) {
+            const glm::vec4 &a = poly[i], &b = poly[(i + 1) % poly.size()];
+            const float da = dist(a), db = dist(b);
+            if (da >= 0) out.push_back(a);
+            if ((da >= 0) != (db >= 0)) out.push_back(a + (b - a) * (da / (da - db)));
+        }
+        poly = std::move(out);
+    }
+    return poly;
+}
+
+// The rows [0, n) of a width x height window (GL's, from the bottom) that lie wholly inside a
+// convex polygon given in window coordinates, `margin` pixels clear of its edges.
+int rowsInside(const std::vector<glm::vec2>& poly, float width, float height, float margin) {
+    if (poly.size() < 3) return 0;
+    float area = 0;
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+        const glm::vec2 &a = poly[i], &b = poly[(i + 1) % poly.size()];
+        area += a.x * b.y - b.x * a.y;
+    }
+    const float turn = area > 0 ? 1.f : -1.f;  // inside is to the left of each edge when positive
+    float rows = height;
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+        const glm::vec2 a = poly[i], e = poly[(i + 1) % poly.size()] - a;
+        const float len = glm::length(e);
+        if (len < 1e-6f) continue;
+        // Distance inside the edge of (x, y): base(x) + slope * y.
+        const float slope = turn * e.x / len;
+        for (float x : {0.f, width}) {
+            const float base = turn * (e.x * (0 - a.y) - e.y * (x - a.x)) / len;
+            if (base < margin) return 0;  // a bottom corner lies outside
+            if (slope < 0) rows = std::min(rows, (base - margin) / -slope);
+        }
+    }
+    return std::max(0, static_cast<int>(std::floor(rows)));
+}
+
 }  // namespace
 
 void SceneRenderer::gather(const Engine& e, const View& view, const glm::mat4& atlas, const glm::mat4& window,
@@ -586,6 +630,33 @@ void SceneRenderer::gather(const Engine& e, const View& view, const glm::mat4& a
         if (!en.still && en.inWindow) addCaster(movers_, en);
     }
     stats_.instances = static_cast<int>(entries.size());
+}
+
+int SceneRenderer::coveredRows(const glm::mat4& viewProj, glm::vec3 eye, int width, int height) const {
+    int best = 0;
+    for (const Batch& b : opaque_) {
+        const int shape = b.shape % kShapeCount;
+        // Dashes are cut out of their box: only whole faces cover.
+        if (b.program == kDashes || (shape != shapeIndex(Shape::Box) && shape != shapeIndex(Shape::Plane))) continue;
+        const float top = shape == shapeIndex(Shape::Box) ? 0.5f : 0.f;
+        for (int i = b.first; i < b.first + b.count; ++i) {
+            const Instance& inst = instances_[static_cast<std::size_t>(i)];
+            const glm::vec3 up = glm::normalize(glm::vec3(inst.normal1));
+            const glm::vec3 corner = glm::vec3(inst.model * glm::vec4(-0.5f, top, -0.5f, 1));
+            // A level face turned to the eye (else it is culled).
+            if (up.y < 0.9999f || glm::dot(up, eye - corner) <= 0) continue;
+            std::vector<glm::vec4> poly;
+            for (const glm::vec2 c : {glm::vec2(-0.5f, -0.5f), glm::vec2(-0.5f, 0.5f), glm::vec2(0.5f, 0.5f),
+                                      glm::vec2(0.5f, -0.5f)})
+                poly.push_back(viewProj * inst.model * glm::vec4(c.x, top, c.y, 1));
+            std::vector<glm::vec2> window;
+            for (const glm::vec4& c : clipDepth(std::move(poly)))
+                window.push_back((glm::vec2(c) / c.w + 1.f) * 0.5f * glm::vec2(width, height));
+            // Two pixels of margin: the rasterizer's fixed point and this float need not agree.
+            best = std::max(best, rowsInside(window, static_cast<float>(width), static_cast<float>(height), 2.f));
+        }
+    }
+    return best;
 }
 
 void SceneRenderer::upload() {
@@ -776,6 +847,8 @@ void SceneRenderer::prepare(const Engine& e, int width, int height) {
     f.shadow = sun ? shadowClip(stillPlace_, kShadowAtlasSize) : glm::mat4(1);
     const glm::mat4 window = sun ? shadowClip(f.place, kShadowMapSize) : glm::mat4(1);
     gather(e, *f.view, f.shadow, window, f.view->projection[1][1] * static_cast<float>(height) * 0.5f, !placeKept);
+    f.skyFrom = coveredRows(f.view->projection * f.view->view, f.view->eye, width, height);
+    stats_.skyLeftOut = f.skyFrom;
 }
 
 void SceneRenderer::draw(const std::vector<glm::ivec4>& hidden) {
@@ -880,8 +953,13 @@ void SceneRenderer::draw(const std::vector<glm::ivec4>& hidden) {
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     drawBatches(opaque_, true, true);
 
-    // The sky last among the opaque, where the depth buffer still holds the far plane.
+    // The sky last among the opaque, where the depth buffer still holds the far plane; not
+    // over the rows a face on the ground covers, where every pixel would fail its depth test.
     glDisable(GL_CULL_FACE);
+    if (f.skyFrom > 0) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, f.skyFrom, width, std::max(height - f.skyFrom, 0));
+    }
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     skyProgram_.use();
@@ -893,6 +971,7 @@ void SceneRenderer::draw(const std::vector<glm::ivec4>& hidden) {
     glUniform3fv(skyProgram_.uniform("uSunColor"), 1, glm::value_ptr(sun ? sunColor : glm::vec3(0)));
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(vao_);
     glDepthFunc(GL_LESS);
     ++stats_.drawCalls;

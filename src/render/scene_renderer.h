@@ -52,6 +52,7 @@ public:
         bool staticShadowRedrawn = false;  // ... and its still part was drawn again
         int shadowMovers = 0;              // casters drawn over the still part
         long hiddenPixels = 0;             // left unshaded under what covers them
+        int skyLeftOut = 0;                // window rows from the bottom the sky was not drawn over
     };
     const Stats& stats() const { return stats_; }
 
@@ -102,6 +103,9 @@ private:
     void updateShadowMap(const glm::mat4& atlas);
     // The map's texels a caster's shadow can cover (x0, y0, x1, y1; GL's rows, from the bottom).
     static glm::ivec4 footprint(const Instance& inst, const glm::mat4& atlas);
+    // How many window rows from the bottom the top face of one opaque box or plane covers from
+    // edge to edge (0 if none): the sky cannot show there, so it is not drawn there.
+    int coveredRows(const glm::mat4& viewProj, glm::vec3 eye, int width, int height) const;
 
     // Builds of the lit shader: plain, striped, windowed, dashed; each pays only for its own.
     // The standing boxes (the blocks' windowed walls, most of the pixels that stand, the plain
@@ -168,6 +172,7 @@ private:
         float ambient = 0;
         ShadowPlace place;
         glm::mat4 shadow{1};
+        int skyFrom = 0;  // the lowest window row the sky can show in
     };
     Prepared prepared_;
 };

@@ -193,6 +193,40 @@ TEST_F(RenderTest, TheKeptShadowMapMatchesOneDrawnAfresh) {
     EXPECT_FALSE(view->sceneStats().shadowRedrawn);
 }
 
+// The sky is left out only of rows where the scene already stands nearer than the far plane at
+// every pixel, so it would not have shown there: over the ground's near part, not below its far
+// edge; nowhere when the ground is seen from below.
+TEST_F(RenderTest, TheSkyIsLeftOutOnlyWhereSomethingCoversEveryPixel) {
+    CS_REQUIRE_DISPLAY();
+    open();
+    Object& cam = *e.world().find("camera");
+    struct Case {
+        const char* view;
+        glm::vec3 at, euler;
+        int fewest, most;  // rows left out
+    };
+    for (const Case& c : {Case{"over the ground to its far edge", {0, 3, -8}, {15, 0, 0}, kH / 4, kH - 20},
+                          Case{"straight down", {0, 3, 0}, {90, 0, 0}, kH, kH},
+                          Case{"turned along the diagonal, rolled", {0, 3, -8}, {10, 45, 20}, 1, kH - 20},
+                          Case{"from below the ground", {0, -3, -8}, {-15, 0, 0}, 0, 0}}) {
+        cam.setLocalPosition(c.at);
+        cam.setLocalEuler(c.euler);
+        e.frame();
+        SceneRenderer scene;
+        scene.draw(e, kW, kH);
+        std::vector<float> depth(static_cast<std::size_t>(kW) * kH);
+        glReadPixels(0, 0, kW, kH, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        window->swap();
+        const int out = scene.stats().skyLeftOut;
+        EXPECT_GE(out, c.fewest) << c.view;
+        EXPECT_LE(out, c.most) << c.view;
+        int far = 0;  // pixels left out that still hold the far plane
+        for (int y = 0; y < out; ++y)
+            for (int x = 0; x < kW; ++x) far += depth[static_cast<std::size_t>(y) * kW + x] >= 1.f;
+        EXPECT_EQ(far, 0) << c.view;
+    }
+}
+
 // What opaque UI covers is left unshaded in the scene, and the frame is the one drawn with
 // everything shaded.
 TEST_F(RenderTest, TheSceneUnderOpaqueUiIsNotShadedAndTheFrameIsTheSame) {
