@@ -19,6 +19,9 @@ constexpr char kPrevious[] = "move the focus to the previous button";
 constexpr char kLook[] = "look around on foot";
 constexpr char kLookLeft[] = "turn left on foot";
 constexpr char kLookRight[] = "turn right on foot";
+constexpr char kStrafeLeft[] = "step left on foot (the Left button)";
+constexpr char kStrafeRight[] = "step right on foot (the Right button)";
+constexpr char kHorn[] = "sound the horn while held";
 
 constexpr KeyBinding kKeys[] = {
     {"Return", "Enter", "Submit", "", 0, "", kSubmit},
@@ -42,6 +45,11 @@ constexpr KeyBinding kKeys[] = {
     // On foot the arrows walk as the on-screen buttons do; turning is a look to the side.
     {"q", "Q", "", "Mouse X", -1, "", kLookLeft},
     {"e", "E", "", "Mouse X", 1, "", kLookRight},
+    // The on-foot side steps hold the axes their buttons hold.
+    {"z", "Z", "", "Fire2", 1, "", kStrafeLeft},
+    {"c", "C", "", "Fire1", 1, "", kStrafeRight},
+    {"h", "H", "Horn", "", 0, "", kHorn},
+    {"PadY", "Y", "Horn", "", 0, "", kHorn},
     {"Space", "Space", "Jump", "", 0, "", kBrake},
     {"PadX", "X", "Jump", "", 0, "", kBrake},
     {"Tab", "Tab", "", "", 0, "FocusNext", kNext},

@@ -94,7 +94,7 @@ void HoldButton::onDisable() { hold(false); }
 void HoldButton::hold(bool down) {
     if (down == held_) return;
     held_ = down;
-    share(*this, axis, down ? value : 0.f);
+    if (!axis.empty()) share(*this, axis, down ? value : 0.f);
     if (virtualButton.empty()) return;
     if (down)
         engine().input().press(virtualButton);

@@ -25,7 +25,8 @@
 namespace cs {
 
 // Holds an axis at `value` while its button is held (pedals, the brake, steering buttons, the
-// walking buttons); optionally also holds a virtual button (Input::press) by name.
+// walking buttons); optionally also holds a virtual button (Input::press) by name, or only that
+// with an empty axis (the horn).
 class HoldButton : public Component {
 public:
     HoldButton(std::string axis, float value = 1, std::string virtualButton = {})

@@ -818,7 +818,7 @@ Object& buildSystemSetting(Engine& e, Object& c) {
     }
     Object& horn = kit::button(e, "horn_btn", &bar, {{1, 0.5f}, {160, 60}, {0, 0}, {1, 0.5f}}, "HORN", nullptr,
                                Color::rgb(0xef6c00));
-    horn.get<Button>()->onPressChanged = [&sys](bool down) { down ? sys.playBusHorn() : sys.stopBusHorn(); };
+    horn.add<HoldButton>("", 0.f, SystemSetting::kHornButton);
     return bar;
 }
 

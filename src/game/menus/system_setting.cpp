@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
+#include "engine/input.h"
 #include "game/core/saved_keys.h"
 #include "game/core/sound_manager.h"
 #include "services/vehicle_controller.h"
@@ -41,6 +42,12 @@ void SystemSetting::onStart() {
     start(tcs_counnter, Assist::TCS, keys::SetTCS);
     start(esp_counnter, Assist::ESP, keys::SetESP);
     showFaces();
+}
+
+void SystemSetting::update() {
+    const Input& in = engine().input();
+    if (!horn_ && in.buttonDown(kHornButton)) playBusHorn();
+    if (horn_ && !in.button(kHornButton)) stopBusHorn();
 }
 
 void SystemSetting::onDisable() {

@@ -20,7 +20,11 @@ public:
     bool is_speed = false;
     float topSpeed = 0;  // of the vehicle checkSystemStabiltySetting last saw, km/h
 
+    // Held by the horn button and the horn keys alike.
+    static constexpr char kHornButton[] = "Horn";
+
     void onStart() override;
+    void update() override;
     void onDisable() override;
     void describe(nlohmann::json& out) const override;
 

@@ -199,3 +199,28 @@ TEST_F(GamePlayTest, OutOfRangeSavedValuesNeverBreakTheScene) {
 }
 
 }  // namespace cs::test
+
+namespace cs::test {
+
+// On foot the side steps have keys as the walking buttons do, and their buttons show them.
+TEST_F(GamePlayTest, TheSideStepKeysStepTheWalkerAsItsButtonsDo) {
+    start(2, 3);
+    pressOk();
+    frames(30);
+    EXPECT_EQ(engine.ui().keyHint(need("personButton[2]")), "C");
+    EXPECT_EQ(engine.ui().keyHint(need("personButton[3]")), "Z");
+    Object& walker = need("player");
+    for (const auto& [key, side] : {std::pair{"c", 1.f}, std::pair{"z", -1.f}}) {
+        const glm::vec3 from = walker.position();
+        const glm::vec3 right = walker.right();
+        engine.input().pressKey(key);
+        seconds(0.5);
+        engine.input().releaseKey(key);
+        frames(10);
+        const glm::vec3 step = walker.position() - from;
+        EXPECT_GT(side * glm::dot(step, right), 0.3f) << key;
+        EXPECT_LT(std::fabs(glm::dot(step, walker.forward())), 0.2f) << key;
+    }
+}
+
+}  // namespace cs::test

@@ -66,6 +66,18 @@ TEST_F(SystemSettingTest, TheHornSoundsWhileHeldAndRepairMendsTheDrivenTruck) {
     hornButton.setPressed(false);
     frames(1);
     EXPECT_FALSE(horn.isPlaying());
+    // The horn keys hold it as the button does, and the button shows the key.
+    EXPECT_EQ(engine.ui().keyHint(hornButton.object()), "H");
+    for (const char* key : {"h", "PadY"}) {
+        engine.input().pressKey(key);
+        frames(1);
+        EXPECT_TRUE(horn.isPlaying()) << key;
+        frames(30);
+        EXPECT_TRUE(horn.isPlaying()) << key << " held";
+        engine.input().releaseKey(key);
+        frames(1);
+        EXPECT_FALSE(horn.isPlaying()) << key;
+    }
     // Let go out of sight (the driver steps out): the horn stops with its buttons.
     hornButton.setPressed(true);
     frames(1);
