@@ -139,8 +139,10 @@ float sunVisibility() {
 }
 
 void main() {
-#ifdef TURNED_AWAY_FACES
+#if defined(TURNED_AWAY_FACES)
     float vis = 1.0;  // no sun reaches these faces: nothing for a shadow to take away
+#elif defined(UNSHADOWED)
+    float vis = 1.0;  // beyond the shadow window, where sunVisibility() fades to 1 exactly
 #else
     float vis = uShadows == 0 ? 1.0 : sunVisibility();
 #endif
@@ -295,7 +297,11 @@ SceneRenderer::SceneRenderer()
                     Program(sceneVs("#define TURNED_AWAY_FACES\n").c_str(), sceneFs("#define TURNED_AWAY_FACES\n").c_str()),
                     Program(sceneVs("#define SUNLIT_FACES\n").c_str(), sceneFs("#define STRIPES\n").c_str()),
                     Program(sceneVs("#define TURNED_AWAY_FACES\n").c_str(),
-                            sceneFs("#define STRIPES\n#define TURNED_AWAY_FACES\n").c_str())},
+                            sceneFs("#define STRIPES\n#define TURNED_AWAY_FACES\n").c_str()),
+                    Program(sceneVs("").c_str(), sceneFs("#define UNSHADOWED\n").c_str()),
+                    Program(sceneVs("").c_str(), sceneFs("#define STRIPES\n#define UNSHADOWED\n").c_str()),
+                    Program(sceneVs("#define WINDOWS\n").c_str(), sceneFs("#define WINDOWS\n#define UNSHADOWED\n").c_str()),
+                    Program(sceneVs("").c_str(), sceneFs("#define DASHES\n#define UNSHADOWED\n").c_str())},
       shadowProgram_(kShadowVs, kShadowFs),
       skyProgram_(kSkyVs, kSkyFs),
       hideProgram_(kHideVs, kShadowFs) {
@@ -467,6 +473,7 @@ void SceneRenderer::gather(const Engine& e, const View& view, const glm::mat4& a
         bool transparent;
         bool flat;
         int program;
+        bool shadowed;  // reaches into the shadow window
         bool inView;
         bool small;
         float distance;
@@ -477,6 +484,13 @@ void SceneRenderer::gather(const Engine& e, const View& view, const glm::mat4& a
     const auto viewPlanes = clipPlanes(view.projection * view.view);
     const auto atlasPlanes = clipPlanes(atlas);
     const auto windowPlanes = clipPlanes(window);
+    // The window's four sides across the sun, without its near and far ends.
+    const std::array<glm::vec4, 4> windowSides{windowPlanes[0], windowPlanes[1], windowPlanes[2], windowPlanes[3]};
+    auto outsideSides = [&](const glm::vec3& centre, float radius) {
+        for (const glm::vec4& p : windowSides)
+            if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return true;
+        return false;
+    };
     stats_ = {};
     walkShown(e.world(), [&](const Object& o, const glm::mat4& world) {
         for (const auto& c : o.components()) {
@@ -529,6 +543,8 @@ void SceneRenderer::gather(const Engine& e, const View& view, const glm::mat4& a
                          : mat->pattern == Material::Pattern::Dashes  ? kDashes
                          : mat->striped                               ? kStriped
                                                                       : kPlain;
+            // A metre of margin over the lookup's normal offset and filter width.
+            en.shadowed = !outsideSides(centre, radius + 1.f);
             en.distance = glm::length(centre - view.eye);
             // Round shapes under about 30 pixels across their radius show no facets on the
             // coarse mesh either.
@@ -601,7 +617,8 @@ void SceneRenderer::gather(const Engine& e, const View& view, const glm::mat4& a
     auto drawnShape = [](const Entry& en) { return en.shape + (en.small ? kShapeCount : 0); };
     for (const Entry& en : entries) {
         if (!en.inView) continue;
-        const Batch b{drawnShape(en), static_cast<int>(instances_.size()), 1, en.program};
+        const Batch b{drawnShape(en), static_cast<int>(instances_.size()), 1,
+                      en.shadowed ? en.program : kUnshadowed + en.program};
         instances_.push_back(en.inst);
         std::vector<Batch>& list = en.transparent ? transparent_ : opaque_;
         // Opaque neighbours of one shape and shader share a draw; transparent ones keep their
@@ -707,7 +724,8 @@ void SceneRenderer::drawBatches(const std::vector<Batch>& batches, bool lit, boo
             stats_.triangles += static_cast<long>(r.indexCount / 3) * b.count;
         };
         // Boxes have flat faces, so each face goes whole to one half.
-        if (lit && halves && b.shape % kShapeCount == shapeIndex(Shape::Box) && b.program != kDashes) {
+        if (lit && halves && b.shape % kShapeCount == shapeIndex(Shape::Box) &&
+            (b.program == kPlain || b.program == kStriped || b.program == kWindows)) {
             const int sunlit = b.program == kWindows   ? kWindowsSunlit
                                : b.program == kStriped ? kStripedSunlit
                                                        : kPlainSunlit;

@@ -74,7 +74,7 @@ private:
         int shape;
         int first;
         int count;
-        int program;  // kPlain, kStriped, kWindows, kDashes
+        int program;  // a ProgramKind, or kUnshadowed + one
     };
 
     // Where the shadow window lies in the sun's view: a rotation, then whole texels across and
@@ -110,7 +110,8 @@ private:
     // Builds of the lit shader: plain, striped, windowed, dashed; each pays only for its own.
     // The standing boxes (the blocks' windowed walls, most of the pixels that stand, the plain
     // and striped ones) are drawn in two halves: the faces the sun lights, and those turned
-    // from it, which need no shadow lookup.
+    // from it, which need no shadow lookup. What lies wholly outside the shadow window, where
+    // shadows have faded out, is drawn by builds without the lookup, whole.
     enum ProgramKind { kPlain, kStriped, kWindows, kDashes, kProgramCount };
     enum {
         kWindowsSunlit = kProgramCount,
@@ -119,7 +120,8 @@ private:
         kPlainTurnedAway,
         kStripedSunlit,
         kStripedTurnedAway,
-        kLitProgramCount
+        kUnshadowed,  // + a ProgramKind
+        kLitProgramCount = kUnshadowed + kProgramCount
     };
     Program sceneProgram_[kLitProgramCount];
     Program shadowProgram_;
