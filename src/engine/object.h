@@ -17,6 +17,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/block_pool.h"
 #include "engine/ref.h"
 #include "engine/sequence.h"
 
@@ -37,6 +38,7 @@ struct Collision {
 
 class Component : public Handled {
 public:
+    CS_BLOCK_POOLED
     ~Component() override;
 
     Object& object() const { return *object_; }
@@ -112,6 +114,7 @@ private:
 
 class Object : public Handled {
 public:
+    CS_BLOCK_POOLED
     Object(Engine& engine, std::string name);
     ~Object() override;
 
