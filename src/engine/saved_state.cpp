@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/log.h"
+#include "engine/saved_state_format.h"
 #include "engine/sqlite_file.h"
 
 namespace cs {
@@ -17,16 +18,11 @@ namespace {
 // exactly, which a REAL column would not guarantee.
 enum Kind : int { kInt = 0, kFloat = 1, kString = 2 };
 
-constexpr sqlite::Format kFormat{
-    "saved game", 0x43625376,  // "CbSv"
-    1,
-    "CREATE TABLE kv("
-    " key TEXT PRIMARY KEY NOT NULL,"
-    " kind INTEGER NOT NULL,"
-    " value ANY NOT NULL,"
-    " CHECK ((kind IN (0, 1) AND typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647)"
-    "     OR (kind = 2 AND typeof(value) = 'text'))"
-    ") STRICT, WITHOUT ROWID"};
+constexpr unsigned char kFreshFile[] = {
+#include "saved_game_fresh_file.inc"
+};
+constexpr sqlite::Format kFormat{saved_game::kFormat.what, saved_game::kFormat.appId, saved_game::kFormat.version,
+                                 saved_game::kFormat.schema, kFreshFile};
 
 constexpr const char* kUpsert =
     "INSERT INTO kv(key, kind, value) VALUES(?1, ?2, ?3)"

@@ -1,6 +1,8 @@
 #include "engine/sqlite_file.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -163,9 +165,25 @@ Attempt probe(sqlite3* db, const Format& format, bool& fresh) {
     return {};
 }
 
-// `absent`: there was no file before the open, so SQLite makes an empty one, which reads as fresh.
+// Puts a new file's bytes in place whole: written beside it and renamed, never over a file that
+// appeared meanwhile, so a kill leaves either no file or all of it. False when it could not.
+bool placeFreshFile(const fs::path& file, std::span<const unsigned char> bytes) {
+    if (bytes.empty()) return false;
+    const std::string part = file.string() + ".new";
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0;
+    if (!ok) ::unlink(part.c_str());
+    return ok;
+}
+
+// `absent`: there was no file before the open. Its new bytes are put in place whole where the
+// format has them, or else SQLite makes an empty file, which reads as fresh and is set up here.
 Attempt tryOpen(const fs::path& file, const Format& format, const Loader& load, Sync sync, bool absent,
                 sqlite3*& db) {
+    const bool placed = absent && placeFreshFile(file, format.freshFile);
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return {damaged(rc) ? Verdict::Damaged : Verdict::Surroundings, rc, lastError(db)};
     sqlite3_extended_result_codes(db, 1);
@@ -177,21 +195,13 @@ Attempt tryOpen(const fs::path& file, const Format& format, const Loader& load, 
         (rc = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr)) != SQLITE_OK)
         return {Verdict::Surroundings, rc, lastError(db)};
 
-    bool fresh = absent;
+    bool fresh = absent && !placed;
     if (!absent)
         if (auto a = probe(db, format, fresh); a.verdict != Verdict::Fine) return a;
     if (fresh) {
-        // A new file is set up in one transaction, unsynced: it holds nothing yet that a power
-        // cut could lose, and a kill at any point leaves a file that reads as fresh again. The
-        // switch to the log goes through a journal in memory: on the empty file it writes nothing
-        // of its own, so no journal file is made and removed first.
-        const std::string setUp =
-            std::string("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY; PRAGMA journal_mode=WAL; BEGIN; ") +
-            format.schema + "; PRAGMA application_id=" + std::to_string(format.appId) +
-            "; PRAGMA user_version=" + std::to_string(format.version) + "; COMMIT";
-        if ((rc = sqlite3_exec(db, setUp.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK)
+        if ((rc = sqlite3_exec(db, freshFileSql(format).c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK)
             return {damaged(rc) ? Verdict::Damaged : Verdict::Surroundings, rc, lastError(db)};
-    } else {
+    } else if (!placed) {
         int checkRc = SQLITE_OK;
         auto why = pageDamage(db, checkRc);
         if (!why.empty()) return {Verdict::Damaged, SQLITE_CORRUPT, why};

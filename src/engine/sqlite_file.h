@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 
 struct sqlite3;
@@ -23,7 +24,22 @@ struct Format {
     int32_t appId;       // stamped in the file header: tells our files from any other database
     int32_t version;     // of the schema below
     const char* schema;  // statements that set up a new file
+    // A new file's bytes as freshFileSql leaves them, made when the game is built
+    // (tools/sqlite_fresh_file.cpp): a new file is written whole rather than set up statement by
+    // statement, which costs more than the rest of a start's saving and loading. Empty: set up
+    // by its statements.
+    std::span<const unsigned char> freshFile = {};
 };
+
+// What sets up a new file, in one transaction and unsynced: it holds nothing yet that a power
+// cut could lose, and a kill at any point leaves a file that reads as fresh again. The switch to
+// the log goes through a journal in memory: on the empty file it writes nothing of its own, so
+// no journal file is made and removed first.
+inline std::string freshFileSql(const Format& format) {
+    return std::string("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY; PRAGMA journal_mode=WAL; BEGIN; ") +
+           format.schema + "; PRAGMA application_id=" + std::to_string(format.appId) +
+           "; PRAGMA user_version=" + std::to_string(format.version) + "; COMMIT";
+}
 
 // Reads the rows of an opened file as far as they read, skipping what does not; returns the
 // SQLite error that stopped the reading (a damaged file), or "" when every page read. Called

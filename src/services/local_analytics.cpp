@@ -6,19 +6,17 @@
 
 #include "engine/log.h"
 #include "engine/sqlite_file.h"
+#include "services/analytics_outbox_format.h"
 
 namespace cs {
 
 namespace {
 
-constexpr sqlite::Format kFormat{"analytics outbox", 0x4362416e,  // "CbAn"
-                                 1,
-                                 "CREATE TABLE events("
-                                 " id INTEGER PRIMARY KEY,"
-                                 " time_ms INTEGER NOT NULL,"
-                                 " name TEXT NOT NULL,"
-                                 " params TEXT NOT NULL"
-                                 ") STRICT"};
+constexpr unsigned char kFreshFile[] = {
+#include "analytics_outbox_fresh_file.inc"
+};
+constexpr sqlite::Format kFormat{analytics_outbox::kFormat.what, analytics_outbox::kFormat.appId,
+                                 analytics_outbox::kFormat.version, analytics_outbox::kFormat.schema, kFreshFile};
 
 }  // namespace
 

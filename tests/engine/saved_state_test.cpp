@@ -1,4 +1,5 @@
 #include "support/temp_dir.h"
+#include "support/sqlite_file_check.h"
 #include "engine/saved_state.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <sstream>
 
 #include "engine/log.h"
+#include "engine/saved_state_format.h"
 #include "engine/sqlite_file.h"
 
 namespace fs = std::filesystem;
@@ -175,6 +177,27 @@ TEST(SavedState, AFileKilledBetweenItsTwoSetUpStepsIsSetUpAsNew) {
     EXPECT_EQ(SavedState(dir.path).getInt("TotalCash"), 40);
     EXPECT_TRUE(filesStartingWith(dir.path, "savegame.db.corrupt").empty());
     EXPECT_TRUE(Log::captured().empty());
+}
+
+// A new file is written whole from bytes made when the game was built: it is the file its
+// statements set up (schema, id, version, the log on, sound pages) and takes writes. Where those
+// bytes cannot be put in place (here a folder holds the name they are written under first), the
+// statements set it up as before.
+TEST(SavedState, ANewFileIsTheOneItsStatementsSetUpWrittenWholeOrNot) {
+    for (const bool blocked : {false, true}) {
+        TempDir dir;
+        if (blocked) fs::create_directory(dir.path / (std::string(SavedState::kFileName) + ".new"));
+        Log::clearCaptured();
+        {
+            SavedState s(dir.path);
+            ASSERT_TRUE(s.durable()) << blocked;
+            s.setInt("TotalCash", 40);
+        }
+        const auto file = dir.path / SavedState::kFileName;
+        EXPECT_EQ(SavedState(dir.path).getInt("TotalCash"), 40) << blocked;
+        EXPECT_EQ(test::describeFile(file), test::describeSetUpFile(dir.path, saved_game::kFormat)) << blocked;
+        EXPECT_TRUE(Log::captured().empty()) << blocked;
+    }
 }
 
 TEST(SavedState, MemoryOnlyStoreWorksWithoutAFile) {

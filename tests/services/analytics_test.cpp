@@ -5,8 +5,10 @@
 #include <chrono>
 #include <fstream>
 
+#include "support/sqlite_file_check.h"
 #include "support/temp_dir.h"
 #include "engine/log.h"
+#include "services/analytics_outbox_format.h"
 #include "services/local_analytics.h"
 #include "services/recording_analytics.h"
 
@@ -104,6 +106,20 @@ TEST(LocalAnalytics, TextThatIsNotUtf8IsStoredReplaced) {
     const auto rows = outbox(dir.path / "analytics.db");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].params, "{\"network\":\"bad \xEF\xBF\xBD byte\"}");
+}
+
+// A new outbox is written whole from bytes made when the game was built: the file its
+// statements set up, taking events.
+TEST(LocalAnalytics, ANewOutboxIsTheOneItsStatementsSetUp) {
+    TempDir dir;
+    {
+        LocalAnalytics a(dir.path);
+        EXPECT_TRUE(a.durable());
+        a.logEvent("main_menu_play");
+    }
+    EXPECT_EQ(outbox(dir.path / "analytics.db").size(), 1u);
+    EXPECT_EQ(test::describeFile(dir.path / "analytics.db"),
+              test::describeSetUpFile(dir.path, analytics_outbox::kFormat));
 }
 
 TEST(LocalAnalytics, DamagedOutboxIsCopiedAsideAndReplaced) {
