@@ -1026,8 +1026,8 @@ HudParts buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& ha
         kit::label(e, "Instruction", &instr, {{0.5f, 1}, {700, 36}, {0, -96}, {0.5f, 1}}, "", 24, Color::rgb(0x90caf9));
     auto& typing = typed.add<Instruction>();
     typing.textEntered = mode == 2 && level && level->cargoTruck
-                             ? "Walk to the cargo truck, place a trash box at each stop"
-                             : "Walk to the truck, drive to the trash boxes, bring them to the yard";
+                             ? "Walk to the cargo truck, place a box at every stop"
+                             : "Walk to the truck, collect trash, unload at the yard";
     typing.charPrintDelay = 0.04f;
     Object& ok =
         kit::button(e, "ok_btn", &instr, {{0.5f, 1}, {200, 64}, {0, -24}, {0.5f, 1}}, "OK", [&ui] { ui.press_ok(); });

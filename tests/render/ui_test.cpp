@@ -3,6 +3,7 @@
 
 #include "engine/engine.h"
 #include "engine/touch_controls.h"
+#include "game/career/play_ui.h"
 #include "render/desktop_input.h"
 #include "render/font.h"
 #include "render/map_drawer.h"
@@ -165,6 +166,27 @@ TEST_F(TextTest, EveryTextTheScenesAreBuiltWithIsInTheFont) {
                 EXPECT_TRUE(cp < 0x20 || f.glyphs.count(cp))
                     << def.name << ": " << obj.name() << " \"" << l->text() << "\" has U+" << std::hex << cp;
         });
+    }
+}
+
+// The line typed under the mission fits its label on one line in every mode at its own size, so
+// it is not drawn smaller and smaller as it types.
+TEST_F(TextTest, TheMissionsTypedLineFitsItsLabel) {
+    for (const auto& [mode, level] : {std::pair{2, 1}, std::pair{2, 2}, std::pair{1, 1}}) {
+        app::RunOptions o;
+        o.seed = 1;
+        o.scene = "Game_Play";
+        o.sets = {{"SelectMode", int32_t{mode}}, {"SelectLevel", int32_t{level}}};
+        app::Session s(o);
+        s.begin();
+        const Object* typed = s.engine().world().findAny("Instruction");
+        ASSERT_NE(typed, nullptr);
+        const std::string text = typed->get<Instruction>()->textEntered;
+        const Label& l = *typed->get<Label>();
+        const FontFace& f = atlas().face(static_cast<int>(l.fontSize));
+        const auto lines = wrapText(atlas(), f, decodeUtf8(text), typed->get<UiRect>()->size.x);
+        EXPECT_EQ(lines.size(), 1u) << "mode " << mode << ", level " << level << ": " << text;
+        EXPECT_LE(f.lineHeight * static_cast<float>(lines.size()), typed->get<UiRect>()->size.y + 1) << text;
     }
 }
 
