@@ -988,6 +988,16 @@ HudParts buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& ha
     gm.DumberDeAttactButton = &workButton("DumberDeAttactButton", "De-Attach", 172, [&handle] { handle.DeAttach(); });
     Object& hookSlider = kit::slider(e, "hookSlider", &c, {{1, 0.5f}, {48, 280}, {-250, 70}, {1, 0.5f}}, 0, 100,
                                      [&gm](float) { gm.SliderFunctionHook(); });
+    // Keys and pads reach buttons, not sliders: steps over the hook slider, shown with it.
+    Slider& hook = *hookSlider.get<Slider>();
+    struct Step {
+        const char* name;
+        const char* caption;
+        float by, x;
+    };
+    for (const Step& st : {Step{"hookSlider_down_btn", "\xE2\x86\x93", -25, -92}, Step{"hookSlider_up_btn", "\xE2\x86\x91", 25, -26}})
+        kit::button(e, st.name, &hookSlider, {{1, 0}, {46, 46}, {st.x, -10}, {1, 1}}, st.caption,
+                    [&hook, by = st.by] { hook.setValue(hook.value() + by); });
     hookSlider.setActive(false);
     gm.hookSlider = &hookSlider;
     Object& dropSlider = kit::slider(e, "slider", &c, {{1, 0.5f}, {48, 280}, {-330, 70}, {1, 0.5f}}, 0, 1,
@@ -1052,7 +1062,7 @@ HudParts buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& ha
     // In play the arrows drive: Enter does the truck's work at hand, Escape pauses, Tab reaches
     // every other control.
     kit::keys(c, {"pressBtn", "DumberAttactButton", "DumberDoorOpenButton", "DumberDoorCloseButton",
-                  "DumberDeAttactButton"},
+                  "DumberDeAttactButton", "hookSlider_down_btn"},
               "pause_btn", false);
 
     // Nothing of the driver's view shows through the panels that cover the screen.

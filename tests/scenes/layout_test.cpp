@@ -179,6 +179,7 @@ TEST(Layout, NoControlOverlapsAnotherOrLiesUnderAnAdAtAnyWindowShape) {
         {"driving with the wheel", "Game_Play", {}, 8, {"ok_btn"}, atTheWheel},
         {"at a cargo stop", "Game_Play", {}, 8, {"ok_btn"}, working(&GameManager::pressBtn), 2},
         {"at the yard", "Game_Play", {}, 8, {"ok_btn"}, working(&GameManager::DumberDeAttactButton), 2},
+        {"hook slider up", "Game_Play", {}, 8, {"ok_btn"}, working(&GameManager::hookSlider), 2},
         {"paused", "Game_Play", {}, 8, {"ok_btn", "pause_btn"}, {}},
         {"level end", "End level screen", {"GameManager.is_complete=true", "GameManager.i_score=500"}, 6, {}, {}},
         {"parking", "ParkingMode", {}, 6, {}, {}},

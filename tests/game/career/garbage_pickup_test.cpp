@@ -160,6 +160,38 @@ TEST_F(PickupTest, ManualHookControlsFollowTheSliderThresholdsOfEachTruck) {
     }
 }
 
+// The hook slider by keys: once it is up its step down has the focus, Enter brings the box back
+// down and De-Attach, coming up, takes the focus for the next Enter.
+TEST_F(PickupTest, TheHookSliderStepsByKeys) {
+    start(2, 4);
+    pressOk();
+    takeTheWheel();
+    auto& s = *need("hookSlider").get<Slider>();
+    gm().is_domperOpen = true;
+    s.setValue(75);
+    setActive(Ref<Object>(&need("hookSlider")), true);
+    frames(1);
+    auto focused = [&] {
+        const Button* f = engine.ui().focused();
+        return f ? f->object().name() : std::string();
+    };
+    auto enter = [&] {
+        engine.input().pressKey("Return");
+        engine.input().releaseKey("Return");
+        frames(1);
+    };
+    ASSERT_EQ(focused(), "hookSlider_down_btn");
+    for (int i = 0; i < 3; ++i) enter();
+    EXPECT_EQ(s.value(), 0);
+    EXPECT_TRUE(isShown("DumberDeAttactButton"));
+    frames(1);
+    ASSERT_EQ(focused(), "DumberDeAttactButton");
+    enter();
+    EXPECT_FALSE(isShown("DumberDeAttactButton"));
+    EXPECT_FALSE(isShown("hookSlider"));
+    EXPECT_FALSE(gm().is_domperOpen) << "the box is put back";
+}
+
 }  // namespace cs::test
 
 namespace cs::test {
