@@ -274,6 +274,28 @@ void DesktopInput::padButton(SDL_GameControllerButton b, bool down) {
     if (!name.empty()) keyChanged(name, down);
 }
 
+void DesktopInput::stickFocus(glm::vec2 stick) {
+    // Over 0.6 that way it moves once; it moves again after coming back under 0.3.
+    struct Move {
+        const char* focus;
+        glm::vec2 dir;
+    };
+    static constexpr Move kMoves[] = {
+        {"FocusUp", {0, 1}}, {"FocusDown", {0, -1}}, {"FocusLeft", {-1, 0}}, {"FocusRight", {1, 0}}};
+    Input& in = engine_.input();
+    for (std::size_t i = 0; i < std::size(kMoves); ++i) {
+        const float v = glm::dot(stick, kMoves[i].dir);
+        bool& held = stickFocus_[i];
+        if (!held && v > 0.6f) {
+            held = true;
+            in.press(kMoves[i].focus);
+        } else if (held && v < 0.3f) {
+            held = false;
+            in.release(kMoves[i].focus);
+        }
+    }
+}
+
 void DesktopInput::update() {
     Input& in = engine_.input();
     const bool fg = engine_.foreground();
@@ -286,6 +308,12 @@ void DesktopInput::update() {
             if (std::fabs(v) > std::fabs(pad[a.axis])) pad[a.axis] = v;
         }
     for (const auto& [axis, v] : pad) in.setAxisSource(axis, kPad, fg ? v : 0);
+    glm::vec2 left{0};
+    for (SDL_GameController* p : pads_) {
+        const glm::vec2 v{padAxis(p, "LeftX"), padAxis(p, "LeftY")};
+        if (glm::length(v) > glm::length(left)) left = v;
+    }
+    stickFocus(fg ? left : glm::vec2(0));
 
     // Pointer drags as look axes, in the same units per frame as a mouse on a phone-sized screen.
     in.setAxisSource("Mouse X", kPointer, fg ? lookDelta_.x * 0.1f : 0);

@@ -9,7 +9,8 @@
 //   every pad button as a key named "Pad..." ("PadA", "PadDPadUp"); what each one means is the
 //   key table's (engine/key_bindings.h), which the engine's Input applies. A back key
 //   (Escape, B, Start) closes a closable ad first.
-// - sticks and triggers: the key table's analog rows, on the same axes.
+// - sticks and triggers: the key table's analog rows, on the same axes; the left stick also
+//   moves the focus as the d-pad does, once each time it is pushed well over.
 // Each device writes its own axis source, so touch controls and the keyboard coexist.
 // Taps go to the ad overlays first; while the app is in the background the game sees none.
 #include <SDL.h>
@@ -66,6 +67,8 @@ private:
     void padButton(SDL_GameControllerButton b, bool down);
     void keyChanged(const std::string& name, bool down);
     bool adTakesBack(const std::string& key, bool down);
+    // The left stick as the d-pad's focus moves: up, down, left, right.
+    void stickFocus(glm::vec2 stick);
 
     Engine& engine_;
     CanvasTransform view_;
@@ -76,6 +79,7 @@ private:
     glm::vec2 lookDelta_{0};
     std::vector<SDL_GameController*> pads_;
     std::set<std::string> adKeys_;  // back keys an ad took: their release is the ad's too
+    bool stickFocus_[4] = {};       // the stick holds that focus move
 };
 
 // The engine's name of an SDL key: letters and digits as typed ("a", "7"), others by SDL's

@@ -448,6 +448,46 @@ TEST_F(UiTest, PadButtonsMoveTheFocusAndPressLikeTheirKeys) {
     EXPECT_EQ(clicks, 1);
 }
 
+// The left stick moves the focus as the d-pad does: one step each time it is pushed well over
+// and let come back. A virtual pad stands in for a real one.
+TEST_F(UiTest, TheLeftStickMovesTheFocusOneStepAPush) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Event added{};
+    added.type = SDL_CONTROLLERDEVICEADDED;
+    added.cdevice.which = index;
+    input.handle(added);
+    SDL_Joystick* stick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
+    ASSERT_NE(stick, nullptr);
+    Object& quit = kit::button(e, "quit_btn", canvas, {{0.5f, 0.5f}, {200, 60}, {0, 120}}, "Quit", nullptr);
+    kit::button(e, "help_btn", canvas, {{0.5f, 0.5f}, {200, 60}, {0, 240}}, "Help", nullptr);
+    kit::keys(*canvas, {play});
+    auto push = [&](Sint16 y) {
+        SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, y);
+        SDL_JoystickUpdate();
+        input.update();
+        e.frame();
+    };
+    push(0);
+    ASSERT_EQ(e.ui().focused(), play->get<Button>());
+    push(32767);  // down
+    EXPECT_EQ(e.ui().focused(), quit.get<Button>());
+    push(32767);  // held: no second step
+    EXPECT_EQ(e.ui().focused(), quit.get<Button>());
+    push(-32767);  // straight up
+    push(-32767);
+    EXPECT_EQ(e.ui().focused(), play->get<Button>());
+    push(0);
+    SDL_Event removed{};
+    removed.type = SDL_CONTROLLERDEVICEREMOVED;
+    removed.cdevice.which = SDL_JoystickInstanceID(stick);
+    input.handle(removed);
+    SDL_JoystickDetachVirtual(index);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
 TEST_F(UiTest, TheGameSeesNoInputWhileInTheBackground) {
     e.setForeground(false);
     down(640, 360);
