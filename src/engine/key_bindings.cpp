@@ -14,6 +14,9 @@ constexpr char kBackward[] = "brake and reverse; move the focus down";
 constexpr char kLeft[] = "steer left; move the focus left";
 constexpr char kRight[] = "steer right (on foot: step back, as the Back button); move the focus right";
 constexpr char kBrake[] = "brake";
+// The triggers only drive: they move no focus.
+constexpr char kAccelerate[] = "accelerate";
+constexpr char kBrakeAndReverse[] = "brake and reverse";
 constexpr char kNext[] = "move the focus to the next button (also in play)";
 constexpr char kPrevious[] = "move the focus to the previous button";
 constexpr char kLook[] = "look around on foot";
@@ -31,16 +34,16 @@ constexpr KeyBinding kKeys[] = {
     {"PadB", "B", "Cancel", "", 0, "", kCancel},
     {"PadStart", "Start", "Cancel", "", 0, "", kCancel},
     {"Up", "\xE2\x86\x91", "", "Vertical", 1, "FocusUp", kForward},
-    {"w", "W", "", "Vertical", 1, "", kForward},
+    {"w", "W", "", "Vertical", 1, "FocusUp", kForward},
     {"PadDPadUp", "d-pad up", "", "Vertical", 1, "FocusUp", kForward},
     {"Down", "\xE2\x86\x93", "", "Vertical", -1, "FocusDown", kBackward},
-    {"s", "S", "", "Vertical", -1, "", kBackward},
+    {"s", "S", "", "Vertical", -1, "FocusDown", kBackward},
     {"PadDPadDown", "d-pad down", "", "Vertical", -1, "FocusDown", kBackward},
     {"Left", "\xE2\x86\x90", "", "Horizontal", -1, "FocusLeft", kLeft},
-    {"a", "A", "", "Horizontal", -1, "", kLeft},
+    {"a", "A", "", "Horizontal", -1, "FocusLeft", kLeft},
     {"PadDPadLeft", "d-pad left", "", "Horizontal", -1, "FocusLeft", kLeft},
     {"Right", "\xE2\x86\x92", "", "Horizontal", 1, "FocusRight", kRight},
-    {"d", "D", "", "Horizontal", 1, "", kRight},
+    {"d", "D", "", "Horizontal", 1, "FocusRight", kRight},
     {"PadDPadRight", "d-pad right", "", "Horizontal", 1, "FocusRight", kRight},
     // On foot the arrows walk as the on-screen buttons do; turning is a look to the side.
     {"q", "Q", "", "Mouse X", -1, "", kLookLeft},
@@ -58,8 +61,8 @@ constexpr KeyBinding kKeys[] = {
 };
 
 constexpr PadAxisBinding kPadAxes[] = {
-    {"LeftY", "left stick", "Vertical", 1, kForward},  {"RightTrigger", "right trigger", "Vertical", 1, kForward},
-    {"LeftY", "left stick", "Vertical", 1, kBackward}, {"LeftTrigger", "left trigger", "Vertical", -1, kBackward},
+    {"LeftY", "left stick", "Vertical", 1, kForward},  {"RightTrigger", "right trigger", "Vertical", 1, kAccelerate},
+    {"LeftY", "left stick", "Vertical", 1, kBackward}, {"LeftTrigger", "left trigger", "Vertical", -1, kBrakeAndReverse},
     {"LeftX", "left stick", "Horizontal", 1, kLeft},   {"LeftX", "left stick", "Horizontal", 1, kRight},
     {"RightX", "right stick", "Mouse X", 1, kLook},    {"RightY", "right stick", "Mouse Y", 1, kLook},
 };

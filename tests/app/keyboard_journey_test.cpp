@@ -111,7 +111,8 @@ TEST_F(KeyboardJourney, ArrowsAndTabMoveTheFocusAndEscapeOpensAndClosesTheExitPa
                           {"Down", "show_daily_reward_btn"},   {"Right", "show_WATCHVideoPanel_btn"},
                           {"Left", "show_daily_reward_btn"},   {"Up", "show_setting_btn"},
                           {"Tab", "show_daily_reward_btn"},    {"PadLeftShoulder", "show_setting_btn"},
-                          {"PadDPadUp", "goToGerageShop_btn"}, {"Up", "play_btn"}};
+                          {"PadDPadUp", "goToGerageShop_btn"}, {"Up", "play_btn"},
+                          {"s", "goToGerageShop_btn"},         {"w", "play_btn"}};
     for (const Step& s : steps) {
         key(s.key);
         session.step();
