@@ -18,7 +18,15 @@ void Animator::addState(State s) {
     current_ = indexOf(state_);
 }
 
-bool Animator::getBool(const std::string& name) const {
+void Animator::setBool(std::string_view name, bool v) {
+    auto it = params_.find(name);
+    if (it != params_.end())
+        it->second = v;
+    else
+        params_.emplace(std::string(name), v);
+}
+
+bool Animator::getBool(std::string_view name) const {
     auto it = params_.find(name);
     return it != params_.end() && it->second;
 }

@@ -2,6 +2,7 @@
 // Animation state: Animator (named states, bool parameters, transitions), SimpleAnimation
 // (one clip of transform keys played from the start) and ParticleEffect (a timed burst).
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -40,8 +41,8 @@ public:
     };
     void addState(State s);
     void addTransition(Transition t) { transitions_.push_back(std::move(t)); }
-    void setBool(const std::string& name, bool v) { params_[name] = v; }
-    bool getBool(const std::string& name) const;
+    void setBool(std::string_view name, bool v);
+    bool getBool(std::string_view name) const;
     void play(const std::string& state);
     const std::string& currentState() const { return state_; }
     // Changes whenever the current state may have changed (entered, or entered again).
@@ -63,7 +64,12 @@ private:
     };
     std::vector<State> states_;
     std::vector<Transition> transitions_;
-    std::unordered_map<std::string, bool> params_;
+    // Looked up by the caller's own text (mostly literals): no string is made for a lookup.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, bool, NameHash, std::equal_to<>> params_;
     std::string state_;
     std::size_t current_ = kNone;  // the first state named state_
     uint64_t entries_ = 0;
