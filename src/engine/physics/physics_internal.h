@@ -48,6 +48,7 @@ inline Proxy* proxyOf(const btCollisionObject* co) { return co ? static_cast<Pro
 class PoseStamp {
 public:
     bool matches(const Object& obj) const { return seen_ == obj.worldPoseVersion(); }
+    bool matches(uint64_t worldPoseVersion) const { return seen_ == worldPoseVersion; }
     void take(const Object& obj) { seen_ = obj.worldPoseVersion(); }
     void clear() { seen_ = 0; }
 

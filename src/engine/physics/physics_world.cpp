@@ -686,9 +686,19 @@ void WorldState::syncIn() {
         }
         s.force = s.torque = glm::vec3(0);
     }
+    // Nothing moves during this pass: colliders of one parent (listed together, as they were
+    // built) share the parent's world pose version instead of each walking up for it.
+    const Object* lastParent = nullptr;
+    uint64_t parentVersion = 0;
     for (Collider* c : standalone) {
         ColliderState& cs = *c->state();
-        if (cs.stamp.matches(c->object())) continue;
+        const Object& o = c->object();
+        const Object* parent = o.parent();
+        if (parent != lastParent) {
+            lastParent = parent;
+            parentVersion = parent ? parent->worldPoseVersion() : 0;
+        }
+        if (cs.stamp.matches(std::max(o.poseVersion(), parentVersion))) continue;
         cs.standalone->setWorldTransform(frameAt(c->object(), c->center));
         world.updateSingleAabb(cs.standalone.get());
         cs.stamp.take(c->object());
