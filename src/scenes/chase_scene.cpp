@@ -328,11 +328,14 @@ void buildStartAndShop(Engine& e, Object& canvas, ECCGameController& gc, const C
     kit::label(e, "start_hint", &startScreen, {{0.5f, 0.33f}, {900, 50}}, "Dodge the chasers, grab the coins", 32);
     gc.startCanvas = &startScreen;
     kit::button(e, "StartGame_btn", &startScreen, {{0.5f, 0.52f}, {340, 84}}, "START", [&gc] { gc.StartGame(); });
-    Object& shopPanel = kit::panel(e, "shopMenu", &canvas, {{0.5f, 0.5f}, {640, 460}}, kCard);
-    shopPanel.get<UiRect>()->layer = 2;
+    // Over the whole screen, so the start screen under it does not show through.
+    Object& shopScreen = kit::panel(e, "shopMenu", &canvas, kit::kFill, Color{0, 0, 0, 0.6f});
+    shopScreen.get<UiRect>()->layer = 2;
+    Object& shopPanel =
+        kit::panel(e, "shopMenu_box", &shopScreen, {{0.5f, 0.5f}, {640, 460}}, Color{0.06f, 0.09f, 0.14f, 1});
     kit::button(
         e, "openShop_btn", &startScreen, {{0.5f, 0.66f}, {340, 72}}, "CAR SHOP",
-        [&shopPanel] { shopPanel.setActive(true); }, Color::rgb(0x1565c0));
+        [&shopScreen] { shopScreen.setActive(true); }, Color::rgb(0x1565c0));
     kit::button(
         e, "Homebtn_btn", &startScreen, {{0.5f, 0.79f}, {340, 72}}, "HOME", [&gc] { gc.Homebtn(); }, kGrey);
     AudioSwitch* soundSwitch = nullptr;
@@ -345,7 +348,7 @@ void buildStartAndShop(Engine& e, Object& canvas, ECCGameController& gc, const C
     musicSwitch->source = &tune;
     kit::keys(startScreen, {"StartGame_btn"}, "Homebtn_btn");
 
-    auto& shop = shopPanel.add<ChaseShop>();
+    auto& shop = shopScreen.add<ChaseShop>();
     kit::label(e, "shop_title", &shopPanel, {{0.5f, 0}, {600, 60}, {0, 20}, {0.5f, 0}}, "CAR SHOP", 44, kGold);
     shop.itemText = kit::label(e, "itemText", &shopPanel, {{0.5f, 0.32f}, {400, 60}}, "", 40).get<Label>();
     shop.priceText = kit::label(e, "priceText", &shopPanel, {{0.5f, 0.45f}, {400, 50}}, "", 32, kGold).get<Label>();
@@ -362,13 +365,13 @@ void buildStartAndShop(Engine& e, Object& canvas, ECCGameController& gc, const C
         e, "buyItem_btn", &shopPanel, {{0.5f, 0.66f}, {260, 70}}, "BUY", [&shop] { shop.buyItem(); },
         Color::rgb(0xef6c00));
     shop.selectButton =
-        &kit::button(e, "selectItem_btn", &shopPanel, {{0.5f, 0.66f}, {260, 70}}, "DRIVE", [&shop, &shopPanel] {
+        &kit::button(e, "selectItem_btn", &shopPanel, {{0.5f, 0.66f}, {260, 70}}, "DRIVE", [&shop, &shopScreen] {
             // A chosen car starts the run, which takes the start screen.
-            if (shop.selectItem()) shopPanel.setActive(false);
+            if (shop.selectItem()) shopScreen.setActive(false);
         });
     kit::button(
         e, "closeShop_btn", &shopPanel, {{0.5f, 1}, {220, 60}, {0, -20}, {0.5f, 1}}, "BACK",
-        [&shopPanel] { shopPanel.setActive(false); }, kGrey);
+        [&shopScreen] { shopScreen.setActive(false); }, kGrey);
     for (std::size_t i = 0; i < look.cars.size(); ++i) {
         const CarSpec& spec = look.cars[i];
         Object& model = makeTemplate(e, indexed("itemIcon", static_cast<int>(i)), &templates, car(spec, 1, &wreck));
@@ -381,7 +384,7 @@ void buildStartAndShop(Engine& e, Object& canvas, ECCGameController& gc, const C
         shop.items.push_back(item);
     }
     // The shop opens on what it offers for the car shown: DRIVE or BUY.
-    kit::keys(shopPanel, {shop.selectButton.get(), shop.buyButton.get()}, shopPanel.child("closeShop_btn"));
+    kit::keys(shopScreen, {shop.selectButton.get(), shop.buyButton.get()}, shopPanel.child("closeShop_btn"));
     gc.shopMenu = &shop;
 }
 

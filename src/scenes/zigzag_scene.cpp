@@ -304,10 +304,13 @@ void buildHud(Engine& e, Object& canvas, ZIRGameController& gc) {
 }
 
 Object& buildShop(Engine& e, Object& canvas) {
-    // The vehicle shop, over whichever screen opened it.
-    Object& shopPanel = kit::panel(e, "vehicleShop", &canvas, {{0.5f, 0.5f}, {820, 420}}, kCard);
-    shopPanel.get<UiRect>()->layer = 2;
-    auto& shop = shopPanel.add<ZigzagShop>();
+    // The vehicle shop, over the whole of whichever screen opened it: nothing of that one shows
+    // through its card.
+    Object& shopScreen = kit::panel(e, "vehicleShop", &canvas, kit::kFill, Color{0, 0, 0, 0.6f});
+    shopScreen.get<UiRect>()->layer = 2;
+    Object& shopPanel =
+        kit::panel(e, "vehicleShop_box", &shopScreen, {{0.5f, 0.5f}, {820, 420}}, Color{0.06f, 0.09f, 0.14f, 1});
+    auto& shop = shopScreen.add<ZigzagShop>();
     kit::label(e, "shop_title", &shopPanel, {{0.5f, 0}, {780, 60}, {0, 20}, {0.5f, 0}}, "VANS", 44, kGold);
     shop.moneyText =
         kit::label(e, "moneyText", &shopPanel, {{0, 0}, {220, 40}, {24, 28}, {0, 0}}, "0", 28, kGold).get<Label>();
@@ -328,12 +331,12 @@ Object& buildShop(Engine& e, Object& canvas) {
     }
     kit::button(
         e, "closeShop_btn", &shopPanel, {{0.5f, 1}, {220, 56}, {0, -20}, {0.5f, 1}}, "BACK",
-        [&shopPanel] { shopPanel.setActive(false); }, kGrey);
+        [&shopScreen] { shopScreen.setActive(false); }, kGrey);
     // The shop itself puts the keys on the van in use as it opens.
-    kit::keys(shopPanel, {"itemButton[0]"}, "closeShop_btn");
-    shopPanel.setActive(false);
+    kit::keys(shopScreen, {"itemButton[0]"}, "closeShop_btn");
+    shopScreen.setActive(false);
 
-    return shopPanel;
+    return shopScreen;
 }
 
 void buildPause(Engine& e, Object& canvas, ZIRGameController& gc, Object& shopPanel, AudioSource& tune) {

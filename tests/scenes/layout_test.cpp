@@ -5,6 +5,7 @@
 // window; the states are reached through the real scenes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -307,6 +308,43 @@ TEST(Layout, PanelsShownTogetherKeepApartOrHideWhatIsUnder) {
                     EXPECT_TRUE(hiddenBy(nodes, n, levels)) << n.object->name() << " shows through" << at;
                 }
             EXPECT_GT(cards, 0) << "the mode selection is up under it" << at;
+        }
+        // The mini games' shops over the screen that opened them: no button of that screen shows
+        // through the shop's card (one that runs out past its edge lies under the dim around it).
+        struct Shop {
+            const char* scene;
+            std::vector<const char*> clicks;
+            const char* shop;
+            const char* under;
+        };
+        for (const Shop& sh : {Shop{"CarChaseGame", {"openShop_btn"}, "shopMenu", "startCanvas"},
+                               Shop{"CS_Game", {"Pause_btn", "openShop_btn"}, "vehicleShop", "pauseCanvas"}}) {
+            auto s = session(sh.scene, {}, {});
+            for (int i = 0; i < 60; ++i) s->step();
+            for (const char* c : sh.clicks) {
+                ASSERT_TRUE(s->engine().world().find(c)->get<Button>()->click()) << c << at;
+                s->step();
+            }
+            const std::vector<UiNode> nodes = layoutUi(s->engine().world());
+            const Object* shop = s->engine().world().find(sh.shop);
+            const Object* under = s->engine().world().find(sh.under);
+            ASSERT_TRUE(shop && under) << sh.scene << at;
+            const CanvasRect screen = s->engine().ui().screenRect();
+            auto underTheCard = [&](const UiNode& n) {
+                return std::any_of(nodes.begin(), nodes.end(), [&](const UiNode& c) {
+                    const CanvasRect& a = c.rect;
+                    const CanvasRect& b = n.rect;
+                    return within(c.object, shop) && a.w < screen.w && a.x <= b.x && a.y <= b.y &&
+                           a.x + a.w >= b.x + b.w && a.y + a.h >= b.y + b.h;
+                });
+            };
+            int covered = 0;
+            for (const UiNode& n : nodes) {
+                if (!n.button || !within(n.object, under) || !underTheCard(n)) continue;
+                ++covered;
+                EXPECT_TRUE(hiddenBy(nodes, n, shop)) << sh.scene << ": " << n.object->name() << " shows through" << at;
+            }
+            EXPECT_GT(covered, 0) << sh.scene << ": the shop stands over buttons" << at;
         }
     }
 }
