@@ -165,8 +165,10 @@ int runDesktop(const RunOptions& given, const DesktopOptions& window, const Sess
 
         // A screenshot run draws only the frame it keeps: the ones before it would only cost time.
         if (opts.screenshot && !quit) continue;
-        // What to draw is found while the driver still draws the last frame; then it is shown.
+        // What to draw is found, and the UI drawn into its texture, while the driver still draws
+        // the last frame; then that is shown.
         view->prepare(engine, px.x, px.y, input.hover());
+        view->drawOffscreen();
         swapDrawn();
         view->draw();
         if (quit && opts.screenshot) {

@@ -21,6 +21,7 @@ void FrameRenderer::prepare(const Engine& e, int width, int height, std::optiona
         return o.kind == AdOverlay::Kind::Interstitial || o.kind == AdOverlay::Kind::Rewarded ||
                o.kind == AdOverlay::Kind::AppOpen || o.kind == AdOverlay::Kind::MediationDebugger;
     });
+    offscreenDrawn_ = false;
     // A full-screen overlay hides the game: don't pay for drawing it.
     if (covered_) return;
     // The UI first, so the scene is not shaded where opaque UI will cover it.
@@ -28,14 +29,22 @@ void FrameRenderer::prepare(const Engine& e, int width, int height, std::optiona
     scene_.prepare(e, width, height);
 }
 
+void FrameRenderer::drawOffscreen() {
+    if (offscreenDrawn_) return;
+    offscreenDrawn_ = true;
+    // The UI's kept drawing: the last frame's composite, handed to the driver before this,
+    // still reads it as it was.
+    if (!covered_) ui_.redraw();
+}
+
 void FrameRenderer::draw() {
+    drawOffscreen();
     if (covered_) {
         glViewport(0, 0, width_, height_);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         ui_.draw({}, ads_, width_, height_, hover_);
     } else {
-        ui_.redraw();
         scene_.draw(ui_.batch().opaqueBoxes());
         ui_.composite();
     }

@@ -16,9 +16,11 @@ public:
     explicit FrameRenderer(const std::filesystem::path& font = defaultFontPath());
 
     void draw(const Engine& e, int width, int height, std::optional<glm::vec2> hover = std::nullopt);
-    // draw() in two halves: what the frame will draw, found on the CPU without a GL call (the
-    // window does it while the driver still draws and shows the last frame), then the drawing.
+    // draw() in steps: what the frame will draw, found on the CPU without a GL call (the window
+    // does it while the driver still draws and shows the last frame); what it draws into its own
+    // textures, which may also come before the last frame is shown; then the frame itself.
     void prepare(const Engine& e, int width, int height, std::optional<glm::vec2> hover = std::nullopt);
+    void drawOffscreen();
     void draw();
 
     const SceneRenderer::Stats& sceneStats() const { return scene_.stats(); }
@@ -33,6 +35,7 @@ private:
     std::optional<glm::vec2> hover_;
     std::vector<AdOverlay> ads_;
     bool covered_ = false;
+    bool offscreenDrawn_ = false;
 };
 
 }  // namespace cs::render
