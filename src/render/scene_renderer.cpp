@@ -1,6 +1,7 @@
 #include "render/scene_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <glm/gtc/matrix_inverse.hpp>
@@ -415,37 +416,48 @@ std::vector<glm::ivec4> mergeOverlaps(std::vector<glm::ivec4> rects) {
 
 bool round(Shape s) { return s == Shape::Sphere || s == Shape::Capsule || s == Shape::Cylinder; }
 
+// A polygon with room for a quad cut by two planes, kept on the stack: the sky's rows are
+// found every frame. A cut keeps each corner and adds at most one crossing after it, so even
+// where rounding finds more crossings than a convex shape has, two cuts stay within sixteen.
+template <typename V>
+struct SmallPolygon {
+    std::array<V, 16> corner{};
+    std::size_t size = 0;
+    void push(const V& v) { corner[size++] = v; }
+    const V& operator[](std::size_t i) const { return corner[i]; }
+};
+
 // A convex polygon in clip space cut to the part in front of the far plane and behind the near
 // one, both moved in a little so that the depth of what is left stays clear of either.
-std::vector<glm::vec4> clipDepth(std::vector<glm::vec4> poly) {
+SmallPolygon<glm::vec4> clipDepth(SmallPolygon<glm::vec4> poly) {
     constexpr float kInset = 1 - 2e-4f;
     for (float side : {1.f, -1.f}) {
-        std::vector<glm::vec4> out;
+        SmallPolygon<glm::vec4> out;
         auto dist = [&](const glm::vec4& c) { return c.w * kInset - side * c.z; };
-        for (std::size_t i = 0; i < poly.size(); ++i) {
-            const glm::vec4 &a = poly[i], &b = poly[(i + 1) % poly.size()];
+        for (std::size_t i = 0; i < poly.size; ++i) {
+            const glm::vec4 &a = poly[i], &b = poly[(i + 1) % poly.size];
             const float da = dist(a), db = dist(b);
-            if (da >= 0) out.push_back(a);
-            if ((da >= 0) != (db >= 0)) out.push_back(a + (b - a) * (da / (da - db)));
+            if (da >= 0) out.push(a);
+            if ((da >= 0) != (db >= 0)) out.push(a + (b - a) * (da / (da - db)));
         }
-        poly = std::move(out);
+        poly = out;
     }
     return poly;
 }
 
 // The rows [0, n) of a width x height window (GL's, from the bottom) that lie wholly inside a
 // convex polygon given in window coordinates, `margin` pixels clear of its edges.
-int rowsInside(const std::vector<glm::vec2>& poly, float width, float height, float margin) {
-    if (poly.size() < 3) return 0;
+int rowsInside(const SmallPolygon<glm::vec2>& poly, float width, float height, float margin) {
+    if (poly.size < 3) return 0;
     float area = 0;
-    for (std::size_t i = 0; i < poly.size(); ++i) {
-        const glm::vec2 &a = poly[i], &b = poly[(i + 1) % poly.size()];
+    for (std::size_t i = 0; i < poly.size; ++i) {
+        const glm::vec2 &a = poly[i], &b = poly[(i + 1) % poly.size];
         area += a.x * b.y - b.x * a.y;
     }
     const float turn = area > 0 ? 1.f : -1.f;  // inside is to the left of each edge when positive
     float rows = height;
-    for (std::size_t i = 0; i < poly.size(); ++i) {
-        const glm::vec2 a = poly[i], e = poly[(i + 1) % poly.size()] - a;
+    for (std::size_t i = 0; i < poly.size; ++i) {
+        const glm::vec2 a = poly[i], e = poly[(i + 1) % poly.size] - a;
         const float len = glm::length(e);
         if (len < 1e-6f) continue;
         // Distance inside the edge of (x, y): base(x) + slope * y.
@@ -662,13 +674,14 @@ int SceneRenderer::coveredRows(const glm::mat4& viewProj, glm::vec3 eye, int wid
             const glm::vec3 corner = glm::vec3(inst.model * glm::vec4(-0.5f, top, -0.5f, 1));
             // A level face turned to the eye (else it is culled).
             if (up.y < 0.9999f || glm::dot(up, eye - corner) <= 0) continue;
-            std::vector<glm::vec4> poly;
+            SmallPolygon<glm::vec4> poly;
             for (const glm::vec2 c : {glm::vec2(-0.5f, -0.5f), glm::vec2(-0.5f, 0.5f), glm::vec2(0.5f, 0.5f),
                                       glm::vec2(0.5f, -0.5f)})
-                poly.push_back(viewProj * inst.model * glm::vec4(c.x, top, c.y, 1));
-            std::vector<glm::vec2> window;
-            for (const glm::vec4& c : clipDepth(std::move(poly)))
-                window.push_back((glm::vec2(c) / c.w + 1.f) * 0.5f * glm::vec2(width, height));
+                poly.push(viewProj * inst.model * glm::vec4(c.x, top, c.y, 1));
+            const SmallPolygon<glm::vec4> clipped = clipDepth(poly);
+            SmallPolygon<glm::vec2> window;
+            for (std::size_t k = 0; k < clipped.size; ++k)
+                window.push((glm::vec2(clipped[k]) / clipped[k].w + 1.f) * 0.5f * glm::vec2(width, height));
             // Two pixels of margin: the rasterizer's fixed point and this float need not agree.
             best = std::max(best, rowsInside(window, static_cast<float>(width), static_cast<float>(height), 2.f));
         }
