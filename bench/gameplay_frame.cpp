@@ -11,6 +11,8 @@
 // runs in its step. The stock truck drives the game truck's lap: before each step its engine
 // force or brake is set to hold the speed the game's truck had at that step of its laps (the
 // two drive trains differ, so a fixed throttle would leave one of them crawling half the lap).
+// The two worlds run in turns, a lap each, so the machine's speed drifting during the run moves
+// both alike.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
@@ -309,87 +311,108 @@ struct StockWorld {
 
 constexpr int kLap = 240;        // frames: 4 s from the start stays on the street (and on the pavement)
 constexpr int kLapSteps = 200;   // the physics steps of those 4 s
+constexpr int kSpeedLaps = 4;    // untimed laps of the game that give the stock truck its speeds
 
-// Seconds per stock step of a world, relaunched as the game's is: the median of several runs
-// of ten laps each.
-double stockStepSeconds(StockWorld& w, double& movingShare) {
-    constexpr int kRuns = 9, kSteps = 10 * kLapSteps;
-    std::vector<double> perStep;
-    long moving = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        w.launch();
-        const auto t0 = Clock::now();
-        for (int i = 0; i < kSteps; ++i) {
-            w.drive(i % kLapSteps);
-            w.world.stepSimulation(0.02f, 0, 0.02f);
-            moving += w.moving();
-            if (i % kLapSteps == kLapSteps - 1) w.launch();
-        }
-        perStep.push_back(since(t0) / kSteps);
+// A stock lap, relaunched as the game's is: seconds of its steps (the relaunch untimed, as the
+// game's is), and how many of them left it moving.
+double stockLap(StockWorld& w, long& moving) {
+    w.launch();
+    const auto t0 = Clock::now();
+    for (int i = 0; i < kLapSteps; ++i) {
+        w.drive(i);
+        w.world.stepSimulation(0.02f, 0, 0.02f);
+        moving += w.moving();
     }
-    std::nth_element(perStep.begin(), perStep.begin() + kRuns / 2, perStep.end());
-    movingShare = static_cast<double>(moving) / (kRuns * kSteps);
-    return perStep[kRuns / 2];
+    return since(t0);
 }
 
-// A frame of the game per physics step it took, against a stock step of the same world.
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// A frame of the game per physics step it took, against a stock step of the same world. The
+// two run in turns, a lap of the game then a lap of the stock world, so a change of the
+// machine's speed during the run falls on both alike.
 template <class Scene>
 void frameAgainstStock(benchmark::State& state, bool driving) {
     Scene s;
-    long steps = 0, moving = 0;
-    double paused = 0;
-    int n = 0, lapStep = 0;
-    // The truck's speed after each step of its laps, summed over the laps that reached it.
-    std::vector<double> speedSum(kLapSteps, 0.0);
-    std::vector<long> speedCount(kLapSteps, 0);
-    const auto t0 = Clock::now();
-    for (auto _ : state) {
-        s.engine.frame(1.0 / 60.0);
-        const int taken = s.engine.lastPhysicsSteps();
-        steps += taken;
-        moving += s.moving();
-        if (driving && taken > 0) {
-            lapStep += taken;
-            if (lapStep <= kLapSteps) {
-                speedSum[lapStep - 1] += s.speed();
-                ++speedCount[lapStep - 1];
+    // The truck's speed after each step of its lap, averaged over a few laps, is what the stock
+    // truck holds at that step.
+    std::vector<float> lapSpeeds;
+    if (driving) {
+        std::vector<double> speedSum(kLapSteps, 0.0);
+        std::vector<long> speedCount(kLapSteps, 0);
+        for (int lap = 0; lap < kSpeedLaps; ++lap) {
+            s.launch();
+            int lapStep = 0;
+            for (int f = 0; f < kLap; ++f) {
+                s.engine.frame(1.0 / 60.0);
+                const int taken = s.engine.lastPhysicsSteps();
+                lapStep += taken;
+                if (taken > 0 && lapStep <= kLapSteps) {
+                    speedSum[lapStep - 1] += s.speed();
+                    ++speedCount[lapStep - 1];
+                }
             }
         }
-        if (++n == kLap) {
-            state.PauseTiming();
-            const auto p0 = Clock::now();
-            s.launch();
-            paused += since(p0);
-            n = 0;
-            lapStep = 0;
-            state.ResumeTiming();
+        float last = 10;  // launched at 10 m/s
+        for (int i = 0; i < kLapSteps; ++i) {
+            if (speedCount[i] > 0) last = static_cast<float>(speedSum[i] / static_cast<double>(speedCount[i]));
+            lapSpeeds.push_back(last);
         }
     }
-    const double total = since(t0) - paused;
-    if (s.engine.activeScene() != "Game_Play") state.SkipWithError("the scene ended during the run");
-    const double perStep = total / static_cast<double>(std::max(steps, 1L));
-    // The stock world is copied at the start of a lap, so its laps run where the game's did.
+    // The stock world is copied at the start of a lap, so its laps run where the game's do.
     s.launch();
     const cs::CharacterBody* body = driving ? nullptr : s.player->template get<cs::CharacterBody>();
     StockWorld stock(s.bullet(), driving ? s.truck->template get<cs::RigidBody>()->bulletBody() : nullptr, body,
                      driving ? nullptr : s.player, s.stepWalk());
-    if (driving) {
-        float last = 10;  // launched at 10 m/s
-        for (int i = 0; i < kLapSteps; ++i) {
-            if (speedCount[i] > 0) last = static_cast<float>(speedSum[i] / static_cast<double>(speedCount[i]));
-            stock.lapSpeeds.push_back(last);
+    stock.lapSpeeds = lapSpeeds;
+
+    long steps = 0, moving = 0, stockSteps = 0, stockMoving = 0;
+    double game = 0, bare = 0;
+    std::vector<double> lapRatios;  // each game lap's time per step over the stock lap's after it
+    int n = 0, lapSteps = 0;
+    auto lapStart = Clock::now();
+    for (auto _ : state) {
+        s.engine.frame(1.0 / 60.0);
+        const int taken = s.engine.lastPhysicsSteps();
+        steps += taken;
+        lapSteps += taken;
+        moving += s.moving();
+        if (++n == kLap) {
+            const double lap = since(lapStart);
+            state.PauseTiming();
+            game += lap;
+            s.launch();
+            const double stockSeconds = stockLap(stock, stockMoving);
+            bare += stockSeconds;
+            stockSteps += kLapSteps;
+            if (lapSteps > 0) lapRatios.push_back((lap / lapSteps) / (stockSeconds / kLapSteps));
+            n = 0;
+            lapSteps = 0;
+            state.ResumeTiming();
+            lapStart = Clock::now();
         }
     }
-    double stockMoving = 0;
-    const double bare = stockStepSeconds(stock, stockMoving);
+    game += n > 0 ? since(lapStart) : 0;
+    if (s.engine.activeScene() != "Game_Play") state.SkipWithError("the scene ended during the run");
+    if (stockSteps == 0) {  // a run too short for a whole lap (Google Benchmark's first tries)
+        bare += stockLap(stock, stockMoving);
+        stockSteps += kLapSteps;
+    }
+    const double perStep = game / static_cast<double>(std::max(steps, 1L));
+    const double stockPerStep = bare / static_cast<double>(stockSteps);
     const auto iters = static_cast<double>(state.iterations());
     state.counters["objects"] = static_cast<double>(s.engine.world().objectCount());
     state.counters["steps_per_frame"] = static_cast<double>(steps) / iters;
     state.counters["frame_us_per_step"] = perStep * 1e6;
-    state.counters["stock_step_us"] = bare * 1e6;
-    state.counters["ratio_per_step"] = perStep / bare;
+    state.counters["stock_step_us"] = stockPerStep * 1e6;
+    state.counters["ratio_per_step"] = perStep / stockPerStep;
+    state.counters["ratio_lap_median"] = median(lapRatios);
     state.counters["moving_share"] = static_cast<double>(moving) / iters;
-    state.counters["stock_moving_share"] = stockMoving;
+    state.counters["stock_moving_share"] = static_cast<double>(stockMoving) / static_cast<double>(stockSteps);
 }
 
 void BM_DrivingFrame(benchmark::State& state) { frameAgainstStock<Driving>(state, true); }
