@@ -2,6 +2,10 @@
 // starts it (stdout and stderr to /dev/null):
 //   BM_StartToExit:  `curbside sim --scene Game_Play --run 0`: wall time per run, and the CPU
 //                    time (user + system) the process took;
+//   BM_StartFloor:   the same for a program that loads the shared libraries the headless game
+//                    loads (Bullet's, the C++ runtime) and ends at once (floor/start_floor.cpp):
+//                    the system's share of a start (process creation, the dynamic loader, the
+//                    process's end), which no code of the game can take back;
 //   BM_PeakMemory:   the resident set's high-water mark (getrusage's ru_maxrss of the ended
 //                    process) of 30 s of free-mode play headless, the bot on career level 30
 //                    and on a new player's journey, and the driving run bench_render plays
@@ -21,6 +25,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,12 +45,9 @@ struct Ended {
 
 double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
 
-// Runs the game with args and waits for it; its own figures come from wait4.
-Ended runGame(const std::vector<std::string>& args) {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+// Runs exe with args and waits for it; its own figures come from wait4.
+Ended run(std::string exe, const std::vector<std::string>& args) {
     std::vector<char*> argv;
-    const char* other = std::getenv("CURBSIDE_BENCH_EXE");
-    std::string exe = other && *other ? other : CURBSIDE_EXE;
     argv.push_back(exe.data());
     std::vector<std::string> copy = args;
     for (auto& a : copy) argv.push_back(a.data());
@@ -70,12 +72,19 @@ Ended runGame(const std::vector<std::string>& args) {
     return out;
 }
 
-void BM_StartToExit(benchmark::State& state) {
+Ended runGame(const std::vector<std::string>& args) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const char* other = std::getenv("CURBSIDE_BENCH_EXE");
+    return run(other && *other ? other : CURBSIDE_EXE, args);
+}
+
+// Wall and CPU time per run of exe, as BM_StartToExit reports them.
+void timeRuns(benchmark::State& state, const std::function<Ended()>& once) {
     double cpu = 0;
     for (auto _ : state) {
-        const Ended e = runGame({"sim", "--scene", "Game_Play", "--run", "0"});
+        const Ended e = once();
         if (!e.ok) {
-            state.SkipWithError("the game did not run to its end");
+            state.SkipWithError("the program did not run to its end");
             return;
         }
         state.SetIterationTime(e.wallSeconds);
@@ -83,7 +92,17 @@ void BM_StartToExit(benchmark::State& state) {
     }
     state.counters["cpu_ms"] = cpu * 1e3 / static_cast<double>(state.iterations());
 }
+
+void BM_StartToExit(benchmark::State& state) {
+    timeRuns(state, [] { return runGame({"sim", "--scene", "Game_Play", "--run", "0"}); });
+}
 BENCHMARK(BM_StartToExit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+void BM_StartFloor(benchmark::State& state) {
+    timeRuns(state, [] { return run(START_FLOOR_EXE, {}); });
+}
+BENCHMARK(BM_StartFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 struct MemoryCase {
