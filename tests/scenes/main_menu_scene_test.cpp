@@ -617,6 +617,29 @@ TEST_F(GarageTest, BuyingTakesTheExactPriceOrShowsTheNotice) {
     EXPECT_EQ(item_selection::item_counter, 0);
 }
 
+// The price label speaks of the owned truck on show only: never a stale price beside a truck for
+// sale, the price of a truck just bought, nothing on the free one.
+TEST_F(GarageTest, ThePriceLabelFollowsTheOwnedTruckOnShow) {
+    openGarage(0);
+    const int32_t price = garage().price(1);
+    ASSERT_EQ(garage().price(0), 0);
+    EXPECT_FALSE(isShown("TruckPrice"));
+    ASSERT_TRUE(click("next_btn"));
+    ASSERT_TRUE(click("back_btn"));
+    EXPECT_FALSE(isShown("TruckPrice")) << "the free truck";
+    ASSERT_TRUE(click("next_btn"));
+    EXPECT_FALSE(isShown("TruckPrice")) << "for sale: the price bar shows " << text("cashBarText");
+    keys::TotalCash.set(engine.state(), price);
+    ASSERT_TRUE(click("buyBtn"));
+    EXPECT_TRUE(isShown("TruckPrice"));
+    EXPECT_EQ(text("TruckPrice"), std::to_string(price) + " $");
+    ASSERT_TRUE(click("back_btn"));
+    EXPECT_FALSE(isShown("TruckPrice"));
+    ASSERT_TRUE(click("next_btn"));
+    EXPECT_EQ(text("TruckPrice"), std::to_string(price) + " $");
+    EXPECT_TRUE(isShown("TruckPrice"));
+}
+
 TEST_F(GarageTest, OpeningThePaintPanelUnlocksEverySlotOfTheTruckOnShow) {
     openGarage(0);
     engine.state().setInt("BuyItem2", 1);

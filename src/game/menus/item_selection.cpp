@@ -53,6 +53,7 @@ void item_selection::onStart() {
     setActive(buyBtn, false);
     setActive(select, true);
     setActive(paintBtn, true);
+    showTruckPrice();
     // The trucks on show in the menu and the garage wear the paints the player gave them, as
     // they do in play.
     paint(truck1_body, car1_mat, keys::SelectCar1Color.get(s));
@@ -78,9 +79,17 @@ void item_selection::showTruck() {
         setActive(select, true);
         setActive(paintBtn, true);
         setActive(upgradeButton, true);
-        menus::setLabel(TruckPrice, std::to_string(p) + " $");
     }
+    showTruckPrice();
     VehicheUpgarde::Instance.with([](VehicheUpgarde& u) { u.showCapacity(); });
+}
+
+// The price label belongs to the owned truck on show: hidden on a truck for sale (its price bar
+// says what it costs) and on the free truck, where "0 $" would read like a fault.
+void item_selection::showTruckPrice() {
+    const bool own = owned(item_counter);
+    if (own) menus::setLabel(TruckPrice, std::to_string(price(item_counter)) + " $");
+    TruckPrice.with([shows = own && price(item_counter) > 0](Label& l) { l.object().setActive(shows); });
 }
 
 void item_selection::next_item() {
@@ -128,6 +137,7 @@ void item_selection::show_item(int val) {
         setActive(buyBtn, true);
         setActive(select, false);
     }
+    showTruckPrice();
 }
 
 void item_selection::select_vehicle(int val) {
@@ -141,6 +151,7 @@ void item_selection::select_vehicle(int val) {
         menus::setLabel(cashBarText, std::to_string(price(val)));
         setActive(buyBtn, true);
     }
+    showTruckPrice();
 }
 
 void item_selection::vehicle_select() {
@@ -165,6 +176,7 @@ void item_selection::buy_item() {
         setActive(paintBtn, true);
         setActive(upgradeButton, true);
         setActive(lockImage, false);
+        showTruckPrice();
     } else {
         start(noticeSequence(not_enough_cash));
     }

@@ -83,6 +83,7 @@ public:
 
 private:
     void showTruck();
+    void showTruckPrice();
     void showOnly(int truck);
     void showCashLabels(int32_t cash);
     void unlockSlot(int num);
