@@ -100,6 +100,30 @@ TEST_F(AdsSessionTest, CareerLevelShowsTheBannerTheNoticeAndTheGameplayInterstit
     EXPECT_EQ(times("impression", "interstitial").size(), 2u);
 }
 
+// Pause pressed in the frame the gameplay interstitial closes: the ad runs the clock as it goes,
+// the game stays paused under the pause panel all the same, and Resume runs it again.
+TEST_F(AdsSessionTest, PausePressedAsTheGameplayAdClosesKeepsTheGamePaused) {
+    for (const char* order : {"ad first", "pause first"}) {
+        SCOPED_TRACE(order);
+        startCareer("ready");
+        until(72);
+        ASSERT_TRUE(overlay("interstitial"));
+        Button& pause = *engine().world().find("pause_btn")->get<Button>();
+        if (std::string(order) == "ad first") act("close");
+        pause.click();
+        if (std::string(order) == "pause first") act("close");
+        session->step();
+        EXPECT_FALSE(overlay("interstitial"));
+        ASSERT_TRUE(engine().world().find("pause_panel"));
+        EXPECT_EQ(engine().clock().timeScale(), 0) << "the ad ran the clock under the pause panel";
+        const double gameTime = engine().clock().time();
+        until(75);
+        EXPECT_EQ(engine().clock().time(), gameTime);
+        ASSERT_TRUE(engine().world().find("resume_btn")->get<Button>()->click());
+        EXPECT_EQ(engine().clock().timeScale(), 1);
+    }
+}
+
 TEST_F(AdsSessionTest, FailingLoadsRetryOnTheBackOffAndStandStillWhilePaused) {
     startCareer("fail");
     until(30);

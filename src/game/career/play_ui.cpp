@@ -51,6 +51,11 @@ void playUI::pause() {
     logEventOnline(engine(), "gamePlay_pause");
 }
 
+void playUI::onFocus(bool foreground) {
+    // Pressed in the frame the ad closed, or before it: the game stays paused under the panel.
+    if (foreground && shown(pause_panel)) engine().clock().setTimeScale(0);
+}
+
 void playUI::resume() {
     engine().audio().setListenerVolume(1);
     leavePause(3, "pause_resume");

@@ -21,6 +21,8 @@ public:
     int32_t i_mode = 0;
 
     void onStart() override;
+    // Back from a full-screen ad while the pause panel is up: the ad ran the clock as it closed.
+    void onFocus(bool foreground) override;
 
     void pause();
     void resume();
