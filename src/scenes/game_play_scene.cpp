@@ -919,8 +919,12 @@ HudParts buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& ha
     buildMiniMap(e, c, gm, yard);
 
     Object& coins = kit::panel(e, "coin_panel", &c, {{0, 0}, {220, 56}, {16, 16}, {0, 0}}, dark);
-    gm.CoinText =
-        kit::label(e, "CoinText", &coins, {{0.5f, 0.5f}, {200, 48}}, "0", 30, Color::rgb(0xffd54f)).get<Label>();
+    kit::coinIcon(e, "coin_icon", &coins, {{0, 0.5f}, {40, 40}, {10, 0}, {0, 0.5f}});
+    auto* coinText = kit::label(e, "CoinText", &coins, {{0, 0.5f}, {150, 48}, {60, 0}, {0, 0.5f}}, "0", 30,
+                                Color::rgb(0xffd54f))
+                         .get<Label>();
+    coinText->align = Label::Align::Left;
+    gm.CoinText = coinText;
     Object& levelPanel = kit::panel(e, "level_panel", &c, {{0, 0}, {220, 48}, {16, 80}, {0, 0}}, dark);
     ui.t_level = kit::label(e, "t_level", &levelPanel, {{0.5f, 0.5f}, {200, 44}}, "", 28).get<Label>();
     kit::button(

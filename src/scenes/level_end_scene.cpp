@@ -114,7 +114,7 @@ void buildLevelEnd(Engine& e) {
 
     // Top left: the banner holds the top-right corner.
     Object& wallet = kit::panel(e, "coin_panel", &c, {{0, 0}, {260, 64}, {20, 20}, {0, 0}}, kCard);
-    kit::image(e, "coin_icon", &wallet, {{0, 0.5f}, {40, 40}, {14, 0}, {0, 0.5f}}, kGold);
+    kit::coinIcon(e, "coin_icon", &wallet, {{0, 0.5f}, {44, 44}, {14, 0}, {0, 0.5f}});
     Object& total = kit::label(e, "t_totalCoins", &wallet, {{1, 0.5f}, {190, 56}, {-14, 0}, {1, 0.5f}}, "0", 34, kGold);
     total.get<Label>()->align = Label::Align::Right;
     end.t_totalCoins = total.get<Label>();

@@ -260,13 +260,6 @@ Object& badge(Engine& e, const std::string& name, Object* parent, const Place& p
     return o;
 }
 
-Object& coinIcon(Engine& e, const std::string& name, Object* parent, const Place& place) {
-    Object& o = kit::image(e, name, parent, place, kGold, "circle");
-    kit::image(e, name + "_inner", &o, {{0.5f, 0.5f}, place.size * 0.7f}, Color::rgb(0xffb300), "circle");
-    kit::label(e, name + "_sign", &o, {{0.5f, 0.5f}, place.size}, "$", place.size.y * 0.55f, Color::rgb(0x6d4c00));
-    return o;
-}
-
 // A notice shown for a moment by its controller.
 Object& notice(Engine& e, const std::string& name, Object* parent, const std::string& text) {
     Object& o = kit::panel(e, name, parent, {{0.5f, 0.5f}, {560, 90}, {0, 150}}, Color{0.45f, 0.08f, 0.08f, 0.95f});
@@ -282,7 +275,7 @@ void buildTopBar(Engine& e, Object& c, const Menu& m) {
     // Left of the banner, which stands in the top-right corner.
     Object& bar = kit::panel(e, "coin_bar", &c, {{1, 0}, {230, 60}, {-330, 14}, {1, 0}}, Color{0, 0, 0, 0.55f});
     bar.get<UiRect>()->layer = 1;
-    coinIcon(e, "coin_icon", &bar, {{0, 0.5f}, {46, 46}, {10, 0}, {0, 0.5f}});
+    kit::coinIcon(e, "coin_icon", &bar, {{0, 0.5f}, {46, 46}, {10, 0}, {0, 0.5f}});
     Object& total = kit::label(e, "coins[0]", &bar, {{0, 0.5f}, {150, 56}, {66, 0}, {0, 0.5f}}, "0", 34, kGold);
     total.get<Label>()->align = Label::Align::Left;
     auto* l = total.get<Label>();
@@ -502,7 +495,7 @@ void buildGarage(Engine& e, Object& c, const Menu& m) {
         e, "upgradeButton", &panel, {{0, 1}, {380, 64}, {40, -60}, {0, 1}}, "UPGRADE", [&up] { up.upgradeTruck(); },
         kBlue);
     upgrade.child("upgradeButton_text")->get<UiRect>()->offset = {-70, 0};
-    coinIcon(e, "upgrade_coin", &upgrade, {{1, 0.5f}, {30, 30}, {-86, 0}, {1, 0.5f}});
+    kit::coinIcon(e, "upgrade_coin", &upgrade, {{1, 0.5f}, {30, 30}, {-86, 0}, {1, 0.5f}});
     kit::label(e, "upgrade_price", &upgrade, {{1, 0.5f}, {70, 40}, {-12, 0}, {1, 0.5f}}, std::to_string(kUpgradePrice),
                24, kGold);
     g.upgradeButton = &upgrade;
@@ -511,7 +504,7 @@ void buildGarage(Engine& e, Object& c, const Menu& m) {
 
     // Price of a truck for sale, and of an owned one.
     Object& cashBar = kit::panel(e, "cashBar", &panel, {{0.5f, 1}, {300, 64}, {0, -140}, {0.5f, 1}}, kDim);
-    coinIcon(e, "cashBar_coin", &cashBar, {{0, 0.5f}, {44, 44}, {16, 0}, {0, 0.5f}});
+    kit::coinIcon(e, "cashBar_coin", &cashBar, {{0, 0.5f}, {44, 44}, {16, 0}, {0, 0.5f}});
     auto* priceText =
         kit::label(e, "cashBarText", &cashBar, {{0, 0.5f}, {220, 56}, {70, 0}, {0, 0.5f}}, "", 36, kGold).get<Label>();
     priceText->align = Label::Align::Left;
@@ -694,7 +687,7 @@ void buildCoinPanels(Engine& e, Object& c, const Menu& m) {
     NewInApp& shop = m.coins;
     Object& store = modal(e, "store_pannel", &c, {640, 460});
     title(e, "store_title", &store, "FREE COINS", 18);
-    coinIcon(e, "store_coin", &store, {{0.5f, 0}, {90, 90}, {-80, 100}, {0.5f, 0}});
+    kit::coinIcon(e, "store_coin", &store, {{0.5f, 0}, {90, 90}, {-80, 100}, {0.5f, 0}});
     Object& total = kit::label(e, "coins[1]", &store, {{0.5f, 0}, {200, 90}, {40, 100}, {0.5f, 0}}, "0", 48, kGold);
     shop.coins.add(total.get<Label>());
     m.garage.total_cash.add(total.get<Label>());
@@ -754,7 +747,7 @@ void buildDailyReward(Engine& e, Object& c, const Menu& m) {
             e, indexed("dayButtons", d), &board, {{0.5f, 0.5f}, {148, 210}, {-474.f + 158.f * d, 10}},
             "Day " + std::to_string(d + 1), [&calendar, d] { calendar.claim(d); }, d == 6 ? kOrange : kBlue);
         day.child(indexed("dayButtons", d) + "_text")->get<UiRect>()->offset = {0, -70};
-        coinIcon(e, indexed("day_coin", d), &day, {{0.5f, 0.5f}, {56, 56}, {0, -6}});
+        kit::coinIcon(e, indexed("day_coin", d), &day, {{0.5f, 0.5f}, {56, 56}, {0, -6}});
         kit::label(e, indexed("day_amount", d), &day, {{0.5f, 1}, {140, 40}, {0, -14}, {0.5f, 1}},
                    std::to_string(amounts[d]), 28, kGold);
         Object& mark =

@@ -275,7 +275,7 @@ const Color kBlue = Color::rgb(0x1f6fd1);
 
 Label& coinLabel(Engine& e, Object& parent, const std::string& name, const Place& place) {
     Object& row = kit::uiNode(e, name + "_row", &parent, place);
-    kit::image(e, name + "_icon", &row, {{0, 0.5f}, {40, 40}, {8, 0}, {0, 0.5f}}, kGold, "circle");
+    kit::coinIcon(e, name + "_icon", &row, {{0, 0.5f}, {40, 40}, {8, 0}, {0, 0.5f}});
     Label& l =
         *kit::label(e, name, &row, {{0, 0.5f}, {place.size.x - 60, place.size.y}, {56, 0}, {0, 0.5f}}, "0", 30, kGold)
              .get<Label>();

@@ -95,6 +95,13 @@ Object& slider(Engine& e, std::string name, Object* parent, const Place& place, 
     return o;
 }
 
+Object& coinIcon(Engine& e, const std::string& name, Object* parent, const Place& place) {
+    Object& o = image(e, name, parent, place, Color::rgb(0xffd54f), "circle");
+    image(e, name + "_inner", &o, {{0.5f, 0.5f}, place.size * 0.7f}, Color::rgb(0xffb300), "circle");
+    label(e, name + "_sign", &o, {{0.5f, 0.5f}, place.size}, "$", place.size.y * 0.55f, Color::rgb(0x6d4c00));
+    return o;
+}
+
 AnimationClip spinClip(float period, float height, float rise) {
     return {"spin",
             period,

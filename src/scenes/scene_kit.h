@@ -49,6 +49,8 @@ Object& image(Engine& e, std::string name, Object* parent, const Place& place, C
               const std::string& sprite = {});
 Object& slider(Engine& e, std::string name, Object* parent, const Place& place, float minValue,
                float maxValue, std::function<void(float)> onChanged);
+// The game's coin: a gold disc with a "$", beside every coin count.
+Object& coinIcon(Engine& e, const std::string& name, Object* parent, const Place& place);
 // A looping spin about the vertical axis, lying flat (turned 90 degrees about x), bobbing
 // from `height` up by `rise` and back once per `period`: coins and pickups.
 AnimationClip spinClip(float period, float height, float rise);

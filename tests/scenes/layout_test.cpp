@@ -349,5 +349,52 @@ TEST(Layout, PanelsShownTogetherKeepApartOrHideWhatIsUnder) {
     }
 }
 
+// Every coin total on screen stands beside the game's coin, the round gold piece with its "$",
+// and the number keeps clear of it.
+TEST(Layout, EveryCoinTotalShowsTheCoin) {
+    struct Total {
+        const char* scene;
+        const char* label;
+        std::vector<std::string> statics;
+    };
+    const Total totals[] = {{"Main_menu screen", "coins[0]", {}},
+                            {"Game_Play", "CoinText", {}},
+                            {"End level screen", "t_totalCoins", {"GameManager.is_complete=true"}},
+                            {"ParkingMode", "coin_text", {}}};
+    for (const Total& t : totals) {
+        SCOPED_TRACE(t.scene);
+        RunOptions o;
+        o.seed = 1;
+        o.scene = t.scene;
+        o.sets = {{"SelectMode", int32_t{2}}, {"SelectLevel", int32_t{2}}};
+        for (const std::string& text : t.statics) {
+            std::string err;
+            o.statics.push_back(*parseStatic(text, err));
+        }
+        Session s(o);
+        s.begin();
+        for (int i = 0; i < 3 * 60; ++i) s.step();
+        const std::vector<UiNode> nodes = layoutUi(s.engine().world());
+        const UiNode* total = nodeNamed(nodes, t.label);
+        ASSERT_NE(total, nullptr);
+        const UiNode* coin = nullptr;
+        for (const UiNode& n : nodes) {
+            const Image* img = n.object->get<Image>();
+            if (n.object->parent() != total->object->parent() || !img || img->sprite != "circle") continue;
+            for (const UiNode& m : nodes)
+                if (m.object->parent() == n.object && m.object->get<Label>() && m.object->get<Label>()->text() == "$")
+                    coin = &n;
+        }
+        ASSERT_NE(coin, nullptr) << "no coin beside " << t.label;
+        const float textWidth = total->object->get<Label>()->fontSize * 0.6f *
+                                static_cast<float>(total->object->get<Label>()->text().size());
+        const Label::Align align = total->object->get<Label>()->align;
+        const float textLeft = align == Label::Align::Left    ? total->rect.x
+                               : align == Label::Align::Right ? total->rect.x + total->rect.w - textWidth
+                                                              : total->rect.x + (total->rect.w - textWidth) / 2;
+        EXPECT_GE(textLeft, coin->rect.x + coin->rect.w) << t.label << " runs into the coin";
+    }
+}
+
 }  // namespace
 }  // namespace cs::app
