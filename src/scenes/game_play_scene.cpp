@@ -980,7 +980,15 @@ HudParts buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& ha
         b.setActive(false);
         return b;
     };
-    gm.DumberAttactButton = &workButton("DumberAttactButton", "Attach", -32, [&handle] { handle.AttachDumper(); });
+    // The hook's manual cycle starts with the box at rest: its slider comes up with the text that
+    // asks for it, while the cycle's own 7 s run on.
+    gm.DumberAttactButton = &workButton("DumberAttactButton", "Attach", -32, [&handle, &gm] {
+        handle.AttachDumper();
+        gm.hookSlider.with([](Object& hook) {
+            hook.get<Slider>()->setValueSilently(0);
+            hook.setActive(true);
+        });
+    });
     gm.DumberDoorOpenButton = &workButton("DumberDoorOpenButton", "Open", 36, [&handle] {
         handle.DumperDoorOpen();
         handle.start(handle.ShowDoorCloseBtn());
@@ -992,20 +1000,15 @@ HudParts buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& ha
     gm.DumberDeAttactButton = &workButton("DumberDeAttactButton", "De-Attach", 172, [&handle] { handle.DeAttach(); });
     Object& hookSlider = kit::slider(e, "hookSlider", &c, {{1, 0.5f}, {48, 280}, {-250, 70}, {1, 0.5f}}, 0, 100,
                                      [&gm](float) { gm.SliderFunctionHook(); });
-    // Keys and pads reach buttons, not sliders: steps over the hook slider, shown with it.
-    Slider& hook = *hookSlider.get<Slider>();
-    struct Step {
-        const char* name;
-        const char* caption;
-        float by, x;
-    };
-    for (const Step& st : {Step{"hookSlider_down_btn", "\xE2\x86\x93", -25, -92}, Step{"hookSlider_up_btn", "\xE2\x86\x91", 25, -26}})
-        kit::button(e, st.name, &hookSlider, {{1, 0}, {46, 46}, {st.x, -10}, {1, 1}}, st.caption,
-                    [&hook, by = st.by] { hook.setValue(hook.value() + by); });
+    // Its steps ride on it, shown with it; the one that leads on has the focus.
+    const kit::SliderStep down{{{1, 0}, {46, 46}, {-92, -10}, {1, 1}}, "\xE2\x86\x93"};
+    const kit::SliderStep up{{{1, 0}, {46, 46}, {-26, -10}, {1, 1}}, "\xE2\x86\x91"};
+    kit::sliderSteps(e, hookSlider, "hookSlider", &hookSlider, down, up, 25, Color::rgb(0x2f8f4e), true);
     hookSlider.setActive(false);
     gm.hookSlider = &hookSlider;
     Object& dropSlider = kit::slider(e, "slider", &c, {{1, 0.5f}, {48, 280}, {-330, 70}, {1, 0.5f}}, 0, 1,
                                      [&gm](float) { gm.SliderFunctionTruck(); });
+    kit::sliderSteps(e, dropSlider, "slider", &dropSlider, down, up, 0.25f, Color::rgb(0x2f8f4e), true);
     dropSlider.setActive(false);
     gm.slider = &dropSlider;
     Object& press = kit::button(e, "pressBtn", &c, {{1, 1}, {220, 72}, {-24, -162}, {1, 1}}, "Place trash",
@@ -1066,7 +1069,8 @@ HudParts buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& ha
     // In play the arrows drive: Enter does the truck's work at hand, Escape pauses, Tab reaches
     // every other control.
     kit::keys(c, {"pressBtn", "DumberAttactButton", "DumberDoorOpenButton", "DumberDoorCloseButton",
-                  "DumberDeAttactButton", "hookSlider_down_btn"},
+                  "DumberDeAttactButton", "hookSlider_down_btn", "hookSlider_up_btn", "slider_down_btn",
+                  "slider_up_btn"},
               "pause_btn", false);
 
     // Nothing of the driver's view shows through the panels that cover the screen.

@@ -615,14 +615,9 @@ void buildSettings(Engine& e, Object& c, const Menu& m) {
     Object& volume = kit::slider(e, "slider", &panel, {{0, 0}, {420, 40}, {280, 186}, {0, 0}}, 0, 1,
                                  [&ui](float) { ui.change_setting(); });
     ui.slider = volume.get<Slider>();
-    // Keys and pads reach buttons, not the slider: a step down and up on either side of it.
-    Slider& music = *volume.get<Slider>();
-    kit::button(
-        e, "music_down_btn", &panel, {{0, 0}, {56, 56}, {212, 178}, {0, 0}}, "-",
-        [&music] { music.setValue(music.value() - 0.1f); }, kBlue);
-    kit::button(
-        e, "music_up_btn", &panel, {{0, 0}, {56, 56}, {712, 178}, {0, 0}}, "+",
-        [&music] { music.setValue(music.value() + 0.1f); }, kBlue);
+    // Its steps on either side of it; at the top or the bottom Enter on one keeps the volume there.
+    kit::sliderSteps(e, volume, "music", &panel, {{{0, 0}, {56, 56}, {212, 178}, {0, 0}}, "-"},
+                     {{{0, 0}, {56, 56}, {712, 178}, {0, 0}}, "+"}, 0.1f, kBlue, false);
 
     rowLabel("steering_caption", 256, "Steering");
     const char* steering[] = {"Buttons", "Wheel"};

@@ -1,5 +1,6 @@
 #include "scenes/scene_kit.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace cs::kit {
@@ -93,6 +94,34 @@ Object& slider(Engine& e, std::string name, Object* parent, const Place& place, 
     s.setValueSilently(minValue);
     if (onChanged) s.addListener(std::move(onChanged));
     return o;
+}
+
+namespace {
+// Each time the slider comes up, only its step toward the far end is usable.
+class StepsOneWay : public Component {
+public:
+    Ref<Button> down, up;
+    void onEnable() override {
+        const Slider* s = object().get<Slider>();
+        if (!s) return;
+        const bool upward = s->value() <= (s->minValue + s->maxValue) / 2;
+        down.with([upward](Button& b) { b.interactable = !upward; });
+        up.with([upward](Button& b) { b.interactable = upward; });
+    }
+};
+}  // namespace
+
+void sliderSteps(Engine& e, Object& slider, const std::string& name, Object* parent, const SliderStep& down,
+                 const SliderStep& up, float by, Color color, bool oneWay) {
+    Slider& s = *slider.get<Slider>();
+    Object& d = button(e, name + "_down_btn", parent, down.place, down.caption, [&s, by] { s.setValue(s.value() - by); },
+                       color);
+    Object& u = button(e, name + "_up_btn", parent, up.place, up.caption, [&s, by] { s.setValue(s.value() + by); },
+                       color);
+    if (!oneWay) return;
+    auto& way = slider.add<StepsOneWay>();
+    way.down = d.get<Button>();
+    way.up = u.get<Button>();
 }
 
 Object& coinIcon(Engine& e, const std::string& name, Object* parent, const Place& place) {

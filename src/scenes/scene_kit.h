@@ -49,6 +49,17 @@ Object& image(Engine& e, std::string name, Object* parent, const Place& place, C
               const std::string& sprite = {});
 Object& slider(Engine& e, std::string name, Object* parent, const Place& place, float minValue,
                float maxValue, std::function<void(float)> onChanged);
+// Keys and pads reach buttons, not sliders: a step down and a step up beside a slider move it by
+// `by`. They are named after `name` ("hookSlider" -> "hookSlider_down_btn", "hookSlider_up_btn").
+// With `oneWay` only the step toward the far end from where the slider stands as it comes up is
+// usable (the hook's: up from rest, down from the door), so the focus stays on it and Enter keeps
+// on that way.
+struct SliderStep {
+    Place place;
+    std::string caption;
+};
+void sliderSteps(Engine& e, Object& slider, const std::string& name, Object* parent, const SliderStep& down,
+                 const SliderStep& up, float by, Color color, bool oneWay);
 // The game's coin: a gold disc with a "$", beside every coin count.
 Object& coinIcon(Engine& e, const std::string& name, Object* parent, const Place& place);
 // A looping spin about the vertical axis, lying flat (turned 90 degrees about x), bobbing

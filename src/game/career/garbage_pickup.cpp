@@ -89,6 +89,7 @@ void GarbageTruckHandle::AttachDumper() {
     setActive(gm->gameobjectCollide, false);
     setActive(gm->vehicleTrash.at(i_selectTruck), true);
     setActive(gm->DumberAttactButton, false);
+    boxCounted_ = false;
     if (GarbageAttach* sensor = GarbageAttach::instance.get())
         if (auto* anim = componentOf<Animator>(sensor->garbageAnim)) {
             anim->setEnabled(true);
@@ -126,12 +127,14 @@ void GarbageTruckHandle::DumperDoorClose() {
     sound(&SoundManager::PlayDoorCloseSound);
     GameManager* gm = GameManager::Instance.get();
     if (!gm) return;
+    // The cycle closes the door 7 s after Attach even when the player closed it already: the
+    // box's garbage went in once.
+    const bool count = !boxCounted_;
+    boxCounted_ = true;
     auto weightLabel = [gm] {
         setText(gm->weightText, text::floatText(gm->weight_colleted) + "/" +
                                     std::to_string(static_cast<int32_t>(GameManager::i_totalWeight)));
     };
-    gm->weight_colleted += gm->current_garbageWeight;
-    weightLabel();
     auto showWayToYard = [&](const Ref<Object>& notice) {
         showAll(roomEnterence, true);
         setActive(backAttachment.at(i_selectTruck), true);
@@ -139,19 +142,23 @@ void GarbageTruckHandle::DumperDoorClose() {
         setActive(notice, true);
         invoke(&GarbageTruckHandle::HideText, 5);
     };
-    if (gm->weight_colleted >= static_cast<float>(gm->truckCapacity)) {
-        gm->weight_colleted = static_cast<float>(gm->truckCapacity);  // what does not fit is lost
+    if (count) {
+        gm->weight_colleted += gm->current_garbageWeight;
         weightLabel();
-        showWayToYard(dropText01);
-    } else if (gm->weight_colleted >= GameManager::i_totalWeight) {
-        showWayToYard(dropText);
+        if (gm->weight_colleted >= static_cast<float>(gm->truckCapacity)) {
+            gm->weight_colleted = static_cast<float>(gm->truckCapacity);  // what does not fit is lost
+            weightLabel();
+            showWayToYard(dropText01);
+        } else if (gm->weight_colleted >= GameManager::i_totalWeight) {
+            showWayToYard(dropText);
+        }
     }
     const Ref<Object> dumper = truckGarbage_dumper.at(i_selectTruck);
     setAnimBool(dumper, "is_dumper_open", false);
     setAnimBool(dumper, "is_dumper_close", true);
     setActive(gm->DumberDoorCloseButton, false);
     // One load stage per emptied box, as far as the truck has stages.
-    if (static_cast<std::size_t>(gm->stone_counter) < gm->truck1_stone.size()) {
+    if (count && static_cast<std::size_t>(gm->stone_counter) < gm->truck1_stone.size()) {
         if (i_selectTruck == 0)
             setActive(gm->truck1_stone.at(gm->stone_counter), true);
         else if (i_selectTruck == 1)
@@ -202,7 +209,9 @@ Sequence GarbageTruckHandle::ShowDoorCloseBtn() {
     setActive(truckGarbage.at(i_selectTruck), true);
     co_await seconds(2);
     setActive(truckGarbage.at(i_selectTruck), false);
-    if (GameManager* gm = GameManager::Instance.get()) {
+    // Only while the door stands open: once the cycle has put the box back, a late door-close
+    // button would count it again.
+    if (GameManager* gm = GameManager::Instance.get(); gm && gm->is_domperOpen) {
         setActive(gm->DumberDoorCloseButton, true);
         setText(gm->t_tautorail, "Press door close button to close door of trash");
     }
@@ -211,7 +220,8 @@ Sequence GarbageTruckHandle::ShowDoorCloseBtn() {
 Sequence GarbageTruckHandle::ShowHookSlider() {
     co_await seconds(3);
     setAnimBool(truckGarbage_dumper.at(i_selectTruck), "is_dumper_close", false);
-    if (GameManager* gm = GameManager::Instance.get()) {
+    // Only while the box still hangs on the hook (the cycle may have put it back meanwhile).
+    if (GameManager* gm = GameManager::Instance.get(); gm && gm->is_domperOpen) {
         setActive(gm->hookSlider, true);
         setText(gm->t_tautorail, "Bring trash back to it position using hook Slider");
     }

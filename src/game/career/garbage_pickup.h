@@ -55,6 +55,10 @@ public:
     void HideTautorail();
     Sequence ShowDoorCloseBtn();
     Sequence ShowHookSlider();
+
+private:
+    // The box on the hook has been counted: the manual door close and the cycle's own count it once.
+    bool boxCounted_ = false;
 };
 
 }  // namespace cs

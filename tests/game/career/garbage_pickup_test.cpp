@@ -192,6 +192,65 @@ TEST_F(PickupTest, TheHookSliderStepsByKeys) {
     EXPECT_FALSE(gm().is_domperOpen) << "the box is put back";
 }
 
+// The manual cycle by keys: Attach brings the hook slider up at rest with the text that asks for
+// it, Enter on its up step lifts the box to the door, opens it and, in time, closes it. The
+// cycle's own close at 7 s counts the box no second time, and none of the manual controls comes
+// back once the cycle has put the box back.
+TEST_F(PickupTest, TheManualCycleRunsByKeysAndCountsTheBoxOnce) {
+    struct Case {
+        const char* name;
+        double openAfter;  // seconds after Attach
+        bool closes;
+    };
+    auto focused = [&] {
+        const Button* f = engine.ui().focused();
+        return f ? f->object().name() : std::string();
+    };
+    auto enter = [&] {
+        engine.input().pressKey("Return");
+        engine.input().releaseKey("Return");
+        frames(1);
+    };
+    for (const Case& c : {Case{"closed by hand in time", 0, true}, Case{"opened too late to close", 4, false}}) {
+        SCOPED_TRACE(c.name);
+        start(2, 4);
+        pressOk();
+        takeTheWheel();
+        placeBefore(truck(), need("trash_box[1]"), 90, 1.0f);
+        frames(2);
+        ASSERT_EQ(focused(), "DumberAttactButton");
+        enter();
+        frames(1);
+        EXPECT_TRUE(isShown("hookSlider"));
+        EXPECT_EQ(text("t_tautorail"), "Move Trash box at the top of truck using slider");
+        ASSERT_EQ(focused(), "hookSlider_up_btn");
+        seconds(c.openAfter);
+        for (int i = 0; i < 3; ++i) enter();
+        EXPECT_FALSE(isShown("hookSlider"));
+        EXPECT_EQ(text("t_tautorail"), "Press door open button to throw trash in truck");
+        frames(1);
+        ASSERT_EQ(focused(), "DumberDoorOpenButton");
+        enter();
+        EXPECT_TRUE(gm().is_domperOpen);
+        seconds(4.2);
+        EXPECT_EQ(isShown("DumberDoorCloseButton"), c.closes);
+        if (c.closes) {
+            ASSERT_EQ(focused(), "DumberDoorCloseButton");
+            enter();
+            EXPECT_EQ(gm().weight_colleted, 400);
+        }
+        seconds(8);  // past the cycle's end and the slider's return 3 s after the close
+        EXPECT_EQ(gm().weight_colleted, 400);
+        EXPECT_EQ(gm().stone_counter, 1);
+        EXPECT_FALSE(isShown("truck1_stone[1]"));
+        for (const char* control :
+             {"hookSlider", "DumberDoorOpenButton", "DumberDoorCloseButton", "DumberDeAttactButton"})
+            EXPECT_FALSE(isShown(control)) << control;
+        engine.state().deleteAll();
+        resetGameStatics();
+    }
+}
+
 }  // namespace cs::test
 
 namespace cs::test {

@@ -87,6 +87,31 @@ TEST_F(UnloadingTest, ADropPointHandsTheLoadOverAfterSixSeconds) {
     }
 }
 
+// The unloading slider, when the scene brings it up, steps by keys as the hook's does: its step up
+// has the focus and Enter hands the load over as a drag would.
+TEST_F(UnloadingTest, TheUnloadingSliderStepsByKeys) {
+    start(1, 0);
+    pressOk();
+    takeTheWheel();
+    gm().weight_colleted = 400;
+    const float target = GameManager::i_totalWeight;
+    gm().start(gm().ShowHookSlider());
+    seconds(5);
+    frames(1);
+    ASSERT_TRUE(isShown("slider"));
+    const Button* f = engine.ui().focused();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->object().name(), "slider_up_btn");
+    EXPECT_FALSE(need("slider_down_btn").get<Button>()->interactable) << "nothing below the bottom";
+    engine.input().pressKey("Return");
+    engine.input().releaseKey("Return");
+    frames(1);
+    EXPECT_FALSE(isShown("slider"));
+    seconds(2);
+    EXPECT_EQ(GameManager::i_totalWeight, target - 400);
+    EXPECT_EQ(gm().weight_colleted, 0);
+}
+
 TEST_F(UnloadingTest, AGateOpensOnceAndLevelTwoTeachesReversing) {
     struct Case {
         int level;
