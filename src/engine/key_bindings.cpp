@@ -17,8 +17,8 @@ constexpr char kBrake[] = "brake";
 // The triggers only drive: they move no focus.
 constexpr char kAccelerate[] = "accelerate";
 constexpr char kBrakeAndReverse[] = "brake and reverse";
-constexpr char kNext[] = "move the focus to the next button (also in play)";
-constexpr char kPrevious[] = "move the focus to the previous button";
+constexpr char kNext[] = "move the focus to the next button (also in play; on foot RB steps instead)";
+constexpr char kPrevious[] = "move the focus to the previous button (on foot LB steps instead)";
 constexpr char kLook[] = "look around on foot";
 constexpr char kLookLeft[] = "turn left on foot";
 constexpr char kLookRight[] = "turn right on foot";
@@ -56,8 +56,11 @@ constexpr KeyBinding kKeys[] = {
     {"Space", "Space", "Jump", "", 0, "", kBrake},
     {"PadX", "X", "Jump", "", 0, "", kBrake},
     {"Tab", "Tab", "", "", 0, "FocusNext", kNext},
-    {"PadRightShoulder", "RB", "", "", 0, "FocusNext", kNext},
-    {"PadLeftShoulder", "LB", "", "", 0, "FocusPrevious", kPrevious},
+    // On foot the shoulders step aside instead (UiState: FocusScope::shouldersStep).
+    {"PadRightShoulder", "RB", "", "", 0, "ShoulderNext", kNext},
+    {"PadLeftShoulder", "LB", "", "", 0, "ShoulderPrevious", kPrevious},
+    {"PadRightShoulder", "RB", "", "Fire1", 1, "", kStrafeRight},
+    {"PadLeftShoulder", "LB", "", "Fire2", 1, "", kStrafeLeft},
 };
 
 constexpr PadAxisBinding kPadAxes[] = {

@@ -173,7 +173,11 @@ void UiState::frame(World& w, Input& in) {
             }
             current = member(focus);
         }
-        const int step = (in.buttonDown("FocusNext") ? 1 : 0) - (in.buttonDown("FocusPrevious") ? 1 : 0);
+        const bool shoulders = !shown(front->shouldersStep);
+        auto asked = [&](const char* focus, const char* shoulder) {
+            return in.buttonDown(focus) || (shoulders && in.buttonDown(shoulder));
+        };
+        const int step = (asked("FocusNext", "ShoulderNext") ? 1 : 0) - (asked("FocusPrevious", "ShoulderPrevious") ? 1 : 0);
         if (step != 0) {
             // In reading order: rows from the top, left to right within a row.
             std::vector<Candidate> order = members;

@@ -7,8 +7,9 @@
 // pointer could press (shown, usable, not covered at its middle). Its focused button starts on
 // its main button (and moves there again whenever a main button comes up); "FocusUp"/"Down"/
 // "Left"/"Right" (arrows, d-pad; only where the scope lets the arrows move the focus) move it
-// to the nearest button that way, "FocusNext"/"FocusPrevious" (Tab, shoulders) cycle through
-// the scope's buttons. "Submit" (Enter, A) clicks the focused button; "Cancel" (Escape, B,
+// to the nearest button that way, "FocusNext"/"FocusPrevious" (Tab) and "ShoulderNext"/
+// "ShoulderPrevious" (the pad's shoulders, but where they step aside) cycle through the scope's
+// buttons. "Submit" (Enter, A) clicks the focused button; "Cancel" (Escape, B,
 // Start) clicks the back button of the frontmost scope that has one on screen. Buttons outside
 // every scope take no keys: a scene that reads the virtual buttons itself keeps them.
 #include <cstdint>
@@ -30,6 +31,9 @@ public:
     Ref<Object> back;
     // Off where the arrows drive (the play HUD): there Tab still moves the focus.
     bool arrows = true;
+    // While this is on screen (the on-foot controls) the pad's shoulders step aside and move no
+    // focus; Tab still does.
+    Ref<Object> shouldersStep;
 };
 
 // A button the focus may go to this frame (UiState's working list).

@@ -1071,7 +1071,8 @@ HudParts buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& ha
     kit::keys(c, {"pressBtn", "DumberAttactButton", "DumberDoorOpenButton", "DumberDoorCloseButton",
                   "DumberDeAttactButton", "hookSlider_down_btn", "hookSlider_up_btn", "slider_down_btn",
                   "slider_up_btn"},
-              "pause_btn", false);
+              "pause_btn", false)
+        .shouldersStep = gm.personButton.at(0);
 
     // Nothing of the driver's view shows through the panels that cover the screen.
     for (Object* cover : {&instr, &pause, &loading}) {

@@ -202,7 +202,8 @@ TEST_F(GamePlayTest, OutOfRangeSavedValuesNeverBreakTheScene) {
 
 namespace cs::test {
 
-// On foot the side steps have keys as the walking buttons do, and their buttons show them.
+// On foot the side steps have keys as the walking buttons do, and their buttons show them; on a
+// pad the shoulders step, and there they move no focus (at the wheel they do).
 TEST_F(GamePlayTest, TheSideStepKeysStepTheWalkerAsItsButtonsDo) {
     start(2, 3);
     pressOk();
@@ -210,9 +211,11 @@ TEST_F(GamePlayTest, TheSideStepKeysStepTheWalkerAsItsButtonsDo) {
     EXPECT_EQ(engine.ui().keyHint(need("personButton[2]")), "C");
     EXPECT_EQ(engine.ui().keyHint(need("personButton[3]")), "Z");
     Object& walker = need("player");
-    for (const auto& [key, side] : {std::pair{"c", 1.f}, std::pair{"z", -1.f}}) {
+    for (const auto& [key, side] : {std::pair{"c", 1.f}, std::pair{"z", -1.f}, std::pair{"PadRightShoulder", 1.f},
+                                    std::pair{"PadLeftShoulder", -1.f}}) {
         const glm::vec3 from = walker.position();
         const glm::vec3 right = walker.right();
+        const Button* focused = engine.ui().focused();
         engine.input().pressKey(key);
         seconds(0.5);
         engine.input().releaseKey(key);
@@ -220,7 +223,16 @@ TEST_F(GamePlayTest, TheSideStepKeysStepTheWalkerAsItsButtonsDo) {
         const glm::vec3 step = walker.position() - from;
         EXPECT_GT(side * glm::dot(step, right), 0.3f) << key;
         EXPECT_LT(std::fabs(glm::dot(step, walker.forward())), 0.2f) << key;
+        EXPECT_EQ(engine.ui().focused(), focused) << key;
     }
+    gm().changePersonToVehicleControl();
+    frames(2);
+    const Button* before = engine.ui().focused();
+    engine.input().pressKey("PadRightShoulder");
+    engine.input().releaseKey("PadRightShoulder");
+    frames(1);
+    EXPECT_NE(engine.ui().focused(), before) << "at the wheel RB moves the focus";
+    EXPECT_NE(engine.ui().focused(), nullptr);
 }
 
 }  // namespace cs::test
