@@ -98,7 +98,10 @@ void Object::setActive(bool active) {
 void Object::refreshShown(bool parentShown) {
     const bool now = parentShown && active_ && !destroyPending_;
     World& world = engine_->world();
-    if (now != shown_ && uiRects_ > 0) world.uiChanged();
+    if (now != shown_) {
+        ++world.shownGeneration_;
+        if (uiRects_ > 0) world.uiChanged();
+    }
     if (now == shown_ || world.building()) {
         // While building, shown states are settled at the end of the build.
         if (world.building()) shown_ = now;

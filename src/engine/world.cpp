@@ -30,6 +30,7 @@ Object& World::create(std::string name, Object* parent) {
     siblings.push_back(std::move(obj));
     indexName(ref);
     if (building_) {
+        ++shownGeneration_;
         ref.shown_ = parent ? parent->shown_ : true;
         if (!parent) builtRoots_.push_back(&ref);
     } else {
@@ -129,6 +130,7 @@ void World::endBuild() {
         if (!o || o->parent_) continue;
         o->refreshShown(true);
     }
+    ++shownGeneration_;
     uiChanged();
 }
 
@@ -172,6 +174,7 @@ void World::flushDestroys() {
 }
 
 void World::destroyNow(Object& obj) {
+    ++shownGeneration_;
     walk(obj, [](Object& o) {
         for (auto& c : o.components_) c->onDestroy();
     });

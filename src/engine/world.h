@@ -38,6 +38,9 @@ public:
     // Changes whenever the set of shown UI objects may have: a UI object shown, hidden, moved to
     // another parent, destroyed, or given a component (the UI layout keeps its list until then).
     uint64_t uiGeneration() const { return uiGeneration_; }
+    // Changes whenever an object may have been shown or hidden (made, destroyed, turned on or
+    // off, moved under another parent): a list of shown objects kept until then stays true.
+    uint64_t shownGeneration() const { return shownGeneration_; }
     void forEachObject(const std::function<void(Object&)>& fn) const;
     std::size_t objectCount() const;
 
@@ -112,6 +115,7 @@ private:
     std::vector<NameEntry> names_;  // a power of two long, at most 3/4 taken
     std::size_t nameCount_ = 0;
     uint64_t uiGeneration_ = 1;
+    uint64_t shownGeneration_ = 1;
     bool building_ = false;
     bool needsCompact_ = false;
 };

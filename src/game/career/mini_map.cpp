@@ -90,12 +90,22 @@ void MiniMap::lateUpdate() {
     }
     // The nearest box still to empty stays on the map's edge when it is off the map: the way on.
     // Each box's place and distance are worked out once a frame, then marked.
+    if (shownAt_ != engine().world().shownGeneration()) {
+        shownAt_ = engine().world().shownGeneration();
+        auto shownOf = [](const std::vector<Ref<Object>>& all, std::vector<std::size_t>& shown) {
+            shown.clear();
+            for (std::size_t i = 0; i < all.size(); ++i)
+                if (const Object* o = all[i].get(); o && o->shown()) shown.push_back(i);
+        };
+        shownOf(boxes_, shownBoxes_);
+        shownOf(gifts_, shownGifts_);
+    }
     boxAt_.clear();
     std::size_t nearest = 0;
     float nearestDistance = 0;
     static const std::string kToEmpty = "attach";
-    for (const auto& r : boxes_)
-        if (const Object* b = r.get(); b && b->shown() && b->tag() == kToEmpty) {
+    for (std::size_t i : shownBoxes_)
+        if (const Object* b = boxes_[i].get(); b && b->shown() && b->tag() == kToEmpty) {
             const glm::vec2 at = ground(*b);
             const float d = glm::distance(at, view->centre);
             if (boxAt_.empty() || d < nearestDistance) {
@@ -108,8 +118,8 @@ void MiniMap::lateUpdate() {
     for (const auto& r : stops)
         if (const Object* s = r.get(); s && s->shown()) place(targets_, ground(*s), 0, true);
     if (const Object* y = yard.get()) place(yardMark_, ground(*y), 0, true);
-    for (const auto& r : gifts_)
-        if (const Object* g = r.get(); g && g->shown()) place(giftMarks_, ground(*g), 0, false);
+    for (std::size_t i : shownGifts_)
+        if (const Object* g = gifts_[i].get(); g && g->shown()) place(giftMarks_, ground(*g), 0, false);
 
     // Only the markers the last frame showed and this one does not need hiding.
     for (Pool* p : {&vehicle_, &walkerMark_, &targets_, &yardMark_, &giftMarks_}) {

@@ -2,6 +2,7 @@
 // What the corner map shows: the streets around the player, the truck, the trash boxes still
 // to empty, the dumping yard and the gifts still on the map. North-up or turned with the
 // truck, as the player last chose (saved; a tap on the map flips it).
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ private:
     MapMarker& make(const std::string& name, MapMarker::Kind kind);
 
     std::vector<Ref<Object>> boxes_, gifts_;
+    // The boxes and gifts shown when the world's shown states last changed, in the same order:
+    // every level's boxes stand in the scene, and most are hidden at any time.
+    std::vector<std::size_t> shownBoxes_, shownGifts_;  // into boxes_ and gifts_
+    uint64_t shownAt_ = 0;
     std::vector<glm::vec2> boxAt_;  // this frame's boxes still to empty, on the ground
     Pool vehicle_{"minimap_vehicle", MapMarker::Kind::Vehicle, {}};
     Pool walkerMark_{"minimap_walker", MapMarker::Kind::Walker, {}};
