@@ -40,6 +40,14 @@ struct Proxy {
     // The collider behind a hit; childIndex is the compound child for bodies.
     Collider* colliderAt(int childIndex) const;
     int layerOf(const Collider* c) const;
+
+    // The bounds the step last worked out for a static object, and the pose and shape they came
+    // from (see DynamicsWorld).
+    struct Bounds {
+        uint32_t bits[18] = {};  // the pose's and the bounds' floats, as bits (see boundsFrom)
+        const btCollisionShape* shape = nullptr;
+        bool known = false;
+    } bounds;
 };
 
 inline Proxy* proxyOf(const btCollisionObject* co) { return co ? static_cast<Proxy*>(co->getUserPointer()) : nullptr; }
@@ -129,6 +137,17 @@ struct Contact {
     float relativeSpeed = 0;
 };
 
+// Bullet's world, but for its pass over the bounds of what is awake: a static object kept awake
+// (a volume, a static body) whose pose and shape are bit for bit what its bounds were last
+// worked out from, and whose broadphase entry still holds them, is left as Bullet's update would
+// leave it (the call counted, the entry first in this stage's list) without working them out
+// again: such objects never move, yet Bullet redid their bounds every step.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override;
+};
+
 struct WorldState {
     WorldState();
     ~WorldState();
@@ -147,7 +166,7 @@ struct WorldState {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::unique_ptr<btOverlapFilterCallback> pairFilter;
 
     uint32_t nextSerial = 1;

@@ -1,9 +1,11 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/physics/physics_internal.h"
 
@@ -657,6 +659,65 @@ void WorldState::disable(CharacterBody& ch) {
 }
 
 // ---- stepping -----------------------------------------------------------------------------
+
+namespace {
+
+// What an object's bounds are worked out from and what they came to: its pose (the basis's rows
+// and the origin) and its entry's bounds, x y z each.
+std::array<const btVector3*, 6> boundsFrom(const btCollisionObject& co, const btBroadphaseProxy& e) {
+    const btTransform& t = co.getWorldTransform();
+    return {&t.getBasis()[0], &t.getBasis()[1], &t.getBasis()[2], &t.getOrigin(), &e.m_aabbMin, &e.m_aabbMax};
+}
+
+// Whether Bullet's setAabb would be given the bounds its entry holds now; if so, does what it does
+// with them: the entry's leaf already holds them (no tree update, no new pairs), so it only
+// counts the call and moves the entry to the front of the current stage's list.
+bool keepBounds(btDbvtBroadphase& bp, btCollisionObject& co, const Proxy::Bounds& k) {
+    if (!k.known || co.getCollisionShape() != k.shape) return false;
+    auto* e = static_cast<btDbvtProxy*>(co.getBroadphaseHandle());
+    if (!e || e->stage == btDbvtBroadphase::STAGECOUNT) return false;  // in the fixed set: setAabb moves it
+    const auto now = boundsFrom(co, *e);
+    for (std::size_t i = 0; i < now.size(); ++i)
+        if (std::memcmp(now[i]->m_floats, &k.bits[3 * i], 3 * sizeof(float)) != 0) return false;
+    if (!e->leaf->volume.Contain(btDbvtVolume::FromMM(e->m_aabbMin, e->m_aabbMax))) return false;
+    ++bp.m_updates_call;
+    btDbvtProxy*& from = bp.m_stageRoots[e->stage];
+    if (e->links[0])
+        e->links[0]->links[1] = e->links[1];
+    else
+        from = e->links[1];
+    if (e->links[1]) e->links[1]->links[0] = e->links[0];
+    btDbvtProxy*& to = bp.m_stageRoots[bp.m_stageCurrent];
+    e->links[0] = nullptr;
+    e->links[1] = to;
+    if (to) to->links[0] = e;
+    to = e;
+    e->stage = bp.m_stageCurrent;
+    return true;
+}
+
+void takeBounds(const btCollisionObject& co, Proxy::Bounds& k) {
+    const btBroadphaseProxy* e = co.getBroadphaseHandle();
+    k.known = e != nullptr;
+    if (!e) return;
+    const auto now = boundsFrom(co, *e);
+    for (std::size_t i = 0; i < now.size(); ++i) std::memcpy(&k.bits[3 * i], now[i]->m_floats, 3 * sizeof(float));
+    k.shape = co.getCollisionShape();
+}
+
+}  // namespace
+
+void DynamicsWorld::updateAabbs() {
+    auto& bp = static_cast<btDbvtBroadphase&>(*getBroadphase());
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* co = m_collisionObjects[i];
+        if (!m_forceUpdateAllAabbs && !co->isActive()) continue;
+        Proxy* p = co->isStaticObject() ? proxyOf(co) : nullptr;
+        if (p && keepBounds(bp, *co, p->bounds)) continue;
+        updateSingleAabb(co);
+        if (p) takeBounds(*co, p->bounds);
+    }
+}
 
 void WorldState::syncIn() {
     for (RigidBody* b : bodies) {
