@@ -119,8 +119,16 @@ TEST_F(AdsSessionTest, PausePressedAsTheGameplayAdClosesKeepsTheGamePaused) {
         const double gameTime = engine().clock().time();
         until(75);
         EXPECT_EQ(engine().clock().time(), gameTime);
+        // Resume leaves the pause behind the cover, with the interstitial it offers on top: the
+        // cover runs out once that ad is closed and play goes on.
         ASSERT_TRUE(engine().world().find("resume_btn")->get<Button>()->click());
         EXPECT_EQ(engine().clock().timeScale(), 1);
+        session->step();
+        if (overlay("interstitial")) act("close");
+        until(90);
+        EXPECT_EQ(engine().clock().timeScale(), 1);
+        EXPECT_FALSE(engine().world().find("pause_panel")) << "still paused after the cover";
+        EXPECT_GT(engine().clock().time(), gameTime + 9);
     }
 }
 

@@ -44,6 +44,7 @@ void playUI::press_ok() {
 }
 
 void playUI::pause() {
+    paused_ = true;
     engine().clock().setTimeScale(0);
     engine().audio().setListenerVolume(0);
     setActive(pause_panel, true);
@@ -53,7 +54,8 @@ void playUI::pause() {
 
 void playUI::onFocus(bool foreground) {
     // Pressed in the frame the ad closed, or before it: the game stays paused under the panel.
-    if (foreground && shown(pause_panel)) engine().clock().setTimeScale(0);
+    // Not once the player has left the pause: the cover's wait runs on the clock.
+    if (foreground && paused_) engine().clock().setTimeScale(0);
 }
 
 void playUI::resume() {
@@ -66,6 +68,7 @@ void playUI::retry() { leavePause(2, "pause_retry"); }
 void playUI::menu() { leavePause(1, "pause_home"); }
 
 void playUI::leavePause(int index, const char* event) {
+    paused_ = false;
     engine().clock().setTimeScale(1);
     screen::leaveBehindCover(*this, loading, [this, index] { moveOn(index); });
     screen::offerInterstitial(*this);

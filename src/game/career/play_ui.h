@@ -21,7 +21,7 @@ public:
     int32_t i_mode = 0;
 
     void onStart() override;
-    // Back from a full-screen ad while the pause panel is up: the ad ran the clock as it closed.
+    // Back from a full-screen ad while paused: the ad ran the clock as it closed.
     void onFocus(bool foreground) override;
 
     void pause();
@@ -36,6 +36,8 @@ public:
 
 private:
     void leavePause(int index, const char* event);
+    // Paused and not yet leaving the pause (Resume, Retry or Home start the cover).
+    bool paused_ = false;
 };
 
 // A label that types a fixed text over and over.
