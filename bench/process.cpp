@@ -1,7 +1,7 @@
 // The game's own program seen from outside, each run from exec to exit as a player or a script
 // starts it (stdout and stderr to /dev/null):
-//   BM_StartToExit:  `curbside sim --scene Game_Play --run 0`: wall time per run, and the CPU
-//                    time (user + system) the process took;
+//   BM_StartToExit:  `curbside sim --scene Game_Play --run 0`: wall time per run, the CPU time
+//                    (user + system) the process took and its page faults;
 //   BM_StartFloor:   the same for a program that loads the shared libraries the headless game
 //                    loads (Bullet's, the C++ runtime) and ends at once (floor/start_floor.cpp):
 //                    the system's share of a start (process creation, the dynamic loader, the
@@ -41,6 +41,7 @@ struct Ended {
     double wallSeconds = 0;
     double cpuSeconds = 0;
     double peakMb = 0;
+    double pageFaults = 0;
 };
 
 double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
@@ -69,6 +70,7 @@ Ended run(std::string exe, const std::vector<std::string>& args) {
     out.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     out.cpuSeconds = seconds(use.ru_utime) + seconds(use.ru_stime);
     out.peakMb = static_cast<double>(use.ru_maxrss) / 1024.0;  // kB on Linux
+    out.pageFaults = static_cast<double>(use.ru_minflt + use.ru_majflt);
     return out;
 }
 
@@ -78,9 +80,9 @@ Ended runGame(const std::vector<std::string>& args) {
     return run(other && *other ? other : CURBSIDE_EXE, args);
 }
 
-// Wall and CPU time per run of exe, as BM_StartToExit reports them.
+// Wall time, CPU time and page faults per run, as BM_StartToExit reports them.
 void timeRuns(benchmark::State& state, const std::function<Ended()>& once) {
-    double cpu = 0;
+    double cpu = 0, faults = 0;
     for (auto _ : state) {
         const Ended e = once();
         if (!e.ok) {
@@ -89,8 +91,11 @@ void timeRuns(benchmark::State& state, const std::function<Ended()>& once) {
         }
         state.SetIterationTime(e.wallSeconds);
         cpu += e.cpuSeconds;
+        faults += e.pageFaults;
     }
-    state.counters["cpu_ms"] = cpu * 1e3 / static_cast<double>(state.iterations());
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["cpu_ms"] = cpu * 1e3 / runs;
+    state.counters["page_faults"] = faults / runs;
 }
 
 void BM_StartToExit(benchmark::State& state) {
