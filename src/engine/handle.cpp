@@ -1,18 +1,22 @@
 #include "engine/handle.h"
 
+#include <algorithm>
+
 namespace cs {
 
-std::vector<uint32_t>& HandleTable::freeList() {
-    static std::vector<uint32_t> free;
-    return free;
-}
+namespace {
+// A scene's objects and components take a few thousand slots: room for them from the first,
+// rather than the table grown (and copied) a dozen times on the way.
+constexpr std::size_t kFirstSlots = 4096;
+}  // namespace
 
 Handled::Handled() {
     auto& slots = HandleTable::slots_;
-    auto& free = HandleTable::freeList();
+    auto& free = HandleTable::free_;
     if (free.empty()) {
         index_ = static_cast<uint32_t>(slots.size());
-        slots.push_back({});
+        if (slots.size() == slots.capacity()) slots.reserve(std::max(kFirstSlots, slots.size() * 2));
+        slots.emplace_back();
     } else {
         index_ = free.back();
         free.pop_back();
@@ -27,7 +31,7 @@ Handled::Handled() {
 Handled::~Handled() {
     HandleTable::Slot& s = HandleTable::slots_[index_];
     s.owner = nullptr;
-    HandleTable::freeList().push_back(index_);
+    HandleTable::free_.push_back(index_);
 }
 
 }  // namespace cs

@@ -39,7 +39,7 @@ private:
     // Constant-initialised (so there from the start and gone only after everything built later),
     // and read inline: refs resolve on every frame's hot paths.
     static inline std::vector<Slot> slots_;
-    static std::vector<uint32_t>& freeList();
+    static inline std::vector<uint32_t> free_;  // slots whose owners are gone, reused first
 };
 
 }  // namespace cs
