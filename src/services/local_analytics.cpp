@@ -21,15 +21,22 @@ constexpr sqlite::Format kFormat{analytics_outbox::kFormat.what, analytics_outbo
 }  // namespace
 
 LocalAnalytics::LocalAnalytics(const std::filesystem::path& dir, bool scratch)
-    : sync_(scratch ? sqlite::Sync::Scratch : sqlite::Sync::Normal) {
+    : dir_(dir), opened_(false), sync_(scratch ? sqlite::Sync::Scratch : sqlite::Sync::Normal) {
+    // A scratch folder, made for this run, holds nothing from before: its outbox is made when
+    // the first event comes, and a run that logs none makes none.
+    if (!scratch) openOutbox();
+}
+
+void LocalAnalytics::openOutbox() {
+    opened_ = true;
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    std::filesystem::create_directories(dir_, ec);
     if (ec) {
-        log().error("cannot create the data directory {} ({}); analytics events stay in memory", dir.string(),
+        log().error("cannot create the data directory {} ({}); analytics events stay in memory", dir_.string(),
                     ec.message());
         return;
     }
-    db_ = sqlite::open(dir / kFileName, kFormat, {}, sync_);
+    db_ = sqlite::open(dir_ / kFileName, kFormat, {}, sync_);
     if (db_ && sqlite3_prepare_v3(db_, "INSERT INTO events(time_ms, name, params) VALUES(?1, ?2, ?3)", -1,
                                   SQLITE_PREPARE_PERSISTENT, &insert_, nullptr) != SQLITE_OK) {
         log().error("the analytics outbox cannot take events ({}); they stay in memory", sqlite::lastError(db_));
@@ -42,6 +49,7 @@ LocalAnalytics::~LocalAnalytics() { close(); }
 
 void LocalAnalytics::logEvent(const std::string& name, const AnalyticsParams& params) {
     events_.push_back({name, params});
+    if (!opened_) openOutbox();
     if (!db_) return;
     const auto now =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())

@@ -17,7 +17,8 @@ class LocalAnalytics : public AnalyticsService {
 public:
     // Memory only.
     LocalAnalytics() = default;
-    // The outbox in dir; a scratch folder (deleted when the run ends) is never synced.
+    // The outbox in dir; a scratch folder (deleted when the run ends) is never synced, and its
+    // outbox is made at the first event.
     explicit LocalAnalytics(const std::filesystem::path& dir, bool scratch = false);
     ~LocalAnalytics() override;
     LocalAnalytics(const LocalAnalytics&) = delete;
@@ -35,9 +36,12 @@ public:
     static constexpr int kFoldLogAfterFrames = 512;
 
 private:
+    void openOutbox();
     void close();
 
     std::vector<AnalyticsEvent> events_;
+    std::filesystem::path dir_;
+    bool opened_ = true;  // tried to open the outbox (a memory-only service never does)
     sqlite::Sync sync_ = sqlite::Sync::Normal;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;

@@ -122,6 +122,24 @@ TEST(LocalAnalytics, ANewOutboxIsTheOneItsStatementsSetUp) {
               test::describeSetUpFile(dir.path, analytics_outbox::kFormat));
 }
 
+// A scratch folder's outbox is made at the first event: a run that logs none makes no file, and
+// the events of one that does reach it as in any folder.
+TEST(LocalAnalytics, AScratchOutboxIsMadeAtTheFirstEvent) {
+    TempDir dir;
+    {
+        LocalAnalytics a(dir.path, true);
+        EXPECT_FALSE(fs::exists(dir.path / "analytics.db"));
+        a.logEvent("main_menu_play");
+        EXPECT_TRUE(a.durable());
+        a.logEvent("level_start", {{"level", int64_t{2}}});
+        EXPECT_EQ(a.events().size(), 2u);
+    }
+    const auto rows = outbox(dir.path / "analytics.db");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, "main_menu_play");
+    EXPECT_EQ(rows[1].params, R"({"level":2})");
+}
+
 TEST(LocalAnalytics, DamagedOutboxIsCopiedAsideAndReplaced) {
     TempDir dir;
     std::ofstream(dir.path / "analytics.db", std::ios::binary) << std::string(3000, '\x01');
