@@ -14,6 +14,9 @@ namespace cs::render {
 
 namespace {
 
+constexpr float kShadowRadius = 60;  // metres from the window's middle to its edge
+constexpr float kShadowDepth = 300;  // metres along the sun either side of the window's middle
+
 constexpr char kSceneVsBody[] = R"(
 layout(location = 0) in vec4 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -29,23 +32,38 @@ uniform mat4 uViewProj;
 uniform mat4 uShadowUv;
 uniform float uNormalOffset;
 uniform vec3 uEye;
+uniform float uFogDensity;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform float uAmbient;
 uniform vec3 uSkyColor;
 uniform vec3 uGroundColor;
-out vec3 vFromEye;
-out vec3 vLocal;
+uniform vec3 uFogColor;
+#ifdef VERTEX_FOG
+#if defined(STRIPES)
+out vec3 vFogAdd;  // the fog's share, added after the bands darken the light
+#elif defined(WINDOWS)
+out vec3 vGlass;   // the glass's colour under the fog, and what the fog adds through it
+#endif
+#else
+out vec3 vFogRay;  // from the eye, in the fog's unit of distance
+#endif
+#ifdef STRIPES
+// The band grid: two-metre bands across the long side (a checker on square ones), moved by the
+// texture offset in band periods (x for the object's x, y for its z), scaled so that the band
+// is the parity of floor(x) + floor(y). Linear on each face, so exact per vertex.
+out vec2 vBands;
+#endif
+#ifdef DASHES
+out float vDash;  // along the long side, in dash periods
+#endif
 // The light without the sun's shadow: lit = vBase + vSun * visibility. Exact on flat faces,
 // and the round shapes are smooth enough that per-vertex light looks the same; llvmpipe pays
 // for the lighting at every pixel otherwise.
 out vec3 vBase;
 out vec3 vSun;
 flat out float vAlpha;
-flat out vec2 vStripeOffset;
-flat out float vPeriod;
 out vec3 vShadowPos;  // an orthographic map: no divide
-flat out vec3 vSize;
 #ifdef WINDOWS
 // Window bays across the wall and floors up it: linear on each face, so exact per vertex.
 out vec2 vBay;
@@ -59,12 +77,25 @@ void main() {
     }
     vec4 world = iModel * vec4(p, 1.0);
     vec3 normal = normalize(mat3(iN0, iN1, iN2) * n);
-    vFromEye = world.xyz - uEye;
-    vLocal = p * iShape.xyz;
-    vSize = iShape.xyz;
+    vec3 fogRay = (world.xyz - uEye) * uFogDensity;
+#ifndef VERTEX_FOG
+    vFogRay = fogRay;
+#endif
+    vec3 local = p * iShape.xyz;
+    vec3 size = iShape.xyz;
     vAlpha = iColor.a;
-    vStripeOffset = iMaterial.zw;
-    vPeriod = iMaterial.x;
+#ifdef STRIPES
+    {
+        vec2 u = local.xz * 0.5 + iMaterial.zw;
+        vec2 scale = abs(size.x - size.z) < 0.25 * max(size.x, size.z) ? vec2(1.0)
+                     : size.x > size.z                                  ? vec2(2.0, 0.0)
+                                                                        : vec2(0.0, 2.0);
+        vBands = u * scale;
+    }
+#endif
+#ifdef DASHES
+    vDash = (size.x > size.z ? local.x : local.z) / iMaterial.x;
+#endif
     // Only front faces are drawn (both lit passes cull the back), so the normal faces the eye.
     float diffuse = max(dot(normal, -uSunDir), 0.0);
 #if defined(SUNLIT_FACES) || defined(TURNED_AWAY_FACES)
@@ -88,17 +119,39 @@ void main() {
     ambient *= 1.0 - walls * 0.4 * (1.0 - clamp(world.y / 6.0, 0.0, 1.0));
     vBase = iColor.rgb * (ambient + iMaterial.y);
     vSun = iColor.rgb * uSunColor * (diffuse * (1.0 - fill * 0.7));
+#if defined(TURNED_AWAY_FACES) || defined(UNSHADOWED)
+    vBase += vSun;  // no shadow to take the sun's share away: added once per corner
+#endif
+#ifdef VERTEX_FOG
+    {
+        // lit * (1 - f) + fog * f with f = x / (1 + x), taken apart so that the pieces are
+        // linear across the face: the light scaled by what the fog keeps, and its own share.
+        float x = dot(fogRay, fogRay);
+        float keep = 1.0 / (1.0 + x);
+        vec3 fogAdd = uFogColor * (x * keep);
+        vBase *= keep;
+        vSun *= keep;
+#if defined(STRIPES)
+        vFogAdd = fogAdd;
+#else
+        vBase += fogAdd;
+#ifdef WINDOWS
+        vGlass = vec3(0.05, 0.07, 0.1) * keep + vec3(0.68, 0.62, 0.52) * fogAdd;
+#endif
+#endif
+    }
+#endif
     vShadowPos = (uShadowUv * vec4(world.xyz + normal * uNormalOffset, 1.0)).xyz;
 #ifdef WINDOWS
     {
         vec3 h = iShape.xyz * 0.5;
         bool alongZ = abs(aNormal.x) > 0.5;
-        float along = alongZ ? vLocal.z + h.z : vLocal.x + h.x;
+        float along = alongZ ? local.z + h.z : local.x + h.x;
         float width = alongZ ? iShape.z : iShape.x;
         float bays = max(floor(width / 3.0), 1.0);
         // Whole floors from the ground, the top one cut where the roof begins; a roof gets a
         // bay's edge everywhere, which is wall.
-        vBay = abs(aNormal.y) > 0.5 ? vec2(0.0) : vec2(along / width * bays, (vLocal.y + h.y) / 3.2);
+        vBay = abs(aNormal.y) > 0.5 ? vec2(0.0) : vec2(along / width * bays, (local.y + h.y) / 3.2);
     }
 #endif
     gl_Position = uViewProj * world;
@@ -106,20 +159,29 @@ void main() {
 )";
 
 constexpr char kSceneFsBody[] = R"(
-in vec3 vFromEye;
-in vec3 vLocal;
+#ifdef VERTEX_FOG
+#if defined(STRIPES)
+in vec3 vFogAdd;
+#elif defined(WINDOWS)
+in vec3 vGlass;
+#endif
+#else
+in vec3 vFogRay;
+#endif
+#ifdef STRIPES
+in vec2 vBands;
+#endif
+#ifdef DASHES
+in float vDash;
+#endif
 in vec3 vBase;
 in vec3 vSun;
 flat in float vAlpha;
-flat in vec2 vStripeOffset;
-flat in float vPeriod;
 in vec3 vShadowPos;
 #ifdef WINDOWS
 in vec2 vBay;
 #endif
-flat in vec3 vSize;
 uniform vec3 uFogColor;
-uniform float uFogDensity;
 uniform sampler2DShadow uShadowMap;
 uniform int uShadows;
 uniform float uTexel;
@@ -131,36 +193,36 @@ out vec4 fragColor;
 
 float sunVisibility() {
     vec3 p = vShadowPos;
-    vec2 edge = min(p.xy - uShadowWindow.xy, uShadowWindow.zw - p.xy);
-    float fade = clamp(min(edge.x, edge.y) * uShadowFade, 0.0, 1.0);
     // Two bilinear compares half a texel either side: eight depth tests for a soft edge.
     float s = texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.25) * uTexel, p.z));
     s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.25) * uTexel, p.z));
+#ifdef INSIDE_WINDOW
+    return s * 0.5;  // where the fade is 1 and the map's depth range holds every point
+#else
+    vec2 edge = min(p.xy - uShadowWindow.xy, uShadowWindow.zw - p.xy);
+    float fade = clamp(min(edge.x, edge.y) * uShadowFade, 0.0, 1.0);
     return p.z >= 1.0 ? 1.0 : mix(1.0, s * 0.5, fade);
+#endif
 }
 
 void main() {
+    // Kept lean: llvmpipe pays for every instruction of this shader at every pixel.
 #if defined(TURNED_AWAY_FACES)
-    float vis = 1.0;  // no sun reaches these faces: nothing for a shadow to take away
+    vec3 lit = vBase;  // no sun reaches these faces: nothing for a shadow to take away
 #elif defined(UNSHADOWED)
-    float vis = 1.0;  // beyond the shadow window, where sunVisibility() fades to 1 exactly
+    vec3 lit = vBase;  // beyond the shadow window, where sunVisibility() fades to 1 exactly
 #else
     float vis = uShadows == 0 ? 1.0 : sunVisibility();
-#endif
-    // Kept lean: llvmpipe pays for every instruction of this shader at every pixel.
     vec3 lit = vBase + vSun * vis;
+#endif
 #ifdef STRIPES
     {
-        // Two-metre bands across the long side (a checker on square ones), moved by the
-        // texture offset in band periods: x for the object's x, y for its z. The light is
-        // linear in the albedo, so darkening the light darkens the band.
-        vec2 u = vLocal.xz * 0.5 + vStripeOffset;
-        float band;
-        if (abs(vSize.x - vSize.z) < 0.25 * max(vSize.x, vSize.z))
-            band = mod(floor(u.x) + floor(u.y), 2.0);
-        else
-            band = step(0.5, fract(vSize.x > vSize.z ? u.x : u.y));
-        lit *= band > 0.5 ? 0.88 : 1.0;
+        // The light is linear in the albedo, so darkening the light darkens the band.
+        float band = mod(floor(vBands.x) + floor(vBands.y), 2.0);
+        lit *= 1.0 - 0.12 * band;
+#ifdef VERTEX_FOG
+        lit += vFogAdd;
+#endif
     }
 #endif
 #ifdef WINDOWS
@@ -168,18 +230,25 @@ void main() {
         // Dark glass with a cool sky sheen in the middle of each bay and floor.
         vec2 d = abs(fract(vBay) - vec2(0.5, 0.54)) * vec2(1.0 / 0.28, 1.0 / 0.24);
         float glass = step(max(d.x, d.y), 1.0);
+#ifdef VERTEX_FOG
+        // The same as below with the fog's share in the light already: the glass takes
+        // 0.68, 0.62, 0.52 of the light away, fog and all, and gives the fog's part back.
+        lit += glass * (vGlass - vec3(0.68, 0.62, 0.52) * lit);
+#else
         lit = lit * (1.0 - glass * vec3(0.68, 0.62, 0.52)) + glass * vec3(0.05, 0.07, 0.1);
+#endif
     }
 #endif
 
 #ifdef DASHES
     {
-        float along = vSize.x > vSize.z ? vLocal.x : vLocal.z;
-        if (fract(along / vPeriod) > 0.5) discard;
+        if (fract(vDash) > 0.5) discard;
     }
 #endif
-    float x = dot(vFromEye, vFromEye) * uFogDensity * uFogDensity;
+#ifndef VERTEX_FOG
+    float x = dot(vFogRay, vFogRay);
     lit = mix(lit, uFogColor, x / (1.0 + x));
+#endif
     fragColor = vec4(lit, vAlpha);
 }
 )";
@@ -207,49 +276,72 @@ layout(location = 0) in vec2 aPos;
 void main() { gl_Position = vec4(aPos, -1.0, 1.0); }
 )";
 
-constexpr char kSkyVs[] = R"(#version 330 core
-uniform mat4 uInvViewProj;
-// The ray through the pixel: under a perspective view it is affine across the screen, so it
-// is found at the corners and interpolated instead of unprojected at every pixel.
+// The sky is a coarse dome of directions about the eye, on the far plane: its triangles say
+// where the sun's glow can show, and only those near the sun work it out. The point on a
+// triangle's plane is along the pixel's ray, so the gradient (the ray's height alone) is exact.
+constexpr char kSkyVsBody[] = R"(
+layout(location = 0) in vec3 aDir;
+uniform mat4 uViewProj;
 out vec3 vRay;
 void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
-    vRay = b.xyz / b.w - a.xyz / a.w;
-    gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: drawn only where nothing else is
+    vRay = aDir;
+    // A direction (w 0) is not moved by the eye's position; depth on the far plane, so the sky
+    // is drawn only where nothing else is.
+    gl_Position = (uViewProj * vec4(aDir, 0.0)).xyww;
 }
 )";
 
-constexpr char kSkyFs[] = R"(#version 330 core
+constexpr char kSkyFsBody[] = R"(
 in vec3 vRay;
 uniform vec3 uHorizon;
-uniform vec3 uZenith;
-uniform vec3 uGround;
+uniform vec3 uToZenith;  // zenith - horizon
+uniform vec3 uToGround;  // ground - horizon
+#ifdef GLOW
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
+#endif
 out vec4 fragColor;
 void main() {
-    vec3 dir = normalize(vRay);
-    vec3 c = dir.y >= 0.0 ? mix(uHorizon, uZenith, smoothstep(0.0, 0.55, dir.y))
-                          : mix(uHorizon, uGround, smoothstep(0.0, 0.25, -dir.y));
-    float s = max(dot(dir, -uSunDir), 0.0);
+    float inv = inversesqrt(dot(vRay, vRay));
+    float y = vRay.y * inv;
+    // Above the horizon towards the zenith, below it towards the ground: one of the two is 0.
+    vec3 c = uHorizon + uToZenith * smoothstep(0.0, 0.55, y) + uToGround * smoothstep(0.0, 0.25, -y);
+#ifdef GLOW
+    float s = max(dot(vRay * inv, -uSunDir), 0.0);
     // s^600 and s^12 by squaring: pow costs llvmpipe an exp and a log at every pixel.
     float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16, s64 = s32 * s32;
     float s128 = s64 * s64, s256 = s128 * s128, s512 = s256 * s256;
     c += uSunColor * (s512 * s64 * s16 * s8 * 0.9 + s8 * s4 * 0.18);
+#endif
     fragColor = vec4(c, 1.0);
 }
 )";
 
+std::string skyShader(const char* body, bool glow) {
+    return std::string("#version 330 core\n") + (glow ? "#define GLOW\n" : "") + body;
+}
+
+// The dome's rings, by height: few and large, since each triangle's edges cost the rasterizer
+// the blocks on both sides of them.
+std::vector<float> skyRings() {
+    std::vector<float> y;
+    for (float degrees : {-90.f, -40.f, -10.f, 10.f, 30.f, 50.f, 70.f, 90.f})
+        y.push_back(std::sin(glm::radians(degrees)));
+    return y;
+}
+
 glm::vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
-// Patterned materials get their own builds of the lit shader so plain ones don't run them.
-std::string sceneFs(const char* define) {
-    return std::string("#version 330 core\n") + define + kSceneFsBody;
-}
-std::string sceneVs(const char* define) {
-    return std::string("#version 330 core\n") + define + kSceneVsBody;
+// Patterned materials and the faces that need no shadow lookup get their own builds of the lit
+// shader so the others don't run what they need: `defines` are names split by spaces.
+Program makeLitProgram(const std::string& defines) {
+    std::string head = "#version 330 core\n";
+    for (std::size_t at = 0; at < defines.size();) {
+        const std::size_t end = std::min(defines.find(' ', at), defines.size());
+        if (end > at) head += "#define " + defines.substr(at, end - at) + "\n";
+        at = end + 1;
+    }
+    return Program((head + kSceneVsBody).c_str(), (head + kSceneFsBody).c_str());
 }
 
 }  // namespace
@@ -286,25 +378,9 @@ std::optional<View> findView(const Engine& e, float aspect) {
 }
 
 SceneRenderer::SceneRenderer()
-    : sceneProgram_{Program(sceneVs("").c_str(), sceneFs("").c_str()),
-                    Program(sceneVs("").c_str(), sceneFs("#define STRIPES\n").c_str()),
-                    Program(sceneVs("#define WINDOWS\n").c_str(), sceneFs("#define WINDOWS\n").c_str()),
-                    Program(sceneVs("").c_str(), sceneFs("#define DASHES\n").c_str()),
-                    Program(sceneVs("#define WINDOWS\n#define SUNLIT_FACES\n").c_str(),
-                            sceneFs("#define WINDOWS\n").c_str()),
-                    Program(sceneVs("#define WINDOWS\n#define TURNED_AWAY_FACES\n").c_str(),
-                            sceneFs("#define WINDOWS\n#define TURNED_AWAY_FACES\n").c_str()),
-                    Program(sceneVs("#define SUNLIT_FACES\n").c_str(), sceneFs("").c_str()),
-                    Program(sceneVs("#define TURNED_AWAY_FACES\n").c_str(), sceneFs("#define TURNED_AWAY_FACES\n").c_str()),
-                    Program(sceneVs("#define SUNLIT_FACES\n").c_str(), sceneFs("#define STRIPES\n").c_str()),
-                    Program(sceneVs("#define TURNED_AWAY_FACES\n").c_str(),
-                            sceneFs("#define STRIPES\n#define TURNED_AWAY_FACES\n").c_str()),
-                    Program(sceneVs("").c_str(), sceneFs("#define UNSHADOWED\n").c_str()),
-                    Program(sceneVs("").c_str(), sceneFs("#define STRIPES\n#define UNSHADOWED\n").c_str()),
-                    Program(sceneVs("#define WINDOWS\n").c_str(), sceneFs("#define WINDOWS\n#define UNSHADOWED\n").c_str()),
-                    Program(sceneVs("").c_str(), sceneFs("#define DASHES\n#define UNSHADOWED\n").c_str())},
-      shadowProgram_(kShadowVs, kShadowFs),
-      skyProgram_(kSkyVs, kSkyFs),
+    : shadowProgram_(kShadowVs, kShadowFs),
+      skyProgram_{Program(skyShader(kSkyVsBody, false).c_str(), skyShader(kSkyFsBody, false).c_str()),
+                  Program(skyShader(kSkyVsBody, true).c_str(), skyShader(kSkyFsBody, true).c_str())},
       hideProgram_(kHideVs, kShadowFs) {
     makePointArray(hideVao_, hideVbo_);
 
@@ -313,7 +389,6 @@ SceneRenderer::SceneRenderer()
     std::copy(meshes.coarse.begin(), meshes.coarse.end(), ranges_.begin() + kShapeCount);
 
     glGenVertexArrays(1, &vao_);
-    glGenVertexArrays(1, &skyVao_);
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ibo_);
     glGenBuffers(1, &instanceVbo_);
@@ -336,6 +411,7 @@ SceneRenderer::SceneRenderer()
         glVertexAttribDivisor(loc, 1);
     }
     glBindVertexArray(0);
+    buildSky();
 
     // Both maps hold 16-bit depth: 9 mm steps over the sun's 600 m, finer than the lookup's bias
     // needs, at half the memory of 24-bit depth (which software GL keeps in 32 bits).
@@ -355,8 +431,11 @@ SceneRenderer::SceneRenderer()
                  GL_UNSIGNED_SHORT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Repeat, not clamp: on a power-of-two map it is a mask per texel instead of two compares.
+    // Every lookup that counts lies inside the window, well within the map; beyond the
+    // window's edge the fade leaves nothing of what was read.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glGenFramebuffers(1, &shadowFbo_);
@@ -372,10 +451,77 @@ SceneRenderer::~SceneRenderer() {
     glDeleteFramebuffers(2, fbos);
     GLuint textures[] = {shadowTex_, stillTex_};
     glDeleteTextures(2, textures);
-    GLuint buffers[] = {vbo_, ibo_, instanceVbo_, hideVbo_};
-    glDeleteBuffers(4, buffers);
+    GLuint buffers[] = {vbo_, ibo_, instanceVbo_, hideVbo_, skyVbo_, skyIbo_};
+    glDeleteBuffers(6, buffers);
     GLuint vaos[] = {vao_, skyVao_, hideVao_};
     glDeleteVertexArrays(3, vaos);
+}
+
+void SceneRenderer::buildSky() {
+    std::vector<glm::vec3> dirs;
+    std::vector<std::array<uint32_t, 3>> tris;
+    std::size_t last = 0, lastCount = 0;
+    for (float y : skyRings()) {
+        const std::size_t first = dirs.size();
+        const float r = std::sqrt(std::max(0.f, 1 - y * y));
+        const int n = r > 0 ? kSkySegments : 1;  // a pole is one corner
+        for (int k = 0; k < n; ++k) {
+            const double a = 2 * M_PI * k / kSkySegments;
+            dirs.emplace_back(static_cast<float>(r * std::cos(a)), y, static_cast<float>(r * std::sin(a)));
+        }
+        if (first > 0)
+            for (uint32_t k = 0; k < kSkySegments; ++k) {
+                auto below = [&](uint32_t i) { return static_cast<uint32_t>(last + (lastCount == 1 ? 0 : i % kSkySegments)); };
+                auto above = [&](uint32_t i) { return static_cast<uint32_t>(first + (n == 1 ? 0 : i % kSkySegments)); };
+                if (lastCount > 1) tris.push_back({below(k), below(k + 1), above(k + 1)});
+                if (n > 1) tris.push_back({below(k), above(k + 1), above(k)});
+            }
+        last = first;
+        lastCount = static_cast<std::size_t>(n);
+    }
+    skyTriangles_.clear();
+    skyCorners_.clear();
+    for (const auto& t : tris) {
+        const glm::vec3 c = glm::normalize(dirs[t[0]] + dirs[t[1]] + dirs[t[2]]);
+        float reach = 1;  // the cosine of the widest angle from the middle to a corner
+        for (uint32_t i : t) reach = std::min(reach, glm::dot(c, dirs[i]));
+        skyTriangles_.emplace_back(c, reach);
+        skyCorners_.insert(skyCorners_.end(), t.begin(), t.end());
+    }
+    glGenVertexArrays(1, &skyVao_);
+    glGenBuffers(1, &skyVbo_);
+    glGenBuffers(1, &skyIbo_);
+    glBindVertexArray(skyVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dirs.size() * sizeof(glm::vec3)), dirs.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo_);
+    glBindVertexArray(0);
+    skyGlowCos_ = -2;  // sorted on the first frame
+}
+
+void SceneRenderer::sortSky(glm::vec3 toSun, float glowCos) {
+    if (toSun == skySun_ && glowCos == skyGlowCos_) return;
+    skySun_ = toSun;
+    skyGlowCos_ = glowCos;
+    // A triangle can show the glow if some direction in it lies within the glow's angle of the
+    // sun: its middle's angle to the sun less its corners' widest angle from the middle.
+    const float glow = std::acos(std::clamp(glowCos, -1.f, 1.f));
+    std::vector<uint32_t> plain, near;
+    for (std::size_t i = 0; i < skyTriangles_.size(); ++i) {
+        const glm::vec4& t = skyTriangles_[i];
+        const float from = std::acos(std::clamp(glm::dot(glm::vec3(t), toSun), -1.f, 1.f));
+        const float reach = std::acos(std::clamp(t.w, -1.f, 1.f));
+        std::vector<uint32_t>& to = glowCos < 1 && from - reach < glow ? near : plain;
+        to.insert(to.end(), skyCorners_.begin() + static_cast<long>(3 * i), skyCorners_.begin() + static_cast<long>(3 * i + 3));
+    }
+    skyPlainCount_ = static_cast<int>(plain.size());
+    skyGlowCount_ = static_cast<int>(near.size());
+    plain.insert(plain.end(), near.begin(), near.end());
+    glBindVertexArray(skyVao_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(plain.size() * sizeof(uint32_t)), plain.data(),
+                 GL_STATIC_DRAW);
 }
 
 namespace {
@@ -415,6 +561,24 @@ std::vector<glm::ivec4> mergeOverlaps(std::vector<glm::ivec4> rects) {
 }
 
 bool round(Shape s) { return s == Shape::Sphere || s == Shape::Capsule || s == Shape::Cylinder; }
+
+float fogDensityOf(const View& v) { return 1.f / std::max(60.f, v.farPlane * 0.6f); }
+
+// The radius of a sphere round each of an instance's triangles. The fog's factor x / (1 + x) of
+// x = |density * (p - eye)|^2 bends by at most 2 density^2 per square metre in any direction,
+// so interpolated from the corners it is off by at most (density * span)^2 inside: under one
+// colour step at this bound.
+constexpr float kVertexFogSpan = 0.0626f;  // sqrt(1 / 255)
+float fogSpan(const glm::mat4& m, Shape shape) {
+    glm::vec3 axes(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2])));
+    if (shape == Shape::Plane) axes.y = 0;
+    if (shape == Shape::Box || shape == Shape::Plane) {
+        // Each triangle is half of one face: the two longest sides make the widest.
+        const float shortest = std::min({axes.x, axes.y, axes.z});
+        return 0.5f * std::sqrt(glm::dot(axes, axes) - shortest * shortest);
+    }
+    return 0.5f * glm::length(axes);  // inside the box round the mesh
+}
 
 // A polygon with room for a quad cut by two planes, kept on the stack: the sky's rows are
 // found every frame. A cut keeps each corner and adds at most one crossing after it, so even
@@ -503,6 +667,17 @@ void SceneRenderer::gather(const Engine& e, const View& view, const glm::mat4& a
             if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return true;
         return false;
     };
+    // Wholly within the window's depth and the part of it shadows have not begun to fade in
+    // (a twelfth of its width in from each side).
+    auto insideUnfaded = [&](const glm::vec3& centre, float radius) {
+        for (int i = 0; i < 6; ++i) {
+            const glm::vec4& p = windowPlanes[static_cast<std::size_t>(i)];
+            const float inset = i < 4 ? 2 * kShadowRadius / 12 : 0.f;
+            if (glm::dot(glm::vec3(p), centre) + p.w < radius + inset) return false;
+        }
+        return true;
+    };
+    const float fogDensity = fogDensityOf(view);
     stats_ = {};
     walkShown(e.world(), [&](const Object& o, const glm::mat4& world) {
         for (const auto& c : o.components()) {
@@ -557,6 +732,11 @@ void SceneRenderer::gather(const Engine& e, const View& view, const glm::mat4& a
                                                                       : kPlain;
             // A metre of margin over the lookup's normal offset and filter width.
             en.shadowed = !outsideSides(centre, radius + 1.f);
+            if (!en.shadowed)
+                en.program |= kUnshadowed;
+            else if (insideUnfaded(centre, radius + 1.f))
+                en.program |= kInsideWindow;
+            if (fogSpan(m, mr->shape) * fogDensity <= kVertexFogSpan) en.program |= kVertexFog;
             en.distance = glm::length(centre - view.eye);
             // Round shapes under about 30 pixels across their radius show no facets on the
             // coarse mesh either.
@@ -630,7 +810,7 @@ void SceneRenderer::gather(const Engine& e, const View& view, const glm::mat4& a
     for (const Entry& en : entries) {
         if (!en.inView) continue;
         const Batch b{drawnShape(en), static_cast<int>(instances_.size()), 1,
-                      en.shadowed ? en.program : kUnshadowed + en.program};
+                      en.program};
         instances_.push_back(en.inst);
         std::vector<Batch>& list = en.transparent ? transparent_ : opaque_;
         // Opaque neighbours of one shape and shader share a draw; transparent ones keep their
@@ -666,7 +846,7 @@ int SceneRenderer::coveredRows(const glm::mat4& viewProj, glm::vec3 eye, int wid
     for (const Batch& b : opaque_) {
         const int shape = b.shape % kShapeCount;
         // Dashes are cut out of their box: only whole faces cover.
-        if (b.program == kDashes || (shape != shapeIndex(Shape::Box) && shape != shapeIndex(Shape::Plane))) continue;
+        if (b.program % kProgramCount == kDashes || (shape != shapeIndex(Shape::Box) && shape != shapeIndex(Shape::Plane))) continue;
         const float top = shape == shapeIndex(Shape::Box) ? 0.5f : 0.f;
         for (int i = b.first; i < b.first + b.count; ++i) {
             const Instance& inst = instances_[static_cast<std::size_t>(i)];
@@ -719,12 +899,50 @@ void SceneRenderer::bindInstances(int first) {
     attr(11, 4, offsetof(Instance, shape));
 }
 
+const Program& SceneRenderer::litProgram(int program) {
+    Program& p = sceneProgram_[program];
+    if (p.id() == 0) {
+        std::string defines;
+        const int kind = program % kProgramCount;
+        if (kind != kPlain) defines += kind == kStriped ? " STRIPES" : kind == kWindows ? " WINDOWS" : " DASHES";
+        const int mode = program & kShadowMode;
+        if (mode == kSunlitHalf) defines += " SUNLIT_FACES";
+        if (mode == kTurnedAwayHalf) defines += " TURNED_AWAY_FACES";
+        if (mode == kUnshadowed) defines += " UNSHADOWED";
+        if (program & kInsideWindow) defines += " INSIDE_WINDOW";
+        if (program & kVertexFog) defines += " VERTEX_FOG";
+        p = makeLitProgram(defines);
+    }
+    if (litSet_[static_cast<std::size_t>(program)] != litDraw_) {
+        litSet_[static_cast<std::size_t>(program)] = litDraw_;
+        const LitUniforms& u = litUniforms_;
+        p.use();
+        glUniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(u.viewProj));
+        glUniformMatrix4fv(p.uniform("uShadowUv"), 1, GL_FALSE, glm::value_ptr(u.shadowUv));
+        glUniform1f(p.uniform("uNormalOffset"), 0.06f);
+        glUniform3fv(p.uniform("uSunDir"), 1, glm::value_ptr(u.sunDir));
+        glUniform3fv(p.uniform("uSunColor"), 1, glm::value_ptr(u.sunColor));
+        glUniform1f(p.uniform("uAmbient"), u.ambient);
+        glUniform3fv(p.uniform("uSkyColor"), 1, glm::value_ptr(u.skyColor));
+        glUniform3fv(p.uniform("uGroundColor"), 1, glm::value_ptr(glm::vec3(0.68f, 0.66f, 0.62f)));
+        glUniform3fv(p.uniform("uEye"), 1, glm::value_ptr(u.eye));
+        glUniform3fv(p.uniform("uFogColor"), 1, glm::value_ptr(u.fogColor));
+        glUniform1f(p.uniform("uFogDensity"), u.fogDensity);
+        glUniform1i(p.uniform("uShadows"), u.shadows ? 1 : 0);
+        glUniform1f(p.uniform("uTexel"), 1.f / kShadowAtlasSize);
+        glUniform4fv(p.uniform("uShadowWindow"), 1, glm::value_ptr(u.shadowWindow));
+        glUniform1f(p.uniform("uShadowFade"), 12.f * kShadowAtlasSize / kShadowMapSize);
+        glUniform1i(p.uniform("uShadowMap"), 0);
+    }
+    return p;
+}
+
 void SceneRenderer::drawBatches(const std::vector<Batch>& batches, bool lit, bool halves) {
     int bound = -1;
     auto use = [&](int program) {
         if (bound == program) return;
         bound = program;
-        sceneProgram_[program].use();
+        litProgram(program).use();
     };
     for (const Batch& b : batches) {
         const MeshRange& r = ranges_[static_cast<std::size_t>(b.shape)];
@@ -737,14 +955,11 @@ void SceneRenderer::drawBatches(const std::vector<Batch>& batches, bool lit, boo
             stats_.triangles += static_cast<long>(r.indexCount / 3) * b.count;
         };
         // Boxes have flat faces, so each face goes whole to one half.
-        if (lit && halves && b.shape % kShapeCount == shapeIndex(Shape::Box) &&
-            (b.program == kPlain || b.program == kStriped || b.program == kWindows)) {
-            const int sunlit = b.program == kWindows   ? kWindowsSunlit
-                               : b.program == kStriped ? kStripedSunlit
-                                                       : kPlainSunlit;
-            use(sunlit);
+        if (lit && halves && b.shape % kShapeCount == shapeIndex(Shape::Box) && (b.program & kShadowMode) == 0 &&
+            (b.program % kProgramCount) != kDashes) {
+            use(b.program | kSunlitHalf);
             draw();
-            use(sunlit + 1);  // the same build, turned away
+            use((b.program & ~kInsideWindow) | kTurnedAwayHalf);  // no lookup, so no fade either
             draw();
             continue;
         }
@@ -809,11 +1024,6 @@ void SceneRenderer::updateShadowMap(const glm::mat4& atlas) {
     stats_.shadowMovers = static_cast<int>(n);
     stats_.shadowRedrawn = true;
 }
-
-namespace {
-constexpr float kShadowRadius = 60;  // metres from the window's middle to its edge
-constexpr float kShadowDepth = 300;  // metres along the sun either side of the window's middle
-}  // namespace
 
 SceneRenderer::ShadowPlace SceneRenderer::shadowPlace(const View& v, glm::vec3 sunDir) const {
     // A square of the ground ahead of the eye; looking straight down, the square stays under it.
@@ -961,25 +1171,10 @@ void SceneRenderer::draw(const std::vector<glm::ivec4>& hidden) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // the mirrored view flips the meshes' counter-clockwise winding
-    for (const Program& p : sceneProgram_) {
-        p.use();
-        glUniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniformMatrix4fv(p.uniform("uShadowUv"), 1, GL_FALSE, glm::value_ptr(shadowUv));
-        glUniform1f(p.uniform("uNormalOffset"), 0.06f);
-        glUniform3fv(p.uniform("uSunDir"), 1, glm::value_ptr(sunDir));
-        glUniform3fv(p.uniform("uSunColor"), 1, glm::value_ptr(sunColor));
-        glUniform1f(p.uniform("uAmbient"), ambient);
-        glUniform3fv(p.uniform("uSkyColor"), 1, glm::value_ptr(glm::mix(horizon, glm::vec3(1), 0.35f)));
-        glUniform3fv(p.uniform("uGroundColor"), 1, glm::value_ptr(glm::vec3(0.68f, 0.66f, 0.62f)));
-        glUniform3fv(p.uniform("uEye"), 1, glm::value_ptr(view->eye));
-        glUniform3fv(p.uniform("uFogColor"), 1, glm::value_ptr(horizon));
-        glUniform1f(p.uniform("uFogDensity"), 1.f / std::max(60.f, view->farPlane * 0.6f));
-        glUniform1i(p.uniform("uShadows"), shadows ? 1 : 0);
-        glUniform1f(p.uniform("uTexel"), 1.f / kShadowAtlasSize);
-        glUniform4fv(p.uniform("uShadowWindow"), 1, glm::value_ptr(shadowWindow));
-        glUniform1f(p.uniform("uShadowFade"), 12.f * kShadowAtlasSize / kShadowMapSize);
-        glUniform1i(p.uniform("uShadowMap"), 0);
-    }
+    // Each build of the lit shader takes these when it is first used in this draw.
+    ++litDraw_;
+    litUniforms_ = {viewProj, shadowUv, sunDir, sunColor, glm::mix(horizon, glm::vec3(1), 0.35f), view->eye, horizon,
+                    shadowWindow, ambient, fogDensityOf(*view), shadows};
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     drawBatches(opaque_, true, true);
@@ -993,19 +1188,38 @@ void SceneRenderer::draw(const std::vector<glm::ivec4>& hidden) {
     }
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
-    skyProgram_.use();
-    glUniformMatrix4fv(skyProgram_.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(glm::inverse(viewProj)));
-    glUniform3fv(skyProgram_.uniform("uHorizon"), 1, glm::value_ptr(horizon));
-    glUniform3fv(skyProgram_.uniform("uZenith"), 1, glm::value_ptr(zenith));
-    glUniform3fv(skyProgram_.uniform("uGround"), 1, glm::value_ptr(ground));
-    glUniform3fv(skyProgram_.uniform("uSunDir"), 1, glm::value_ptr(sunDir));
-    glUniform3fv(skyProgram_.uniform("uSunColor"), 1, glm::value_ptr(sun ? sunColor : glm::vec3(0)));
     glBindVertexArray(skyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    // Beyond the angle where the sun's wide glow adds under a quarter of a colour step, the
+    // dome's interpolated gradient is all there is.
+    const float sunPeak = sun ? std::max({sunColor.r, sunColor.g, sunColor.b}) : 0.f;
+    const float glowCos = sunPeak > 0 ? std::pow(std::min(0.25f / (255.f * 0.18f * sunPeak), 1.f), 1.f / 12) : 1.f;
+    sortSky(-sunDir, glowCos);
+    // When the glow's cone lies wholly beyond a side of the view, its triangles take the plain
+    // gradient with the rest, in one draw.
+    bool glowInView = skyGlowCount_ > 0;
+    if (glowInView) {
+        const float sinGlow = std::sqrt(std::max(0.f, 1 - glowCos * glowCos));
+        const auto sides = clipPlanes(viewProj);
+        for (int i = 0; i < 4; ++i) glowInView = glowInView && glm::dot(glm::vec3(sides[i]), -sunDir) >= -sinGlow;
+    }
+    for (int glow = 0; glow < 2; ++glow) {
+        const int count = glow ? skyGlowCount_ : skyPlainCount_ + (glowInView ? 0 : skyGlowCount_);
+        if (count == 0 || (glow && !glowInView)) continue;
+        const Program& p = skyProgram_[glow];
+        p.use();
+        glUniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3fv(p.uniform("uHorizon"), 1, glm::value_ptr(horizon));
+        glUniform3fv(p.uniform("uToZenith"), 1, glm::value_ptr(zenith - horizon));
+        glUniform3fv(p.uniform("uToGround"), 1, glm::value_ptr(ground - horizon));
+        glUniform3fv(p.uniform("uSunDir"), 1, glm::value_ptr(sunDir));
+        glUniform3fv(p.uniform("uSunColor"), 1, glm::value_ptr(sun ? sunColor : glm::vec3(0)));
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<std::size_t>(glow ? skyPlainCount_ : 0) * 4));
+        ++stats_.drawCalls;
+    }
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(vao_);
     glDepthFunc(GL_LESS);
-    ++stats_.drawCalls;
 
     if (!transparent_.empty()) {
         glEnable(GL_BLEND);

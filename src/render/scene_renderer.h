@@ -74,7 +74,7 @@ private:
         int shape;
         int first;
         int count;
-        int program;  // a ProgramKind, or kUnshadowed + one
+        int program;  // a ProgramKind and ProgramFlags
     };
 
     // Where the shadow window lies in the sun's view: a rotation, then whole texels across and
@@ -111,25 +111,50 @@ private:
     // The standing boxes (the blocks' windowed walls, most of the pixels that stand, the plain
     // and striped ones) are drawn in two halves: the faces the sun lights, and those turned
     // from it, which need no shadow lookup. What lies wholly outside the shadow window, where
-    // shadows have faded out, is drawn by builds without the lookup, whole.
+    // shadows have faded out, is drawn by builds without the lookup, whole; what lies wholly
+    // inside where they have not begun to fade, by builds without the fade. Faces small enough
+    // that the fog's factor interpolated from their corners stays within a colour step of the
+    // exact one take it per vertex.
     enum ProgramKind { kPlain, kStriped, kWindows, kDashes, kProgramCount };
-    enum {
-        kWindowsSunlit = kProgramCount,
-        kWindowsTurnedAway,
-        kPlainSunlit,
-        kPlainTurnedAway,
-        kStripedSunlit,
-        kStripedTurnedAway,
-        kUnshadowed,  // + a ProgramKind
-        kLitProgramCount = kUnshadowed + kProgramCount
+    enum ProgramFlag {
+        kSunlitHalf = 4,      // the faces the sun lights, with the lookup
+        kTurnedAwayHalf = 8,  // the faces turned from it, without
+        kUnshadowed = 12,     // whole, without the lookup
+        kShadowMode = 12,     // the bits above; none: whole, with the lookup
+        kInsideWindow = 16,   // the lookup without the fade
+        kVertexFog = 32,
+        kLitProgramCount = 64
     };
+    // The build of the lit shader for a batch's program (a ProgramKind and flags), made on first use.
+    const Program& litProgram(int program);
     Program sceneProgram_[kLitProgramCount];
+    struct LitUniforms {
+        glm::mat4 viewProj{1}, shadowUv{1};
+        glm::vec3 sunDir{0}, sunColor{0}, skyColor{0}, eye{0}, fogColor{0};
+        glm::vec4 shadowWindow{0};
+        float ambient = 0, fogDensity = 0;
+        bool shadows = false;
+    };
+    LitUniforms litUniforms_;
+    uint64_t litDraw_ = 0;                             // counts draw() calls
+    std::array<uint64_t, kLitProgramCount> litSet_{};  // the draw() each build's uniforms were set in
     Program shadowProgram_;
-    Program skyProgram_;
+    Program skyProgram_[2];  // the gradient; with the sun's glow
     Program hideProgram_;
     GLuint hideVao_ = 0, hideVbo_ = 0;
     std::vector<glm::vec2> hideCorners_;
-    GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, instanceVbo_ = 0, skyVao_ = 0;
+    GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, instanceVbo_ = 0;
+
+    // The sky's dome: its triangles sorted into those that can show the sun's glow and the rest.
+    void buildSky();
+    void sortSky(glm::vec3 toSun, float glowCos);
+    static constexpr uint32_t kSkySegments = 16;
+    GLuint skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0;
+    std::vector<glm::vec4> skyTriangles_;  // each triangle's middle direction, cosine of its reach
+    std::vector<uint32_t> skyCorners_;
+    glm::vec3 skySun_{0};
+    float skyGlowCos_ = -2;
+    int skyPlainCount_ = 0, skyGlowCount_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;  // the map the lit pass reads: still casters and movers
     GLuint stillFbo_ = 0, stillTex_ = 0;    // the still casters alone
     std::size_t instanceCapacity_ = 0;
