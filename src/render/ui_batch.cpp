@@ -387,9 +387,9 @@ void UiBatch::prepare() {
         cacheHeight_ = height_;
         cacheValid_ = false;
     }
-    const Box area = changedArea();
-    if (!area.empty()) {
-        redraw(area);
+    const std::vector<Box> areas = changedAreas();
+    if (!areas.empty()) {
+        redraw(areas);
         cachedVertices_ = vertices_;
         cachedPrograms_ = quadProgram_;
         coverTiles();
@@ -410,25 +410,45 @@ UiBatch::Box UiBatch::quadBox(const Vertex* v) const {
             std::clamp(static_cast<int>(std::ceil(hi.y)) + 1, 0, height_)};
 }
 
-UiBatch::Box UiBatch::changedArea() const {
+std::vector<UiBatch::Box> UiBatch::changedAreas() const {
     const Box whole{0, 0, width_, height_};
-    if (!cacheValid_ || cachedVertices_.size() != vertices_.size() || cachedPrograms_ != quadProgram_) return whole;
-    Box area{width_, height_, 0, 0};
-    auto grow = [&area](const Box& b) {
+    if (!cacheValid_ || cachedVertices_.size() != vertices_.size() || cachedPrograms_ != quadProgram_) return {whole};
+    // Changes far apart (the map in a corner, the speed at the bottom) are drawn again apart:
+    // the box round both would hold much that did not change. Boxes closer than this join.
+    constexpr int kJoin = 16;
+    constexpr std::size_t kMostAreas = 8;  // past that, one box round them all
+    std::vector<Box> areas;
+    auto add = [&areas](Box b) {
         if (b.empty()) return;
-        area = {std::min(area.x0, b.x0), std::min(area.y0, b.y0), std::max(area.x1, b.x1), std::max(area.y1, b.y1)};
+        for (std::size_t i = 0; i < areas.size();) {
+            const Box& a = areas[i];
+            if (a.x0 < b.x1 + kJoin && b.x0 < a.x1 + kJoin && a.y0 < b.y1 + kJoin && b.y0 < a.y1 + kJoin) {
+                b = {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+                areas.erase(areas.begin() + static_cast<long>(i));
+                i = 0;  // the grown box may reach areas passed already
+            } else {
+                ++i;
+            }
+        }
+        areas.push_back(b);
     };
     for (std::size_t q = 0; q < quadProgram_.size(); ++q) {
         const Vertex* now = &vertices_[q * 4];
         const Vertex* was = &cachedVertices_[q * 4];
         if (std::memcmp(now, was, 4 * sizeof(Vertex)) == 0) continue;
-        grow(quadBox(now));
-        grow(quadBox(was));
+        add(quadBox(now));
+        add(quadBox(was));
     }
-    return area;
+    if (areas.size() > kMostAreas) {
+        Box all = areas.front();
+        for (const Box& a : areas)
+            all = {std::min(all.x0, a.x0), std::min(all.y0, a.y0), std::max(all.x1, a.x1), std::max(all.y1, a.y1)};
+        areas = {all};
+    }
+    return areas;
 }
 
-void UiBatch::redraw(const Box& area) {
+void UiBatch::redraw(const std::vector<Box>& areas) {
     glBindVertexArray(vao_);
     const std::size_t quads = vertices_.size() / 4;
     if (quads > iboQuads_) {
@@ -448,11 +468,8 @@ void UiBatch::redraw(const Box& area) {
 
     glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo_);
     glViewport(0, 0, width_, height_);
-    // Only the changed area is cleared and drawn again; GL counts rows from the bottom.
     glEnable(GL_SCISSOR_TEST);
-    glScissor(area.x0, height_ - area.y1, area.x1 - area.x0, area.y1 - area.y0);
     glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
@@ -467,19 +484,26 @@ void UiBatch::redraw(const Box& area) {
     }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlasTex_);
-    // Runs of quads of one kind, in drawing order.
-    for (std::size_t first = 0; first < quads;) {
-        std::size_t last = first + 1;
-        while (last < quads && quadProgram_[last] == quadProgram_[first]) ++last;
-        programs_[quadProgram_[first]].use();
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((last - first) * 6), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(first * 6 * sizeof(uint32_t)));
-        ++drawCalls_;
-        first = last;
+    // Only the changed areas are cleared and drawn again (GL counts rows from the bottom): the
+    // quads outside one are dropped before a pixel of them is touched.
+    redrawnPixels_ = 0;
+    for (const Box& area : areas) {
+        glScissor(area.x0, height_ - area.y1, area.x1 - area.x0, area.y1 - area.y0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        // Runs of quads of one kind, in drawing order.
+        for (std::size_t first = 0; first < quads;) {
+            std::size_t last = first + 1;
+            while (last < quads && quadProgram_[last] == quadProgram_[first]) ++last;
+            programs_[quadProgram_[first]].use();
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((last - first) * 6), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(first * 6 * sizeof(uint32_t)));
+            ++drawCalls_;
+            first = last;
+        }
+        redrawnPixels_ += static_cast<long>(area.x1 - area.x0) * (area.y1 - area.y0);
     }
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    redrawnPixels_ = static_cast<long>(area.x1 - area.x0) * (area.y1 - area.y0);
 }
 
 void UiBatch::coverTiles() {

@@ -69,7 +69,8 @@ public:
     // colour: nothing under them shows.
     const std::vector<glm::ivec4>& opaqueBoxes() const { return opaqueBoxes_; }
     int drawCalls() const { return drawCalls_; }
-    // Pixels of the texture redrawn by the last end() (0: the last frame's drawing was reused).
+    // Pixels of the texture redrawn by the last end() or prepare() (0: the last frame's drawing
+    // was reused).
     long redrawnPixels() const { return redrawnPixels_; }
 
 private:
@@ -89,9 +90,10 @@ private:
         bool empty() const { return x1 <= x0 || y1 <= y0; }
     };
     Box quadBox(const Vertex* v) const;
-    // Where this frame's quads differ from the cached drawing; empty when they don't.
-    Box changedArea() const;
-    void redraw(const Box& area);
+    // Where this frame's quads differ from the cached drawing, in boxes apart from each other;
+    // none when they don't.
+    std::vector<Box> changedAreas() const;
+    void redraw(const std::vector<Box>& areas);
     void coverTiles();
 
     FontAtlas& font_;

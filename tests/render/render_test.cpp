@@ -193,6 +193,37 @@ TEST_F(RenderTest, TheKeptShadowMapMatchesOneDrawnAfresh) {
     EXPECT_FALSE(view->sceneStats().shadowRedrawn);
 }
 
+// The UI is kept from one frame to the next and drawn again only where it changed, apart where
+// the changes lie apart: every frame is the one a renderer drawing the UI afresh makes.
+TEST_F(RenderTest, TheKeptUiMatchesOneDrawnAfresh) {
+    CS_REQUIRE_DISPLAY();
+    open();
+    Label* title = label->get<Label>();
+    ASSERT_FALSE(button->children().empty());
+    Label* caption = button->children().front()->get<Label>();
+    ASSERT_NE(caption, nullptr);
+    auto sameAsFresh = [&](const char* step) {
+        const Frame kept = draw();
+        FrameRenderer fresh;
+        fresh.draw(e, kW, kH);
+        const Frame afresh = readFrame(kW, kH);
+        window->swap();
+        EXPECT_EQ(changed(kept, afresh, 0, 0, kW, kH, 8), 0) << step;
+    };
+    draw();
+    // Texts of as many letters: the same quads, some of them elsewhere in the atlas.
+    title->setText("WORLD");
+    sameAsFresh("the title changed");
+    title->setText("HELLO");
+    caption->setText("Stop");
+    sameAsFresh("the title at the top and the button at the bottom changed at once");
+    button->get<Button>()->interactable = false;
+    sameAsFresh("the button was disabled");
+    label->setActive(false);
+    caption->setText("Play");
+    sameAsFresh("the title went and the caption changed back");
+}
+
 // The sky is left out only of rows where the scene already stands nearer than the far plane at
 // every pixel, so it would not have shown there: over the ground's near part, not below its far
 // edge; nowhere when the ground is seen from below.
