@@ -89,7 +89,6 @@ void MiniMap::lateUpdate() {
         view->heading = followHeading;
     }
     // The nearest box still to empty stays on the map's edge when it is off the map: the way on.
-    // Each box's place and distance are worked out once a frame, then marked.
     if (shownAt_ != engine().world().shownGeneration()) {
         shownAt_ = engine().world().shownGeneration();
         auto shownOf = [](const std::vector<Ref<Object>>& all, std::vector<std::size_t>& shown) {
@@ -100,21 +99,23 @@ void MiniMap::lateUpdate() {
         shownOf(boxes_, shownBoxes_);
         shownOf(gifts_, shownGifts_);
     }
-    boxAt_.clear();
-    std::size_t nearest = 0;
-    float nearestDistance = 0;
     static const std::string kToEmpty = "attach";
-    for (std::size_t i : shownBoxes_)
-        if (const Object* b = boxes_[i].get(); b && b->shown() && b->tag() == kToEmpty) {
-            const glm::vec2 at = ground(*b);
-            const float d = glm::distance(at, view->centre);
-            if (boxAt_.empty() || d < nearestDistance) {
-                nearest = boxAt_.size();
-                nearestDistance = d;
-            }
-            boxAt_.push_back(at);
+    const std::size_t firstBox = targets_.used;
+    std::size_t nearest = firstBox;
+    float nearestDistance = 0;
+    for (std::size_t i : shownBoxes_) {
+        const Object* b = boxes_[i].get();
+        if (!b || !b->shown() || b->tag() != kToEmpty) continue;
+        const glm::vec2 at = ground(*b);
+        const float d = glm::distance(at, view->centre);
+        if (targets_.used == firstBox || d < nearestDistance) {
+            nearest = targets_.used;
+            nearestDistance = d;
         }
-    for (std::size_t i = 0; i < boxAt_.size(); ++i) place(targets_, boxAt_[i], 0, i == nearest);
+        place(targets_, at, 0, false);
+    }
+    if (targets_.used > firstBox)
+        if (MapMarker* n = targets_.markers[nearest].get()) n->pinToEdge = true;
     for (const auto& r : stops)
         if (const Object* s = r.get(); s && s->shown()) place(targets_, ground(*s), 0, true);
     if (const Object* y = yard.get()) place(yardMark_, ground(*y), 0, true);

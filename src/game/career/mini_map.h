@@ -40,7 +40,6 @@ private:
     // every level's boxes stand in the scene, and most are hidden at any time.
     std::vector<std::size_t> shownBoxes_, shownGifts_;  // into boxes_ and gifts_
     uint64_t shownAt_ = 0;
-    std::vector<glm::vec2> boxAt_;  // this frame's boxes still to empty, on the ground
     Pool vehicle_{"minimap_vehicle", MapMarker::Kind::Vehicle, {}};
     Pool walkerMark_{"minimap_walker", MapMarker::Kind::Walker, {}};
     Pool targets_{"minimap_target", MapMarker::Kind::Target, {}};
