@@ -268,11 +268,9 @@ void World::runStarts() {
                         pendingStart_.end());
 }
 
-void World::forEachLive(Hook hook) {
-    static constexpr void (Component::*kCalls[kHooks])() = {&Component::update, &Component::fixedUpdate,
-                                                             &Component::lateUpdate};
-    void (Component::*call)() = kCalls[hook];
-    HookList& l = hookLists_[hook];
+template <World::Hook kHook>
+void World::runHook() {
+    HookList& l = hookLists_[kHook];
     // Components added during the pass wait for the next frame; one shown again during it is
     // called if its turn has not passed yet.
     const uint64_t end = nextOrder_;
@@ -282,13 +280,27 @@ void World::forEachLive(Hook hook) {
         Component* c = e.component;
         if (c && c->live_ && c->started_) {
             const uint64_t insertions = l.insertions;
-            (c->*call)();
+            // Called by name, not through a member pointer: one virtual call each.
+            if constexpr (kHook == kUpdate)
+                c->update();
+            else if constexpr (kHook == kFixedUpdate)
+                c->fixedUpdate();
+            else
+                c->lateUpdate();
             if (l.insertions != insertions) {
                 i = static_cast<std::size_t>(entryOf(l.entries, e.order + 1) - l.entries.begin());
                 continue;
             }
         }
         ++i;
+    }
+}
+
+void World::forEachLive(Hook hook) {
+    switch (hook) {
+        case kUpdate: runHook<kUpdate>(); break;
+        case kFixedUpdate: runHook<kFixedUpdate>(); break;
+        default: runHook<kLateUpdate>(); break;
     }
 }
 

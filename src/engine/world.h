@@ -59,6 +59,8 @@ private:
     // The per-frame hooks, each with the list of the live, started components that override it.
     enum Hook { kUpdate, kFixedUpdate, kLateUpdate, kHooks };
     void forEachLive(Hook hook);
+    template <Hook kHook>
+    void runHook();
     void hookIn(Component& c);
     void hookOut(Component& c);
     void broadcastFocus(bool foreground);
