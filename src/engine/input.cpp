@@ -9,27 +9,27 @@ namespace cs {
 
 float Input::axis(const std::string& name) const {
     auto it = axes_.find(name);
-    return it == axes_.end() ? 0.f : it->second;
+    return it == axes_.end() ? 0.f : it->second.value;
 }
 
 void Input::setAxis(const std::string& name, float value) { setAxisSource(name, "script", value); }
 
 void Input::setAxisSource(const std::string& name, const std::string& source, float value) {
-    auto& src = sources_[name];
+    Axis& a = axes_[name];
     if (value == 0)
-        src.erase(source);
+        a.sources.erase(source);
     else
-        src[source] = value;
+        a.sources[source] = value;
     float best = 0;
-    for (auto& [_, v] : src)
+    for (auto& [_, v] : a.sources)
         if (std::fabs(v) > std::fabs(best)) best = v;
-    axes_[name] = best;
+    a.value = best;
 }
 
 float Input::axisExcept(const std::string& name, const std::string& source) const {
     float best = 0;
-    if (auto it = sources_.find(name); it != sources_.end())
-        for (auto& [src, v] : it->second)
+    if (auto it = axes_.find(name); it != axes_.end())
+        for (auto& [src, v] : it->second.sources)
             if (src != source && std::fabs(v) > std::fabs(best)) best = v;
     return best;
 }
@@ -73,7 +73,6 @@ void Input::releaseAll() {
     for (auto& n : held_) up_.insert(n);
     held_.clear();
     axes_.clear();
-    sources_.clear();
 }
 
 }  // namespace cs

@@ -53,8 +53,12 @@ public:
 private:
     void keyChanged(const std::string& name, bool down);
 
-    std::unordered_map<std::string, float> axes_;
-    std::unordered_map<std::string, std::unordered_map<std::string, float>> sources_;
+    // Each axis with what each source holds it at and the value that wins, found by one lookup.
+    struct Axis {
+        std::unordered_map<std::string, float> sources;
+        float value = 0;
+    };
+    std::unordered_map<std::string, Axis> axes_;
     std::unordered_set<std::string> held_, down_, up_;
     glm::vec2 pointer_{0};
 };
