@@ -1,5 +1,7 @@
 #include "game/career/mini_map.h"
 
+#include <cstring>
+
 #include "engine/engine.h"
 #include "game/core/saved_keys.h"
 #include "game/actors/look.h"
@@ -15,13 +17,19 @@ glm::vec2 ground(const Object& o) {
 }
 float yawOf(const Object& o) { return headingOf(o.forward()); }
 
+// Still to be emptied: tagged "attach" (compared at a fixed length, without a call).
+bool toEmpty(const std::string& tag) {
+    constexpr char kTag[] = "attach";
+    return tag.size() == sizeof kTag - 1 && std::memcmp(tag.data(), kTag, sizeof kTag - 1) == 0;
+}
+
 }  // namespace
 
 void MiniMap::onStart() {
     // The boxes and gifts of every level stand in the scene from the start; which of them count
     // is read each frame (shown, still tagged to be emptied or taken).
     engine().world().forEachObject([this](Object& o) {
-        if (o.tag() == "attach") boxes_.emplace_back(&o);
+        if (toEmpty(o.tag())) boxes_.emplace_back(&o);
         if (o.tag() == "Gift") gifts_.emplace_back(&o);
     });
     if (auto* view = componentOf<MapView>(map)) view->headingUp = keys::MinimapHeadingUp.get(engine().state()) == 1;
@@ -99,13 +107,12 @@ void MiniMap::lateUpdate() {
         shownOf(boxes_, shownBoxes_);
         shownOf(gifts_, shownGifts_);
     }
-    static const std::string kToEmpty = "attach";
     const std::size_t firstBox = targets_.used;
     std::size_t nearest = firstBox;
     float nearestDistance = 0;
     for (std::size_t i : shownBoxes_) {
         const Object* b = boxes_[i].get();
-        if (!b || !b->shown() || b->tag() != kToEmpty) continue;
+        if (!b || !b->shown() || !toEmpty(b->tag())) continue;
         const glm::vec2 at = ground(*b);
         const float d = glm::distance(at, view->centre);
         if (targets_.used == firstBox || d < nearestDistance) {
