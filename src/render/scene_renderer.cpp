@@ -57,11 +57,12 @@ out vec2 vBands;
 #ifdef DASHES
 out float vDash;  // along the long side, in dash periods
 #endif
-// The light without the sun's shadow: lit = vBase + vSun * visibility. Exact on flat faces,
+// The light without the sun's shadow: lit = vBase + vSunTint * (vSun * visibility). Exact on flat faces,
 // and the round shapes are smooth enough that per-vertex light looks the same; llvmpipe pays
 // for the lighting at every pixel otherwise.
 out vec3 vBase;
-out vec3 vSun;
+out float vSun;  // how much of the sun's light the face takes
+flat out vec3 vSunTint;  // the same over a whole instance: not interpolated
 flat out float vAlpha;
 out vec3 vShadowPos;  // an orthographic map: no divide
 #ifdef WINDOWS
@@ -118,9 +119,10 @@ void main() {
     float walls = 1.0 - abs(normal.y);
     ambient *= 1.0 - walls * 0.4 * (1.0 - clamp(world.y / 6.0, 0.0, 1.0));
     vBase = iColor.rgb * (ambient + iMaterial.y);
-    vSun = iColor.rgb * uSunColor * (diffuse * (1.0 - fill * 0.7));
+    vSun = diffuse * (1.0 - fill * 0.7);
+    vSunTint = iColor.rgb * uSunColor;
 #if defined(TURNED_AWAY_FACES) || defined(UNSHADOWED)
-    vBase += vSun;  // no shadow to take the sun's share away: added once per corner
+    vBase += vSunTint * vSun;  // no shadow to take the sun's share away: added once per corner
 #endif
 #ifdef VERTEX_FOG
     {
@@ -175,7 +177,8 @@ in vec2 vBands;
 in float vDash;
 #endif
 in vec3 vBase;
-in vec3 vSun;
+in float vSun;
+flat in vec3 vSunTint;
 flat in float vAlpha;
 in vec3 vShadowPos;
 #ifdef WINDOWS
@@ -213,7 +216,7 @@ void main() {
     vec3 lit = vBase;  // beyond the shadow window, where sunVisibility() fades to 1 exactly
 #else
     float vis = uShadows == 0 ? 1.0 : sunVisibility();
-    vec3 lit = vBase + vSun * vis;
+    vec3 lit = vBase + vSunTint * (vSun * vis);
 #endif
 #ifdef STRIPES
     {
