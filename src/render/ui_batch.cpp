@@ -516,8 +516,15 @@ void UiBatch::coverTiles() {
             for (int tx = b.x0 / kTile; tx <= (b.x1 - 1) / kTile; ++tx)
                 covered[static_cast<std::size_t>(ty * cols + tx)] = 1;
     }
-    tiles_.clear();
-    for (int ty = 0; ty < rows; ++ty)
+    // Runs of covered tiles along each row; a run with the same ends as one in the row above
+    // makes that one taller. Fewer, larger rectangles: the rasterizer covers the inside of a
+    // large one in whole blocks, where the edges of a strip a tile high cross every block.
+    struct Run {
+        int x0, x1, y0, y1;  // tiles
+    };
+    std::vector<Run> open, done;
+    for (int ty = 0; ty < rows; ++ty) {
+        std::vector<Run> next;
         for (int tx = 0; tx < cols;) {
             if (!covered[static_cast<std::size_t>(ty * cols + tx)]) {
                 ++tx;
@@ -525,11 +532,27 @@ void UiBatch::coverTiles() {
             }
             int end = tx;
             while (end < cols && covered[static_cast<std::size_t>(ty * cols + end)]) ++end;
-            const float x0 = static_cast<float>(tx * kTile), x1 = static_cast<float>(std::min(end * kTile, width_));
-            const float y0 = static_cast<float>(ty * kTile), y1 = static_cast<float>(std::min((ty + 1) * kTile, height_));
-            tiles_.insert(tiles_.end(), {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}});
+            Run run{tx, end, ty, ty + 1};
+            for (Run& o : open)
+                if (o.x0 == tx && o.x1 == end && o.y1 == ty) {
+                    run.y0 = o.y0;
+                    o.y1 = -1;  // carried on in `next`
+                    break;
+                }
+            next.push_back(run);
             tx = end;
         }
+        for (const Run& o : open)
+            if (o.y1 >= 0) done.push_back(o);
+        open = std::move(next);
+    }
+    done.insert(done.end(), open.begin(), open.end());
+    tiles_.clear();
+    for (const Run& r : done) {
+        const float x0 = static_cast<float>(r.x0 * kTile), x1 = static_cast<float>(std::min(r.x1 * kTile, width_));
+        const float y0 = static_cast<float>(r.y0 * kTile), y1 = static_cast<float>(std::min(r.y1 * kTile, height_));
+        tiles_.insert(tiles_.end(), {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}});
+    }
     glBindBuffer(GL_ARRAY_BUFFER, tileVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(tiles_.size() * sizeof(glm::vec2)), tiles_.data(),
                  GL_STATIC_DRAW);

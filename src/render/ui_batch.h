@@ -115,7 +115,7 @@ private:
     bool cacheValid_ = false;
     std::vector<Vertex> cachedVertices_;
     std::vector<uint8_t> cachedPrograms_;
-    std::vector<glm::vec2> tiles_;  // two triangles per covered run of tiles
+    std::vector<glm::vec2> tiles_;  // two triangles per covered rectangle of tiles
     long redrawnPixels_ = 0;
 };
 
