@@ -1033,21 +1033,24 @@ HudParts buildHud(Engine& e, GameManager& gm, playUI& ui, GarbageTruckHandle& ha
         reward(gm.Reward_Items_truck2, "Reward_Items_truck2");
     }
 
-    // The instruction panel and its OK button.
-    Object& instr =
-        kit::panel(e, "instructional_panel", &c, {{0.5f, 0.5f}, {760, 320}}, Color{0.06f, 0.09f, 0.14f, 0.9f});
-    kit::label(e, "instruction_title", &instr, {{0.5f, 0}, {700, 60}, {0, 20}, {0.5f, 0}}, "Mission", 36,
+    // The instruction panel and its OK button, high in the middle where the tutorial bar comes
+    // after it, under the clock: the walking controls at the bottom left are live while it types,
+    // so it stays above the Right button and its key badge. Its rows keep apart when the mission
+    // wraps to three lines.
+    Object& instr = kit::panel(e, "instructional_panel", &c, {{0.5f, 0}, {760, 318}, {0, 86}, {0.5f, 0}},
+                               Color{0.06f, 0.09f, 0.14f, 0.9f});
+    kit::label(e, "instruction_title", &instr, {{0.5f, 0}, {700, 48}, {0, 8}, {0.5f, 0}}, "Mission", 36,
                Color::rgb(0xffd54f));
-    kit::label(e, "instruction_text", &instr, {{0.5f, 0.45f}, {700, 140}}, "", 30);
+    kit::label(e, "instruction_text", &instr, {{0.5f, 0}, {700, 120}, {0, 58}, {0.5f, 0}}, "", 30);
     Object& typed =
-        kit::label(e, "Instruction", &instr, {{0.5f, 1}, {700, 36}, {0, -96}, {0.5f, 1}}, "", 24, Color::rgb(0x90caf9));
+        kit::label(e, "Instruction", &instr, {{0.5f, 0}, {740, 30}, {0, 180}, {0.5f, 0}}, "", 22, Color::rgb(0x90caf9));
     auto& typing = typed.add<Instruction>();
     typing.textEntered = mode == 2 && level && level->cargoTruck
                              ? "Walk to the cargo truck, place a box at every stop"
                              : "Walk to the truck, collect trash, unload at the yard";
     typing.charPrintDelay = 0.04f;
     Object& ok =
-        kit::button(e, "ok_btn", &instr, {{0.5f, 1}, {200, 64}, {0, -24}, {0.5f, 1}}, "OK", [&ui] { ui.press_ok(); });
+        kit::button(e, "ok_btn", &instr, {{0.5f, 1}, {200, 64}, {0, -16}, {0.5f, 1}}, "OK", [&ui] { ui.press_ok(); });
     ok.setActive(false);
     gm.ok_btn = &ok;
     ui.instructional_panel = &instr;

@@ -46,9 +46,10 @@ TEST(RenderScreenshots, TheStartOfACareerLevelIsLegibleAtBothSizes) {
             EXPECT_GT(img.share(16, y, 220, 48, hudDark), 1.0 / 2) << y;
             EXPECT_GT(img.share(16, y, 220, 48, textLight), 1.0 / 40) << y;
         }
-        // The instruction panel in the middle: its gold title and lines of light text.
-        EXPECT_GT(img.share(260, 200, 760, 80, titleGold), 1.0 / 100);
-        EXPECT_GT(img.share(300, 290, 680, 110, textLight), 1.0 / 30);
+        // The instruction panel high in the middle, under the clock: its gold title and lines of
+        // light text.
+        EXPECT_GT(img.share(260, 90, 760, 56, titleGold), 1.0 / 100);
+        EXPECT_GT(img.share(300, 146, 680, 110, textLight), 1.0 / 30);
     }
     std::filesystem::remove_all(dir);
 }

@@ -24,7 +24,7 @@ namespace {
 struct Shape {
     int w, h;
 };
-constexpr Shape kShapes[] = {{1280, 720}, {1024, 768}, {2560, 1080}};
+constexpr Shape kShapes[] = {{1280, 720}, {1024, 768}, {2560, 1080}, {800, 1000}};
 
 struct State {
     const char* name;
@@ -118,6 +118,50 @@ void checkKeyBadges(Engine& e, const std::vector<UiNode>& controls, const std::s
     }
 }
 
+// A panel or picture drawn over a control a player can use (a pointer presses it, it shows a
+// key, or it is on the panel the keys work), or over its key badge, keeps clear of it or covers it whole: half a button, or a badge
+// gone under a panel, is a control the player cannot read. The ground the controls stand on
+// (drag areas, taps anywhere) is neither the control nor the cover.
+void checkNothingHalfCovers(Engine& e, const std::vector<UiNode>& nodes, const std::vector<UiNode>& controls,
+                            const std::string& where) {
+    constexpr float kSeen = 0.3f;
+    auto ground = [](const UiNode& n) { return n.object->get<DragArea>() || n.object->get<UiRect>()->stretch.x; };
+    auto seen = [](const UiNode& n) {
+        return (n.panel && n.panel->enabled() && n.panel->color.a >= kSeen) ||
+               (n.image && n.image->enabled() && n.image->color.a >= kSeen);
+    };
+    auto inside = [](const CanvasRect& in, const CanvasRect& out) {
+        return out.x <= in.x + 0.5f && out.y <= in.y + 0.5f && out.x + out.w + 0.5f >= in.x + in.w &&
+               out.y + out.h + 0.5f >= in.y + in.h;
+    };
+    // The panel the keys work: the focused button's, else the one whose controls show keys.
+    const FocusScope* front = e.ui().focused() ? selfOrParent<FocusScope>(&e.ui().focused()->object()) : nullptr;
+    for (const UiNode& n : nodes)
+        if (!front && n.button && !e.ui().keyHint(*n.object).empty()) front = selfOrParent<FocusScope>(n.object);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const UiNode& a = nodes[i];
+        if (!a.button && !a.slider) continue;
+        const std::string key = e.ui().keyHint(*a.object);
+        const bool usable = (a.button && a.button->accepts()) ||
+                            (a.slider && a.slider->interactable && a.slider->activeAndEnabled());
+        const bool pressed = std::any_of(controls.begin(), controls.end(),
+                                         [&](const UiNode& c) { return c.object == a.object; });
+        const bool keyed = usable && front && selfOrParent<FocusScope>(a.object) == front;
+        if ((!pressed && key.empty() && !keyed) || ground(a)) continue;
+        std::vector<std::pair<const char*, CanvasRect>> parts{{"", a.rect}};
+        if (!key.empty()) parts.push_back({"the key badge of ", keyBadgeRect(a.rect, key)});
+        for (std::size_t j = i + 1; j < nodes.size(); ++j) {
+            const UiNode& c = nodes[j];
+            if (!seen(c) || ground(c) || c.object == a.object || carries(*a.object, *c.object) ||
+                carries(*c.object, *a.object))
+                continue;
+            for (const auto& [what, r] : parts)
+                EXPECT_FALSE(overlaps(r, c.rect) && !inside(r, c.rect))
+                    << where << ": " << c.object->name() << " half covers " << what << a.object->name();
+        }
+    }
+}
+
 void check(Engine& e, const std::string& where) {
     const CanvasRect screen = e.ui().screenRect();
     const std::vector<UiNode> nodes = layoutUi(e.world());
@@ -141,6 +185,7 @@ void check(Engine& e, const std::string& where) {
     }
     checkFocusMarks(e, nodes, controls, where);
     checkKeyBadges(e, controls, where);
+    checkNothingHalfCovers(e, nodes, controls, where);
 }
 
 void press(Session& s, const std::string& name) {
@@ -174,6 +219,7 @@ TEST(Layout, NoControlOverlapsAnotherOrLiesUnderAnAdAtAnyWindowShape) {
         {"coins", "Main_menu screen", {}, 6, {"show_store_pannel_btn"}, {}},
         {"exit", "Main_menu screen", {}, 6, {"exit_btn"}, {}},
         {"intro", "Game_intro", {}, 30, {}, {}},
+        {"instruction typing", "Game_Play", {}, 2, {}, {}},
         {"instruction", "Game_Play", {}, 8, {}, {}},
         {"on foot", "Game_Play", {}, 8, {"ok_btn"}, {}},
         {"driving with buttons", "Game_Play", {}, 8, {"ok_btn"}, atTheWheel},
