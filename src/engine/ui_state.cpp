@@ -150,12 +150,28 @@ void UiState::frame(World& w, Input& in) {
 
     const Object* frontObject = front ? &front->object() : nullptr;
     Button* focus = focused_.get();
-    if (scope_.get() != frontObject || member(focus) == members.end()) focus = main;
-    // A main button coming up takes the focus: the OK that appears, Attach at a trash box.
-    if (main && main != main_.get()) focus = main;
+    // A button the player moved to that goes out of use under the focus (the garage's next arrow
+    // at the last truck) keeps it while it stays on screen uncovered: Enter does nothing there,
+    // and the arrows and Tab move on from it.
+    if (chosen_ && focus && scope_.get() == frontObject && member(focus) == members.end() &&
+        focus->activeAndEnabled())
+        for (const UiNode& n : nodes)
+            if (n.button == focus) {
+                const UiNode* hit = hitTest(nodes, middle(n.rect));
+                if (hit && (hit->button ? hit->button : selfOrParent<Button>(hit->object)) == focus)
+                    members.push_back({focus, n.rect, front});
+                break;
+            }
+    if (scope_.get() != frontObject || member(focus) == members.end()) focus = main, chosen_ = false;
+    // A main button coming up takes the focus: the OK that appears, Attach at a trash box. Not
+    // from a button the player moved to on a panel the arrows browse, that is still there: the
+    // garage's next arrow, pressed again and again, keeps the focus while BUY and SELECT take
+    // turns under it.
+    if (main && main != main_.get() && !(chosen_ && front->arrows)) focus = main, chosen_ = false;
     scope_ = const_cast<Object*>(frontObject);
     main_ = main;
 
+    bool moved = false;  // by the arrows, Tab or the shoulders this frame
     if (front && !members.empty()) {
         auto current = member(focus);
         const bool arrows = front->arrows;
@@ -166,6 +182,7 @@ void UiState::frame(World& w, Input& in) {
         for (const Move& m : {Move{"FocusUp", {0, -1}}, Move{"FocusDown", {0, 1}}, Move{"FocusLeft", {-1, 0}},
                               Move{"FocusRight", {1, 0}}}) {
             if (!arrows || !in.buttonDown(m.button)) continue;
+            moved = true;
             if (current == members.end()) {
                 focus = members.front().button;
             } else if (Button* b = nearestToward(members, *current, m.dir)) {
@@ -179,6 +196,7 @@ void UiState::frame(World& w, Input& in) {
         };
         const int step = (asked("FocusNext", "ShoulderNext") ? 1 : 0) - (asked("FocusPrevious", "ShoulderPrevious") ? 1 : 0);
         if (step != 0) {
+            moved = true;
             // In reading order: rows from the top, left to right within a row.
             std::vector<Candidate> order = members;
             std::stable_sort(order.begin(), order.end(), [](const Candidate& a, const Candidate& b) {
@@ -194,6 +212,7 @@ void UiState::frame(World& w, Input& in) {
             focus = order[static_cast<std::size_t>(at)].button;
         }
     }
+    if (moved) chosen_ = focus != main;
     focused_ = focus;
 
     if (in.buttonDown("Submit"))

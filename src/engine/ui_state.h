@@ -5,7 +5,8 @@
 // Focus: a scene builder marks a panel with a FocusScope, naming its main button and its back
 // button. Each frame the front scope is the last one in drawing order that has a button a
 // pointer could press (shown, usable, not covered at its middle). Its focused button starts on
-// its main button (and moves there again whenever a main button comes up); "FocusUp"/"Down"/
+// its main button (and moves there again whenever a main button comes up, but from a button the
+// player moved to where the arrows browse); "FocusUp"/"Down"/
 // "Left"/"Right" (arrows, d-pad; only where the scope lets the arrows move the focus) move it
 // to the nearest button that way, "FocusNext"/"FocusPrevious" (Tab) and "ShoulderNext"/
 // "ShoulderPrevious" (the pad's shoulders, but where they step aside) cycle through the scope's
@@ -74,6 +75,7 @@ private:
     Ref<Button> focused_;
     Ref<Button> back_;
     Ref<Button> main_;  // the scope's main button on screen last frame
+    bool chosen_ = false;  // the player moved the focus off the main button in this scope
     std::vector<FocusCandidate> reachable_;  // kept only to keep its room
     std::vector<FocusCandidate> members_;    // the front scope's buttons a pointer could press
 

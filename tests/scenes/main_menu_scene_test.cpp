@@ -617,6 +617,50 @@ TEST_F(GarageTest, BuyingTakesTheExactPriceOrShowsTheNotice) {
     EXPECT_EQ(item_selection::item_counter, 0);
 }
 
+// Browsing by keys: the focus stays on the arrow the player moved to while BUY and SELECT take
+// turns under the trucks, and on it when it goes out of use at the end of the row, so Enter
+// browses and never buys.
+TEST_F(GarageTest, TheFocusStaysOnTheArrowWhileBrowsingByKeys) {
+    openGarage(1000000);
+    frames(1);
+    auto press = [&](const char* key) {
+        engine.input().pressKey(key);
+        engine.input().releaseKey(key);
+        frames(2);  // the press, and the frame that sees what it changed
+    };
+    auto focusName = [&] {
+        const Button* f = engine.ui().focused();
+        return f ? f->object().name() : std::string();
+    };
+    ASSERT_EQ(focusName(), "select");
+    press("Up");
+    for (int i = 0; i < 8 && focusName() != "next_btn"; ++i) press("Right");
+    ASSERT_EQ(focusName(), "next_btn");
+    const int n = garage().truckCount();
+    for (int i = 1; i <= n; ++i) {
+        press("Return");
+        EXPECT_EQ(item_selection::item_counter, std::min(i, n - 1));
+        EXPECT_EQ(focusName(), "next_btn") << "after " << i << " presses";
+    }
+    EXPECT_FALSE(interactable("next_btn"));
+    for (int i = 1; i < n; ++i) EXPECT_EQ(saved("BuyItem" + std::to_string(i + 1)), 0) << "bought truck " << i;
+    EXPECT_EQ(saved("TotalCash"), 1000000);
+    press("Left");
+    for (int i = 0; i < 8 && focusName() != "back_btn"; ++i) press("Left");
+    ASSERT_EQ(focusName(), "back_btn");
+    for (int i = n - 2; i >= -1; --i) {
+        press("Return");
+        EXPECT_EQ(item_selection::item_counter, std::max(i, 0));
+        EXPECT_EQ(focusName(), "back_btn");
+    }
+    // Moved off, the arrow out of use is passed over.
+    press("Down");
+    EXPECT_NE(focusName(), "back_btn");
+    EXPECT_NE(focusName(), "");
+    press("Up");
+    EXPECT_NE(focusName(), "back_btn");
+}
+
 // The price label speaks of the owned truck on show only: never a stale price beside a truck for
 // sale, the price of a truck just bought, nothing on the free one.
 TEST_F(GarageTest, ThePriceLabelFollowsTheOwnedTruckOnShow) {
