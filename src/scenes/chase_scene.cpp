@@ -355,15 +355,19 @@ void buildStartAndShop(Engine& e, Object& canvas, ECCGameController& gc, const C
     kit::label(e, "money_caption", &shopPanel, {{0, 0}, {200, 40}, {24, 24}, {0, 0}}, "MONEY", 22);
     shop.moneyText =
         kit::label(e, "moneyText", &shopPanel, {{0, 0}, {200, 40}, {24, 56}, {0, 0}}, "0", 28).get<Label>();
+    // A BUY that the money does not cover says so under it, until the player browses on or leaves.
+    Object& short_ = kit::label(e, "notEnoughMoney", &shopPanel, {{0.5f, 1}, {400, 36}, {0, -84}, {0.5f, 1}},
+                                "Not enough money!", 24, Color::rgb(0xff7043));
+    short_.setActive(false);
     kit::button(
         e, "previousItem_btn", &shopPanel, {{0, 0.38f}, {80, 80}, {24, 0}, {0, 0.5f}}, "<",
-        [&shop] { shop.previousItem(); }, kGrey);
+        [&shop, &short_] { short_.setActive(false), shop.previousItem(); }, kGrey);
     kit::button(
-        e, "nextItem_btn", &shopPanel, {{1, 0.38f}, {80, 80}, {-24, 0}, {1, 0.5f}}, ">", [&shop] { shop.nextItem(); },
-        kGrey);
+        e, "nextItem_btn", &shopPanel, {{1, 0.38f}, {80, 80}, {-24, 0}, {1, 0.5f}}, ">",
+        [&shop, &short_] { short_.setActive(false), shop.nextItem(); }, kGrey);
     shop.buyButton = &kit::button(
-        e, "buyItem_btn", &shopPanel, {{0.5f, 0.66f}, {260, 70}}, "BUY", [&shop] { shop.buyItem(); },
-        Color::rgb(0xef6c00));
+        e, "buyItem_btn", &shopPanel, {{0.5f, 0.66f}, {260, 70}}, "BUY",
+        [&shop, &short_] { short_.setActive(!shop.buyItem()); }, Color::rgb(0xef6c00));
     shop.selectButton =
         &kit::button(e, "selectItem_btn", &shopPanel, {{0.5f, 0.66f}, {260, 70}}, "DRIVE", [&shop, &shopScreen] {
             // A chosen car starts the run, which takes the start screen.
@@ -371,7 +375,7 @@ void buildStartAndShop(Engine& e, Object& canvas, ECCGameController& gc, const C
         });
     kit::button(
         e, "closeShop_btn", &shopPanel, {{0.5f, 1}, {220, 60}, {0, -20}, {0.5f, 1}}, "BACK",
-        [&shopScreen] { shopScreen.setActive(false); }, kGrey);
+        [&shopScreen, &short_] { short_.setActive(false), shopScreen.setActive(false); }, kGrey);
     for (std::size_t i = 0; i < look.cars.size(); ++i) {
         const CarSpec& spec = look.cars[i];
         Object& model = makeTemplate(e, indexed("itemIcon", static_cast<int>(i)), &templates, car(spec, 1, &wreck));

@@ -359,11 +359,14 @@ TEST_F(ChaseTest, TheShopSellsForMoneyAndItsChoiceStartsTheRunWithThatCar) {
     EXPECT_EQ(keys::Money.get(saved()), 500);
     EXPECT_EQ(saved().getInt("ChaseCar1Unlock", 0), 1);
     EXPECT_EQ(text("priceText"), "OWNED");
+    EXPECT_FALSE(isShown("notEnoughMoney"));
     click("nextItem_btn");
     click("buyItem_btn");  // 2500 is more than is left
     EXPECT_EQ(keys::Money.get(saved()), 500);
     EXPECT_FALSE(isShown("selectItem_btn"));
+    EXPECT_TRUE(isShown("notEnoughMoney")) << "a BUY that does nothing says why";
     click("previousItem_btn");
+    EXPECT_FALSE(isShown("notEnoughMoney"));
     ASSERT_TRUE(click("selectItem_btn"));
     EXPECT_EQ(saved().getInt("CurrentCar", -1), 1);
     EXPECT_FALSE(isShown("shopMenu"));
