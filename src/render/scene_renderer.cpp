@@ -142,6 +142,10 @@ void main() {
 #endif
 #endif
     }
+#elif !defined(STRIPES) && !defined(WINDOWS)
+    // Unpatterned, the fog mixes the light towards its colour as fog + (lit - fog) / (1 + x):
+    // the light less the fog's colour is as linear across the face.
+    vBase -= uFogColor;
 #endif
     vShadowPos = (uShadowUv * vec4(world.xyz + normal * uNormalOffset, 1.0)).xyz;
 #ifdef WINDOWS
@@ -186,12 +190,13 @@ in vec2 vBay;
 #endif
 uniform vec3 uFogColor;
 uniform sampler2DShadow uShadowMap;
-uniform int uShadows;
 uniform float uTexel;
-// The shadow window round the view inside the map (texture coordinates: low corner, high
-// corner); shadows fade out over its last twelfth (uShadowFade: 12 over its width).
-uniform vec4 uShadowWindow;
+// The shadow window round the view inside the map (texture coordinates of its middle); shadows
+// fade out over its last twelfth: the fade is uShadowFadeAt - uShadowFade * the distance from
+// the middle along x or y, whichever is greater (uShadowFade: 12 over the window's width).
+uniform vec2 uShadowMiddle;
 uniform float uShadowFade;
+uniform float uShadowFadeAt;
 out vec4 fragColor;
 
 float sunVisibility() {
@@ -202,8 +207,8 @@ float sunVisibility() {
 #ifdef INSIDE_WINDOW
     return s * 0.5;  // where the fade is 1 and the map's depth range holds every point
 #else
-    vec2 edge = min(p.xy - uShadowWindow.xy, uShadowWindow.zw - p.xy);
-    float fade = clamp(min(edge.x, edge.y) * uShadowFade, 0.0, 1.0);
+    vec2 off = abs(p.xy - uShadowMiddle);
+    float fade = clamp(uShadowFadeAt - uShadowFade * max(off.x, off.y), 0.0, 1.0);
     return p.z >= 1.0 ? 1.0 : mix(1.0, s * 0.5, fade);
 #endif
 }
@@ -215,7 +220,7 @@ void main() {
 #elif defined(UNSHADOWED)
     vec3 lit = vBase;  // beyond the shadow window, where sunVisibility() fades to 1 exactly
 #else
-    float vis = uShadows == 0 ? 1.0 : sunVisibility();
+    float vis = sunVisibility();  // without shadows, every batch takes a build without it
     vec3 lit = vBase + vSunTint * (vSun * vis);
 #endif
 #ifdef STRIPES
@@ -250,7 +255,11 @@ void main() {
 #endif
 #ifndef VERTEX_FOG
     float x = dot(vFogRay, vFogRay);
+#if defined(STRIPES) || defined(WINDOWS)
     lit = mix(lit, uFogColor, x / (1.0 + x));
+#else
+    lit = uFogColor + lit * (1.0 / (1.0 + x));  // lit less the fog's colour, as vBase is
+#endif
 #endif
     fragColor = vec4(lit, vAlpha);
 }
@@ -931,9 +940,9 @@ const Program& SceneRenderer::litProgram(int program) {
         glUniform3fv(p.uniform("uEye"), 1, glm::value_ptr(u.eye));
         glUniform3fv(p.uniform("uFogColor"), 1, glm::value_ptr(u.fogColor));
         glUniform1f(p.uniform("uFogDensity"), u.fogDensity);
-        glUniform1i(p.uniform("uShadows"), u.shadows ? 1 : 0);
         glUniform1f(p.uniform("uTexel"), 1.f / kShadowAtlasSize);
-        glUniform4fv(p.uniform("uShadowWindow"), 1, glm::value_ptr(u.shadowWindow));
+        glUniform2fv(p.uniform("uShadowMiddle"), 1, glm::value_ptr(u.shadowMiddle));
+        glUniform1f(p.uniform("uShadowFadeAt"), 12.f * 0.5f);  // 12 over the width, at half the width from the middle
         glUniform1f(p.uniform("uShadowFade"), 12.f * kShadowAtlasSize / kShadowMapSize);
         glUniform1i(p.uniform("uShadowMap"), 0);
     }
@@ -947,7 +956,10 @@ void SceneRenderer::drawBatches(const std::vector<Batch>& batches, bool lit, boo
         bound = program;
         litProgram(program).use();
     };
-    for (const Batch& b : batches) {
+    for (Batch b : batches) {
+        // Without shadows (no sun, or nothing casts), no batch looks the map up.
+        if (lit && !litUniforms_.shadows && (b.program & kShadowMode) == 0)
+            b.program = (b.program & ~kInsideWindow) | kUnshadowed;
         const MeshRange& r = ranges_[static_cast<std::size_t>(b.shape)];
         bindInstances(b.first);
         auto draw = [&] {
@@ -1136,7 +1148,7 @@ void SceneRenderer::draw(const std::vector<glm::ivec4>& hidden) {
     const float windowLow = 0.5f * (1.f - static_cast<float>(kShadowMapSize) / kShadowAtlasSize);
     const glm::vec2 windowAt =
         glm::vec2(windowLow) + glm::vec2(place.x - stillPlace_.x, place.y - stillPlace_.y) / float(kShadowAtlasSize);
-    const glm::vec4 shadowWindow(windowAt, windowAt + static_cast<float>(kShadowMapSize) / kShadowAtlasSize);
+    const glm::vec2 shadowMiddle = windowAt + 0.5f * static_cast<float>(kShadowMapSize) / kShadowAtlasSize;
 
     const glm::vec3 clear = rgb(view->sky);
     const glm::vec3 horizon = glm::mix(clear, glm::vec3(1), 0.25f);
@@ -1177,7 +1189,7 @@ void SceneRenderer::draw(const std::vector<glm::ivec4>& hidden) {
     // Each build of the lit shader takes these when it is first used in this draw.
     ++litDraw_;
     litUniforms_ = {viewProj, shadowUv, sunDir, sunColor, glm::mix(horizon, glm::vec3(1), 0.35f), view->eye, horizon,
-                    shadowWindow, ambient, fogDensityOf(*view), shadows};
+                    shadowMiddle, ambient, fogDensityOf(*view), shadows};
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     drawBatches(opaque_, true, true);

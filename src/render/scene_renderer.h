@@ -131,7 +131,7 @@ private:
     struct LitUniforms {
         glm::mat4 viewProj{1}, shadowUv{1};
         glm::vec3 sunDir{0}, sunColor{0}, skyColor{0}, eye{0}, fogColor{0};
-        glm::vec4 shadowWindow{0};
+        glm::vec2 shadowMiddle{0};  // the shadow window's middle in the map's texture coordinates
         float ambient = 0, fogDensity = 0;
         bool shadows = false;
     };
