@@ -312,15 +312,21 @@ Object& buildShop(Engine& e, Object& canvas) {
         kit::panel(e, "vehicleShop_box", &shopScreen, {{0.5f, 0.5f}, {820, 420}}, Color{0.06f, 0.09f, 0.14f, 1});
     auto& shop = shopScreen.add<ZigzagShop>();
     kit::label(e, "shop_title", &shopPanel, {{0.5f, 0}, {780, 60}, {0, 20}, {0.5f, 0}}, "VANS", 44, kGold);
+    kit::label(e, "money_caption", &shopPanel, {{0, 0}, {220, 30}, {24, 16}, {0, 0}}, "MONEY", 22);
     shop.moneyText =
-        kit::label(e, "moneyText", &shopPanel, {{0, 0}, {220, 40}, {24, 28}, {0, 0}}, "0", 28, kGold).get<Label>();
+        kit::label(e, "moneyText", &shopPanel, {{0, 0}, {220, 40}, {24, 44}, {0, 0}}, "0", 28, kGold).get<Label>();
+    // A van the money does not cover says so under the title, until the next press or the shop
+    // closes.
+    Object& short_ = kit::label(e, "notEnoughMoney", &shopPanel, {{0.5f, 0}, {500, 34}, {0, 84}, {0.5f, 0}},
+                                "Not enough money!", 24, Color::rgb(0xff7043));
+    short_.setActive(false);
     for (std::size_t i = 0; i < kVans.size(); ++i) {
         const int n = static_cast<int>(i);
         const float x = -260.f + 260.f * static_cast<float>(i);
         kit::image(e, indexed("vanIcon", n), &shopPanel, {{0.5f, 0.4f}, {120, 80}, {x, 0}}, kVans[i].body);
         kit::label(e, indexed("vanName", n), &shopPanel, {{0.5f, 0.4f}, {220, 40}, {x, 70}}, kVans[i].title, 26);
         Object& b = kit::button(e, indexed("itemButton", n), &shopPanel, {{0.5f, 1}, {220, 64}, {x, -100}, {0.5f, 1}},
-                                "", [&shop, n] { shop.selectItem(n); });
+                                "", [&shop, &short_, n] { short_.setActive(!shop.selectItem(n)); });
         kit::label(e, indexed("itemButton", n) + "_text", &b, {{0.5f, 0.5f}, {220, 64}}, "", 26);
         ZigzagShop::ShopItem item;
         item.itemButton = &b;
@@ -331,7 +337,7 @@ Object& buildShop(Engine& e, Object& canvas) {
     }
     kit::button(
         e, "closeShop_btn", &shopPanel, {{0.5f, 1}, {220, 56}, {0, -20}, {0.5f, 1}}, "BACK",
-        [&shopScreen] { shopScreen.setActive(false); }, kGrey);
+        [&shopScreen, &short_] { short_.setActive(false), shopScreen.setActive(false); }, kGrey);
     // The shop itself puts the keys on the van in use as it opens.
     kit::keys(shopScreen, {"itemButton[0]"}, "closeShop_btn");
     shopScreen.setActive(false);

@@ -452,10 +452,13 @@ TEST_F(ZigzagTest, TheShopUnlocksForMoneyAndTheChoiceDrivesTheNextRun) {
     EXPECT_EQ(text("itemButton[0]_text"), "IN USE");
     EXPECT_EQ(text("itemButton[1]_text"), "10000");
     EXPECT_EQ(text("itemButton[2]_text"), "25000");
+    EXPECT_FALSE(isShown("notEnoughMoney"));
     click("itemButton[2]");  // too dear
     EXPECT_EQ(keys::Money.get(saved()), 12000);
     EXPECT_FALSE(saved().hasKey("CurrentPlayer"));
+    EXPECT_TRUE(isShown("notEnoughMoney")) << "a press that does nothing says why";
     click("itemButton[1]");
+    EXPECT_FALSE(isShown("notEnoughMoney"));
     EXPECT_EQ(keys::Money.get(saved()), 2000);
     EXPECT_EQ(saved().getInt("Van1Unlock", 0), 1);
     EXPECT_EQ(keys::CurrentPlayer.get(saved(), -1), 1);
