@@ -666,6 +666,9 @@ void SceneRenderer::gather(const Engine& e, const View& view, const glm::mat4& a
         bool small;
         float distance;
         float top;
+        bool slab;   // opaque and flat on the ground, wide enough to be left out under covers
+        bool cover;  // an opaque upright box along the world's axes
+        SlabCover box;
     };
     static thread_local std::vector<Entry> entries;
     entries.clear();
@@ -750,6 +753,28 @@ void SceneRenderer::gather(const Engine& e, const View& view, const glm::mat4& a
                 en.program |= kInsideWindow;
             if (fogSpan(m, mr->shape) * fogDensity <= kVertexFogSpan) en.program |= kVertexFog;
             en.distance = glm::length(centre - view.eye);
+            {
+                const glm::vec3 ax(m[0]), ay(m[1]), az(m[2]);
+                // Lying on the ground and wide both ways: a pavement, a road, the ground.
+                en.slab = en.flat && !en.transparent && en.top <= 0.3f &&
+                          std::min(glm::length(glm::vec2(ax.x, ax.z)), glm::length(glm::vec2(az.x, az.z))) >= 4.f;
+                const float eps = 1e-5f * radius;
+                const bool upright = std::fabs(ay.x) < eps && std::fabs(ay.z) < eps && std::fabs(ax.y) < eps &&
+                                     std::fabs(az.y) < eps;
+                const bool alongAxes = (std::fabs(ax.z) < eps && std::fabs(az.x) < eps) ||
+                                       (std::fabs(ax.x) < eps && std::fabs(az.z) < eps);
+                en.cover = !en.transparent && mr->shape == Shape::Box && en.program % kProgramCount != kDashes && upright &&
+                           alongAxes;
+                if (en.cover) {
+                    // The footprint inside what a turn by a hair off the axes would cover.
+                    const glm::vec2 half(
+                        0.5f * (std::max(std::fabs(ax.x), std::fabs(az.x)) - std::min(std::fabs(ax.x), std::fabs(az.x))),
+                        0.5f * (std::max(std::fabs(ax.z), std::fabs(az.z)) - std::min(std::fabs(ax.z), std::fabs(az.z))));
+                    const float halfHeight = 0.5f * std::fabs(ay.y);
+                    en.box = {glm::vec2(centre.x, centre.z) - half, glm::vec2(centre.x, centre.z) + half,
+                              centre.y - halfHeight, centre.y + halfHeight};
+                }
+            }
             // Round shapes under about 30 pixels across their radius show no facets on the
             // coarse mesh either.
             en.small = round(mr->shape) && radius * pixelsPerMetre < 30.f * std::max(en.distance, 1e-3f);
@@ -813,6 +838,7 @@ void SceneRenderer::gather(const Engine& e, const View& view, const glm::mat4& a
 
     instances_.clear();
     opaque_.clear();
+    covers_.clear();
     stillCasters_.clear();
     movers_.clear();
     transparent_.clear();
@@ -822,13 +848,16 @@ void SceneRenderer::gather(const Engine& e, const View& view, const glm::mat4& a
     for (const Entry& en : entries) {
         if (!en.inView) continue;
         const Batch b{drawnShape(en), static_cast<int>(instances_.size()), 1,
-                      en.program};
+                      en.program, en.slab ? en.top : std::numeric_limits<float>::quiet_NaN()};
         instances_.push_back(en.inst);
+        if (en.cover) covers_.push_back(en.box);
         std::vector<Batch>& list = en.transparent ? transparent_ : opaque_;
-        // Opaque neighbours of one shape and shader share a draw; transparent ones keep their
+        // Opaque neighbours of one shape and shader share a draw (slabs only those at one
+        // height, which are left out under the same covers); transparent ones keep their
         // back-to-front order, so they join only the batch right before them.
+        auto sameLayer = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
         if (!list.empty() && list.back().shape == b.shape && list.back().program == b.program &&
-            list.back().first + list.back().count == b.first)
+            sameLayer(list.back().layer, b.layer) && list.back().first + list.back().count == b.first)
             ++list.back().count;
         else
             list.push_back(b);
@@ -879,6 +908,47 @@ int SceneRenderer::coveredRows(const glm::mat4& viewProj, glm::vec3 eye, int wid
         }
     }
     return best;
+}
+
+void SceneRenderer::leaveOutCovered(const View& view, int width, int height) {
+    slabRects_.clear();
+    if (!leaveOutCovered_ || covers_.empty()) return;
+    // Each rectangle is drawn by a draw of each batch of its layer (two for a box batch drawn
+    // in halves): one more must leave out this many pixels more a draw.
+    constexpr long kDrawCost = 2048;
+    const float nearPlane = view.projection[3][2] / (view.projection[2][2] - 1.f);
+    std::optional<CoveredCells> cells;
+    // The batches of one layer lie next to one another (slabs are sorted by their tops).
+    for (std::size_t first = 0; first < opaque_.size();) {
+        const float layer = opaque_[first].layer;
+        std::size_t end = first + 1;
+        if (std::isnan(layer)) {
+            first = end;
+            continue;
+        }
+        while (end < opaque_.size() && opaque_[end].layer == layer) ++end;
+        if (!cells)
+            cells.emplace(view.projection * view.view, view.eye, view.forward, nearPlane, view.farPlane, width, height);
+        CellMask drawn = cells->none();
+        long draws = 0;
+        for (std::size_t k = first; k < end; ++k) {
+            const Batch& b = opaque_[k];
+            for (int i = b.first; i < b.first + b.count; ++i)
+                cells->markDrawn(instances_[static_cast<std::size_t>(i)].model, drawn);
+            draws += inHalves(b) ? 2 : 1;
+        }
+        std::vector<glm::ivec4> rects;
+        long leftOut = 0;
+        if (cells->rectangles(cells->covered(layer, covers_, drawn), drawn, kDrawCost * draws, rects, leftOut)) {
+            for (std::size_t k = first; k < end; ++k) {
+                opaque_[k].firstRect = static_cast<int>(slabRects_.size());
+                opaque_[k].rectCount = static_cast<int>(rects.size());
+            }
+            slabRects_.insert(slabRects_.end(), rects.begin(), rects.end());
+            stats_.coveredLeftOut += leftOut;
+        }
+        first = end;
+    }
 }
 
 void SceneRenderer::upload() {
@@ -949,6 +1019,11 @@ const Program& SceneRenderer::litProgram(int program) {
     return p;
 }
 
+bool SceneRenderer::inHalves(const Batch& b) {
+    return b.shape % kShapeCount == shapeIndex(Shape::Box) && (b.program & kShadowMode) == 0 &&
+           (b.program % kProgramCount) != kDashes;
+}
+
 void SceneRenderer::drawBatches(const std::vector<Batch>& batches, bool lit, bool halves) {
     int bound = -1;
     auto use = [&](int program) {
@@ -957,21 +1032,35 @@ void SceneRenderer::drawBatches(const std::vector<Batch>& batches, bool lit, boo
         litProgram(program).use();
     };
     for (Batch b : batches) {
+        if (b.rectCount == 0) continue;  // covered wholly
         // Without shadows (no sun, or nothing casts), no batch looks the map up.
         if (lit && !litUniforms_.shadows && (b.program & kShadowMode) == 0)
             b.program = (b.program & ~kInsideWindow) | kUnshadowed;
         const MeshRange& r = ranges_[static_cast<std::size_t>(b.shape)];
         bindInstances(b.first);
-        auto draw = [&] {
+        auto drawOnce = [&] {
             glDrawElementsInstancedBaseVertex(GL_TRIANGLES, r.indexCount, GL_UNSIGNED_INT,
                                               reinterpret_cast<void*>(static_cast<std::size_t>(r.firstIndex) * 4),
                                               b.count, r.baseVertex);
             ++stats_.drawCalls;
             stats_.triangles += static_cast<long>(r.indexCount / 3) * b.count;
         };
+        // A slab left out under what covers it: the same triangles in each of its rectangles.
+        auto draw = [&] {
+            if (b.rectCount < 0) {
+                drawOnce();
+                return;
+            }
+            glEnable(GL_SCISSOR_TEST);
+            for (int i = b.firstRect; i < b.firstRect + b.rectCount; ++i) {
+                const glm::ivec4& s = slabRects_[static_cast<std::size_t>(i)];
+                glScissor(s.x, s.y, s.z - s.x, s.w - s.y);
+                drawOnce();
+            }
+            glDisable(GL_SCISSOR_TEST);
+        };
         // Boxes have flat faces, so each face goes whole to one half.
-        if (lit && halves && b.shape % kShapeCount == shapeIndex(Shape::Box) && (b.program & kShadowMode) == 0 &&
-            (b.program % kProgramCount) != kDashes) {
+        if (lit && halves && inHalves(b)) {
             use(b.program | kSunlitHalf);
             draw();
             use((b.program & ~kInsideWindow) | kTurnedAwayHalf);  // no lookup, so no fade either
@@ -1104,6 +1193,7 @@ void SceneRenderer::prepare(const Engine& e, int width, int height) {
     const glm::mat4 window = sun ? shadowClip(f.place, kShadowMapSize) : glm::mat4(1);
     gather(e, *f.view, f.shadow, window, f.view->projection[1][1] * static_cast<float>(height) * 0.5f, !placeKept);
     f.skyFrom = coveredRows(f.view->projection * f.view->view, f.view->eye, width, height);
+    leaveOutCovered(*f.view, width, height);
     stats_.skyLeftOut = f.skyFrom;
 }
 

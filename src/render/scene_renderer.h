@@ -4,11 +4,13 @@
 // (the shown, enabled camera with the highest depth). Needs a current GL 3.3 core context.
 #include <array>
 #include <glm/glm.hpp>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/engine.h"
+#include "render/covered_slabs.h"
 #include "render/gl.h"
 #include "render/meshes.h"
 
@@ -53,8 +55,13 @@ public:
         int shadowMovers = 0;              // casters drawn over the still part
         long hiddenPixels = 0;             // left unshaded under what covers them
         int skyLeftOut = 0;                // window rows from the bottom the sky was not drawn over
+        long coveredLeftOut = 0;           // window pixels of slabs on the ground not drawn under boxes
     };
     const Stats& stats() const { return stats_; }
+
+    // Slabs on the ground are left out where opaque boxes standing on them cover every pixel
+    // (the default); off, they are drawn whole, to compare with.
+    void setLeaveOutCovered(bool on) { leaveOutCovered_ = on; }
 
     // Texels across the shadow window round the view (120 m), and across the map that holds it:
     // the casters that stand still are drawn once over twice the window's width and kept, so
@@ -75,6 +82,11 @@ private:
         int first;
         int count;
         int program;  // a ProgramKind and ProgramFlags
+        // A slab on the ground: the height of its top (else NaN), and the window rectangles it
+        // is drawn in, leaving out what covers it (-1: drawn whole).
+        float layer = std::numeric_limits<float>::quiet_NaN();
+        int firstRect = 0;
+        int rectCount = -1;
     };
 
     // Where the shadow window lies in the sun's view: a rotation, then whole texels across and
@@ -96,8 +108,9 @@ private:
     void upload();
     void bindInstances(int first);
     // lit: with the lit shader that suits each batch (else whatever program is bound);
-    // halves: the windowed walls in their two halves.
+    // halves: the standing boxes in their two halves (those inHalves()).
     void drawBatches(const std::vector<Batch>& batches, bool lit, bool halves = false);
+    static bool inHalves(const Batch& b);
     // Brings the shadow map up to this frame: the still casters drawn again when they changed
     // or the window left them, then the movers over them where they are now.
     void updateShadowMap(const glm::mat4& atlas);
@@ -106,6 +119,9 @@ private:
     // How many window rows from the bottom the top face of one opaque box or plane covers from
     // edge to edge (0 if none): the sky cannot show there, so it is not drawn there.
     int coveredRows(const glm::mat4& viewProj, glm::vec3 eye, int width, int height) const;
+    // The window rectangles each slab batch is drawn in, leaving out the cells the boxes in view
+    // cover wholly.
+    void leaveOutCovered(const View& view, int width, int height);
 
     // Builds of the lit shader: plain, striped, windowed, dashed; each pays only for its own.
     // The standing boxes (the blocks' windowed walls, most of the pixels that stand, the plain
@@ -163,6 +179,9 @@ private:
 
     std::vector<Instance> instances_;
     std::vector<Batch> opaque_, stillCasters_, movers_, transparent_;
+    std::vector<SlabCover> covers_;      // the opaque upright boxes in view
+    std::vector<glm::ivec4> slabRects_;  // the slab batches' window rectangles
+    bool leaveOutCovered_ = true;
 
     // What the shadow map was drawn from. A caster is still while it draws as it did; the still
     // part is drawn again when one of its casters moves or goes, when the window nears its

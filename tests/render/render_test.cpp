@@ -378,5 +378,56 @@ TEST(RenderGamePlay, TheTruckTheCityAndTheHudAreDrawnAtTheStartOfACareerLevel) {
     EXPECT_GT(changed(noHud, noTruck, 0, 0, kW, kH), kW * kH / 50);
 }
 
+// The slabs on the ground (the ground, the pavements under the roads, the yard's floor) are
+// left out of the window cells that the boxes standing on them cover at every pixel. From any
+// view the frame is the one drawn with them whole; down a street most of them is left out.
+TEST(RenderGamePlay, SlabsLeftOutUnderTheBoxesOnThemChangeNoPixel) {
+    CS_REQUIRE_DISPLAY();
+    std::string error;
+    WindowOptions o;
+    o.width = kW;
+    o.height = kH;
+    o.vsync = false;
+    auto window = GlWindow::open(o, error);
+    ASSERT_TRUE(window) << error;
+    app::RunOptions opts;
+    opts.scene = "Game_Play";
+    opts.sets = {{"SelectMode", int32_t{2}}, {"SelectLevel", int32_t{5}}};
+    app::Session session(opts);
+    session.begin();
+    for (int i = 0; i < 60; ++i) session.step();
+    Engine& e = session.engine();
+    Object& eye = kit::group(e, "test_eye");
+    eye.add<Camera>().depth = 1000;
+    struct Case {
+        const char* view;
+        glm::vec3 at, euler;  // euler: pitch down, yaw, roll (degrees)
+        long fewest;          // window pixels left out, summed over the slabs
+    };
+    for (const Case& c : {Case{"behind a truck down the street", {0, 4, -60}, {12, 0, 0}, kW * kH / 2},
+                          Case{"on foot at a corner, along the diagonal", {-8, 1.7f, -8}, {3, 45, 0}, kW * kH / 8},
+                          Case{"over the blocks", {-130, 25, -130}, {25, 45, 0}, kW * kH / 32},
+                          // The pavements' few centimetres are too few depth steps from there.
+                          Case{"high over the city", {-130, 80, -130}, {35, 45, 0}, 0},
+                          Case{"straight down on a crossing", {0, 40, 0}, {89, 0, 0}, kW * kH},
+                          Case{"rolled, across the blocks", {10, 3, -30}, {8, 30, 25}, kW * kH / 8},
+                          Case{"the yard from its west gate", {150, 3, 0}, {10, 90, 0}, kW * kH / 8},
+                          Case{"from under the ground", {0, -3, -40}, {-10, 0, 0}, 0}}) {
+        eye.setLocalPosition(c.at);
+        eye.setLocalEuler(c.euler);
+        SceneRenderer leaving, whole;
+        whole.setLeaveOutCovered(false);
+        leaving.draw(e, kW, kH);
+        const Frame left = readFrame(kW, kH);
+        window->swap();
+        whole.draw(e, kW, kH);
+        const Frame all = readFrame(kW, kH);
+        window->swap();
+        EXPECT_EQ(changed(left, all, 0, 0, kW, kH, 0), 0) << c.view;
+        EXPECT_GE(leaving.stats().coveredLeftOut, c.fewest) << c.view;
+        EXPECT_EQ(whole.stats().coveredLeftOut, 0) << c.view;
+    }
+}
+
 }  // namespace
 }  // namespace cs::render
