@@ -619,13 +619,16 @@ void buildSettings(Engine& e, Object& c, const Menu& m) {
     kit::sliderSteps(e, volume, "music", &panel, {{{0, 0}, {56, 56}, {212, 178}, {0, 0}}, "-"},
                      {{{0, 0}, {56, 56}, {712, 178}, {0, 0}}, "+"}, 0.1f, kBlue, false);
 
+    // A switch's ON tick rides on its top-left corner, inside it: the top-right corner is where
+    // the key badge of the focused button goes.
+    const kit::Place kTickPlace{{0, 0}, {34, 34}, {6, -10}, {0, 0}};
     rowLabel("steering_caption", 256, "Steering");
     const char* steering[] = {"Buttons", "Wheel"};
     for (int k = 1; k <= 2; ++k) {
         Object& b = kit::button(
             e, indexed("contrel_set_btn", k), &panel, {{0, 0}, {200, 60}, {280.f + 220.f * (k - 1), 256}, {0, 0}},
             steering[k - 1], [&ui, k] { ui.contrel_set(k); }, kBlue);
-        Object& tick = badge(e, k == 1 ? "selected1" : "selected2", &b, {{1, 0}, {34, 34}, {8, -8}, {1, 0}}, "ON");
+        Object& tick = badge(e, k == 1 ? "selected1" : "selected2", &b, kTickPlace, "ON");
         tick.setActive(false);
         (k == 1 ? ui.selected1 : ui.selected2) = &tick;
     }
@@ -659,7 +662,7 @@ void buildSettings(Engine& e, Object& c, const Menu& m) {
     for (int i = 0; i < 3; ++i) {
         Object& b = kit::button(e, assistNames[i], &panel, {{0, 0}, {200, 60}, {280.f + 220.f * i, 416}, {0, 0}},
                                 assistCaptions[i], toggles[i], kGrey);
-        Object& tick = badge(e, tickNames[i], &b, {{1, 0}, {34, 34}, {8, -8}, {1, 0}}, "ON");
+        Object& tick = badge(e, tickNames[i], &b, kTickPlace, "ON");
         tick.setActive(false);
         *ticks[i] = &tick;
     }

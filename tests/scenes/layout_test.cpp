@@ -216,6 +216,9 @@ TEST(Layout, NoControlOverlapsAnotherOrLiesUnderAnAdAtAnyWindowShape) {
         {"level selection", "Main_menu screen", {"main_UI.isFromNext=true"}, 6, {}, {}},
         {"levels won", "Main_menu screen", {"main_UI.isFromNext=true"}, 6, {}, {}},
         {"settings", "Main_menu screen", {}, 6, {"show_setting_btn"}, {}},
+        // An assist switched on, and the arrow up from BACK onto it: its tick and the ring's badge.
+        {"settings on an assist", "Main_menu screen", {}, 6, {"show_setting_btn", "setABS_btn"},
+         [](Engine& e) { e.input().pressKey("Up"); }},
         {"coins", "Main_menu screen", {}, 6, {"show_store_pannel_btn"}, {}},
         {"exit", "Main_menu screen", {}, 6, {"exit_btn"}, {}},
         {"intro", "Game_intro", {}, 30, {}, {}},
