@@ -240,6 +240,85 @@ void CoveredCells::markDrawn(const glm::mat4& model, CellMask& cells) const {
         for (int col = c0; col < c1; ++col) cells[static_cast<std::size_t>(r * cols_ + col)] = 1;
 }
 
+void CoveredCells::markOccluded(const glm::mat4& model, float planeY, CellMask& cells) const {
+    if (cells.size() != static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_) || cells.empty()) return;
+    const double h = eye_.y - planeY;
+    if (h < 0.05 || cosMin_ < 0.05) return;
+    // Where a ray meets the box at height p over the plane, the plane lies p / h of the ray's
+    // length further on; that must come to some depth steps out to the far plane.
+    const double stepPerMetre2 = kDepthSteps / (near_ * cosMin_);
+    const double lift = 0.02 + stepPerMetre2 * (far_ / cosMin_) * h;
+    const glm::dvec3 ax(model[0]), ay(model[1]), az(model[2]), centre(model[3]);
+    glm::dvec3 lo = centre - 0.5 * ay, up = ay;
+    const double lowest = centre.y - 0.5 * (std::abs(ax.y) + std::abs(ay.y) + std::abs(az.y));
+    if (lowest < planeY + lift) {
+        // Upright, it counts from planeY + lift up.
+        const double eps = 1e-5 * (glm::length(ax) + glm::length(ay) + glm::length(az));
+        if (std::abs(ax.y) > eps || std::abs(az.y) > eps || ay.y <= 0 || std::abs(ay.x) > eps || std::abs(ay.z) > eps)
+            return;
+        const double top = centre.y + 0.5 * ay.y, floor = planeY + lift;
+        if (top - floor < 0.05) return;
+        lo = glm::dvec3(centre.x, floor, centre.z);
+        up = glm::dvec3(0, top - floor, 0);
+    }
+    glm::dvec2 p[8];
+    const glm::dmat4 vp(viewProj_);
+    for (int i = 0; i < 8; ++i) {
+        const glm::dvec3 w = lo + (i & 1 ? 0.5 : -0.5) * ax + (i & 2 ? 1.0 : 0.0) * up + (i & 4 ? 0.5 : -0.5) * az;
+        const glm::dvec4 c = vp * glm::dvec4(w, 1);
+        if (c.w < 1.5 * near_) return;  // the near plane would cut it open
+        p[i] = {(c.x / c.w + 1) * 0.5 * width_, (c.y / c.w + 1) * 0.5 * height_};
+    }
+    // Its outline: the convex hull of the corners, counter-clockwise.
+    std::sort(p, p + 8, [](const glm::dvec2& a, const glm::dvec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    glm::dvec2 hull[16];
+    int n = 0;
+    auto cross = [](const glm::dvec2& o, const glm::dvec2& a, const glm::dvec2& b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    for (int i = 0; i < 8; ++i) {
+        while (n >= 2 && cross(hull[n - 2], hull[n - 1], p[i]) <= 0) --n;
+        hull[n++] = p[i];
+    }
+    for (int i = 6, low = n + 1; i >= 0; --i) {
+        while (n >= low && cross(hull[n - 2], hull[n - 1], p[i]) <= 0) --n;
+        hull[n++] = p[i];
+    }
+    --n;
+    if (n < 3) return;
+    double yMin = hull[0].y, yMax = hull[0].y;
+    for (int i = 1; i < n; ++i) {
+        yMin = std::min(yMin, hull[i].y);
+        yMax = std::max(yMax, hull[i].y);
+    }
+    // The outline's span across at height y.
+    auto span = [&](double y, double& left, double& right) {
+        left = 1e30;
+        right = -1e30;
+        for (int i = 0; i < n; ++i) {
+            const glm::dvec2 &a = hull[i], &b = hull[(i + 1) % n];
+            if ((a.y > y) == (b.y > y)) continue;
+            const double x = a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y);
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    };
+    // A row of cells lies inside where both its edges do (the outline is convex), a pixel clear.
+    constexpr double kMargin = 1;
+    for (int r = 0; r < rows_; ++r) {
+        const double y0 = r * cell_ - kMargin, y1 = std::min((r + 1) * cell_, height_) + kMargin;
+        if (y0 <= yMin || y1 >= yMax) continue;
+        double l0, r0, l1, r1;
+        span(y0, l0, r0);
+        span(y1, l1, r1);
+        const double left = std::max(l0, l1) + kMargin, right = std::min(r0, r1) - kMargin;
+        for (int c = std::max(0, static_cast<int>(std::ceil(left / cell_))); c < cols_; ++c) {
+            if (std::min((c + 1) * cell_, width_) > right) break;
+            cells[static_cast<std::size_t>(r * cols_ + c)] = 1;
+        }
+    }
+}
+
 bool CoveredCells::rectangles(const CellMask& covered, const CellMask& drawn, long drawCost,
                               std::vector<glm::ivec4>& rects, long& leftOut) const {
     leftOut = 0;

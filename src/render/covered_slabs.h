@@ -46,6 +46,11 @@ public:
     // Marks the cells a shape inside the unit cube under `model` can draw in.
     void markDrawn(const glm::mat4& model, CellMask& cells) const;
 
+    // Marks the cells an opaque box (the unit cube under `model`) wholly above the plane y
+    // covers at every pixel: seen from above, it stands in front of anything at or under the
+    // plane there. A box upright on the ground counts from a little over the plane up.
+    void markOccluded(const glm::mat4& model, float y, CellMask& cells) const;
+
     // The rectangles (x0, y0, x1, y1 in window pixels, GL's rows) to draw a layer in, so that
     // of the cells it draws in (`drawn`) the covered ones are left out where that is worth it:
     // a rectangle more must leave out `drawCost` pixels more. False: draw it whole (`rects`

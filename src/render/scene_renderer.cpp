@@ -918,6 +918,29 @@ void SceneRenderer::leaveOutCovered(const View& view, int width, int height) {
     constexpr long kDrawCost = 2048;
     const float nearPlane = view.projection[3][2] / (view.projection[2][2] - 1.f);
     std::optional<CoveredCells> cells;
+    // What the standing boxes cover, above the highest slab: for every slab alike.
+    std::optional<CellMask> occluded;
+    auto findOccluded = [&] {
+        float highest = -1e30f;
+        for (const Batch& b : opaque_)
+            if (!std::isnan(b.layer)) highest = std::max(highest, b.layer);
+        occluded = cells->none();
+        const float pixelsPerMetre = view.projection[1][1] * static_cast<float>(height) * 0.5f;
+        for (const Batch& b : opaque_) {
+            if (!std::isnan(b.layer) || b.shape % kShapeCount != shapeIndex(Shape::Box) ||
+                b.program % kProgramCount == kDashes)
+                continue;
+            for (int i = b.first; i < b.first + b.count; ++i) {
+                const glm::mat4& m = instances_[static_cast<std::size_t>(i)].model;
+                // Too small on the screen to cover a whole cell.
+                const float across = std::min({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])),
+                                               glm::length(glm::vec3(m[2]))});
+                const float distance = glm::length(glm::vec3(m[3]) - view.eye);
+                if (across * pixelsPerMetre < static_cast<float>(cells->cell()) * distance) continue;
+                cells->markOccluded(m, highest, *occluded);
+            }
+        }
+    };
     // The batches of one layer lie next to one another (slabs are sorted by their tops).
     for (std::size_t first = 0; first < opaque_.size();) {
         const float layer = opaque_[first].layer;
@@ -937,9 +960,12 @@ void SceneRenderer::leaveOutCovered(const View& view, int width, int height) {
                 cells->markDrawn(instances_[static_cast<std::size_t>(i)].model, drawn);
             draws += inHalves(b) ? 2 : 1;
         }
+        if (!occluded) findOccluded();
+        CellMask covered = cells->covered(layer, covers_, drawn);
+        for (std::size_t c = 0; c < covered.size(); ++c) covered[c] |= (*occluded)[c];
         std::vector<glm::ivec4> rects;
         long leftOut = 0;
-        if (cells->rectangles(cells->covered(layer, covers_, drawn), drawn, kDrawCost * draws, rects, leftOut)) {
+        if (cells->rectangles(covered, drawn, kDrawCost * draws, rects, leftOut)) {
             for (std::size_t k = first; k < end; ++k) {
                 opaque_[k].firstRect = static_cast<int>(slabRects_.size());
                 opaque_[k].rectCount = static_cast<int>(rects.size());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "render/covered_slabs.h"
@@ -73,6 +74,14 @@ bool boxInFront(const ViewOf& v, const std::vector<SlabCover>& covers, float pla
         if (enter < leave) return true;
     }
     return false;
+}
+
+// Whether the ray through window point (x, y) goes down, to meet a plane under the eye.
+bool downward(const ViewOf& v, double x, double y) {
+    const glm::dmat4 inv = glm::inverse(glm::dmat4(v.viewProj));
+    const glm::dvec2 ndc(2 * x / kW - 1, 2 * y / kH - 1);
+    const glm::dvec4 a = inv * glm::dvec4(ndc, -1, 1), b = inv * glm::dvec4(ndc, 1, 1);
+    return (glm::dvec3(b) / b.w - glm::dvec3(a) / a.w).y < 0;
 }
 
 const Eye kEyes[] = {
@@ -222,6 +231,62 @@ TEST(CoveredCells, ABoxMarksEveryCellItCanDrawIn) {
                             << e.name << " at " << x << "," << y;
                     }
         }
+    }
+}
+
+// The cells a box above the plane is marked for show it in front of the plane at every pixel:
+// a truck's body clear of the road, a building standing on the ground (from a little up); a
+// box the near plane cuts marks none.
+TEST(CoveredCells, ABoxAboveThePlaneCoversOnlyCellsItStandsInFrontOfEverywhere) {
+    struct Box {
+        const char* what;
+        glm::vec3 centre, size;
+        bool marks;
+    };
+    const Box boxes[] = {
+        {"a truck's body", {0, 1.8f, -18}, {2.5f, 2.2f, 6}, true},
+        {"a van close ahead", {0.5f, 1.5f, -24}, {2.4f, 2.6f, 4}, true},
+        {"a building on the ground", {34, 12.5f, 34}, {28, 25, 28}, true},
+        {"a wall across the road", {0, 1.5f, 40}, {30, 3, 1}, true},
+        {"a box round the eye", {0, 4, -30}, {3, 3, 3}, false},
+    };
+    for (const Eye& e : kEyes)
+        for (const Box& box : boxes) {
+            const ViewOf v = look(e);
+            const CoveredCells cells(v.viewProj, v.eye, v.forward, 0.1f, 600, kW, kH);
+            CellMask marked = cells.none();
+            cells.markOccluded(glm::scale(glm::translate(glm::mat4(1), box.centre), box.size), 0.02f, marked);
+            const SlabCover aabb{{box.centre.x - box.size.x / 2, box.centre.z - box.size.z / 2},
+                                 {box.centre.x + box.size.x / 2, box.centre.z + box.size.z / 2},
+                                 box.centre.y - box.size.y / 2, box.centre.y + box.size.y / 2};
+            int n = 0;
+            for (int r = 0; r < cells.rows(); ++r)
+                for (int c = 0; c < cells.columns(); ++c) {
+                    if (!marked[static_cast<std::size_t>(r * cells.columns() + c)]) continue;
+                    ++n;
+                    const int s = cells.cell();
+                    const double w = std::min((c + 1) * s, kW) - c * s, ht = std::min((r + 1) * s, kH) - r * s;
+                    for (double fx : {0.02, 0.5, 0.98})
+                        for (double fy : {0.02, 0.5, 0.98}) {
+                            // On the plane or under it alike; over the horizon no ray meets it.
+                            const double x = c * s + fx * w, y = r * s + fy * ht;
+                            for (float plane : {0.02f, 0.f})
+                                EXPECT_TRUE(boxInFront(v, {aabb}, plane, x, y) || !downward(v, x, y))
+                                    << e.name << ", " << box.what << ", cell " << c << "," << r;
+                        }
+                }
+            if (!box.marks) {
+                EXPECT_EQ(n, 0) << e.name << ", " << box.what;
+            }
+        }
+    // The truck and the van down the road, and the building from over the city, cover cells.
+    for (const auto& [eye, box, fewest] : {std::tuple{kEyes[0], boxes[0], 1}, std::tuple{kEyes[0], boxes[1], 12},
+                                           std::tuple{kEyes[2], boxes[2], 1}}) {
+        const ViewOf v = look(eye);
+        const CoveredCells cells(v.viewProj, v.eye, v.forward, 0.1f, 600, kW, kH);
+        CellMask marked = cells.none();
+        cells.markOccluded(glm::scale(glm::translate(glm::mat4(1), box.centre), box.size), 0.02f, marked);
+        EXPECT_GE(std::count(marked.begin(), marked.end(), 1), fewest) << box.what;
     }
 }
 
