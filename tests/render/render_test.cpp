@@ -79,6 +79,16 @@ protected:
         return f;
     }
 
+    // The next frame of the kept renderer against one a new renderer draws afresh.
+    void expectSameAsFresh(const char* step) {
+        const Frame kept = draw();
+        FrameRenderer fresh;
+        fresh.draw(e, kW, kH);
+        const Frame afresh = readFrame(kW, kH);
+        window->swap();
+        EXPECT_EQ(changed(kept, afresh, 0, 0, kW, kH, 8), 0) << step;
+    }
+
     Engine e;
     std::unique_ptr<GlWindow> window;
     std::unique_ptr<FrameRenderer> view;
@@ -162,33 +172,25 @@ TEST_F(RenderTest, TheKeptShadowMapMatchesOneDrawnAfresh) {
     Object& blue = *e.world().find("blue");
     Object& cam = *e.world().find("camera");
     const glm::vec3 camAt = cam.localPosition();
-    auto sameAsFresh = [&](const char* step) {
-        const Frame kept = draw();
-        FrameRenderer fresh;
-        fresh.draw(e, kW, kH);
-        const Frame afresh = readFrame(kW, kH);
-        window->swap();
-        EXPECT_EQ(changed(kept, afresh, 0, 0, kW, kH, 8), 0) << step;
-    };
     draw();
     for (int i = 1; i <= 12; ++i) {  // long enough for a mover to count as standing still
         redBox->setLocalPosition({0.25f * i, 1, 0});
         draw();
     }
-    sameAsFresh("the red box moved");
+    expectSameAsFresh("the red box moved");
     for (int i = 0; i < 130; ++i) draw();
     redBox->setLocalPosition({-2, 1, 1});
-    sameAsFresh("the red box moved again after standing still");
+    expectSameAsFresh("the red box moved again after standing still");
     blue.setActive(false);
-    sameAsFresh("the blue box went");
+    expectSameAsFresh("the blue box went");
     blue.setActive(true);
-    sameAsFresh("the blue box came back");
+    expectSameAsFresh("the blue box came back");
     for (float z = 10; z <= 200; z += 10) {  // out of the kept map and back
         cam.setLocalPosition(camAt + glm::vec3(0, 0, z));
         draw();
     }
     cam.setLocalPosition(camAt);
-    sameAsFresh("the view went far and came back");
+    expectSameAsFresh("the view went far and came back");
     draw();  // nothing moves: nothing is drawn into the map again
     EXPECT_FALSE(view->sceneStats().shadowRedrawn);
 }
@@ -202,26 +204,18 @@ TEST_F(RenderTest, TheKeptUiMatchesOneDrawnAfresh) {
     ASSERT_FALSE(button->children().empty());
     Label* caption = button->children().front()->get<Label>();
     ASSERT_NE(caption, nullptr);
-    auto sameAsFresh = [&](const char* step) {
-        const Frame kept = draw();
-        FrameRenderer fresh;
-        fresh.draw(e, kW, kH);
-        const Frame afresh = readFrame(kW, kH);
-        window->swap();
-        EXPECT_EQ(changed(kept, afresh, 0, 0, kW, kH, 8), 0) << step;
-    };
     draw();
     // Texts of as many letters: the same quads, some of them elsewhere in the atlas.
     title->setText("WORLD");
-    sameAsFresh("the title changed");
+    expectSameAsFresh("the title changed");
     title->setText("HELLO");
     caption->setText("Stop");
-    sameAsFresh("the title at the top and the button at the bottom changed at once");
+    expectSameAsFresh("the title at the top and the button at the bottom changed at once");
     button->get<Button>()->interactable = false;
-    sameAsFresh("the button was disabled");
+    expectSameAsFresh("the button was disabled");
     label->setActive(false);
     caption->setText("Play");
-    sameAsFresh("the title went and the caption changed back");
+    expectSameAsFresh("the title went and the caption changed back");
 }
 
 // The sky is left out only of rows where the scene already stands nearer than the far plane at

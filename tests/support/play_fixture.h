@@ -38,6 +38,16 @@ protected:
     }
 
     GameManager& gm() { return *GameManager::Instance.get(); }
+    std::string focusedName() {
+        const Button* f = engine.ui().focused();
+        return f ? f->object().name() : std::string();
+    }
+    // Enter pressed and let go, and the frame that acts on it.
+    void pressEnter() {
+        engine.input().pressKey("Return");
+        engine.input().releaseKey("Return");
+        frames(1);
+    }
     // The OK button is offered once the instruction is typed; pressing it starts the level.
     void pressOk() {
         for (int i = 0; i < 60 * 10 && !isShown("ok_btn"); ++i) frames(1);

@@ -171,22 +171,13 @@ TEST_F(PickupTest, TheHookSliderStepsByKeys) {
     s.setValue(75);
     setActive(Ref<Object>(&need("hookSlider")), true);
     frames(1);
-    auto focused = [&] {
-        const Button* f = engine.ui().focused();
-        return f ? f->object().name() : std::string();
-    };
-    auto enter = [&] {
-        engine.input().pressKey("Return");
-        engine.input().releaseKey("Return");
-        frames(1);
-    };
-    ASSERT_EQ(focused(), "hookSlider_down_btn");
-    for (int i = 0; i < 3; ++i) enter();
+    ASSERT_EQ(focusedName(), "hookSlider_down_btn");
+    for (int i = 0; i < 3; ++i) pressEnter();
     EXPECT_EQ(s.value(), 0);
     EXPECT_TRUE(isShown("DumberDeAttactButton"));
     frames(1);
-    ASSERT_EQ(focused(), "DumberDeAttactButton");
-    enter();
+    ASSERT_EQ(focusedName(), "DumberDeAttactButton");
+    pressEnter();
     EXPECT_FALSE(isShown("DumberDeAttactButton"));
     EXPECT_FALSE(isShown("hookSlider"));
     EXPECT_FALSE(gm().is_domperOpen) << "the box is put back";
@@ -202,15 +193,6 @@ TEST_F(PickupTest, TheManualCycleRunsByKeysAndCountsTheBoxOnce) {
         double openAfter;  // seconds after Attach
         bool closes;
     };
-    auto focused = [&] {
-        const Button* f = engine.ui().focused();
-        return f ? f->object().name() : std::string();
-    };
-    auto enter = [&] {
-        engine.input().pressKey("Return");
-        engine.input().releaseKey("Return");
-        frames(1);
-    };
     for (const Case& c : {Case{"closed by hand in time", 0, true}, Case{"opened too late to close", 4, false}}) {
         SCOPED_TRACE(c.name);
         start(2, 4);
@@ -218,25 +200,25 @@ TEST_F(PickupTest, TheManualCycleRunsByKeysAndCountsTheBoxOnce) {
         takeTheWheel();
         placeBefore(truck(), need("trash_box[1]"), 90, 1.0f);
         frames(2);
-        ASSERT_EQ(focused(), "DumberAttactButton");
-        enter();
+        ASSERT_EQ(focusedName(), "DumberAttactButton");
+        pressEnter();
         frames(1);
         EXPECT_TRUE(isShown("hookSlider"));
         EXPECT_EQ(text("t_tautorail"), "Move Trash box at the top of truck using slider");
-        ASSERT_EQ(focused(), "hookSlider_up_btn");
+        ASSERT_EQ(focusedName(), "hookSlider_up_btn");
         seconds(c.openAfter);
-        for (int i = 0; i < 3; ++i) enter();
+        for (int i = 0; i < 3; ++i) pressEnter();
         EXPECT_FALSE(isShown("hookSlider"));
         EXPECT_EQ(text("t_tautorail"), "Press door open button to throw trash in truck");
         frames(1);
-        ASSERT_EQ(focused(), "DumberDoorOpenButton");
-        enter();
+        ASSERT_EQ(focusedName(), "DumberDoorOpenButton");
+        pressEnter();
         EXPECT_TRUE(gm().is_domperOpen);
         seconds(4.2);
         EXPECT_EQ(isShown("DumberDoorCloseButton"), c.closes);
         if (c.closes) {
-            ASSERT_EQ(focused(), "DumberDoorCloseButton");
-            enter();
+            ASSERT_EQ(focusedName(), "DumberDoorCloseButton");
+            pressEnter();
             EXPECT_EQ(gm().weight_colleted, 400);
         }
         seconds(8);  // past the cycle's end and the slider's return 3 s after the close
