@@ -42,17 +42,24 @@ long brightness(const Frame& f) {
     return sum;
 }
 
+// A kW x kH window without vsync, or a failure that says why.
+std::unique_ptr<GlWindow> openWindow() {
+    std::string error;
+    WindowOptions o;
+    o.width = kW;
+    o.height = kH;
+    o.vsync = false;
+    auto window = GlWindow::open(o, error);
+    EXPECT_TRUE(window) << error;
+    return window;
+}
+
 // A few boxes on the ground, a camera, a sun, a label and a button.
 class RenderTest : public ::testing::Test {
 protected:
     void open() {
-        std::string error;
-        WindowOptions o;
-        o.width = kW;
-        o.height = kH;
-        o.vsync = false;
-        window = GlWindow::open(o, error);
-        ASSERT_TRUE(window) << error;
+        window = openWindow();
+        ASSERT_TRUE(window);
         view = std::make_unique<FrameRenderer>();
 
         Object& sun = kit::group(e, "Sun");
@@ -332,13 +339,8 @@ TEST_F(RenderTest, AdOverlaysCoverTheGameAndStandApartFromIt) {
 
 TEST(RenderGamePlay, TheTruckTheCityAndTheHudAreDrawnAtTheStartOfACareerLevel) {
     CS_REQUIRE_DISPLAY();
-    std::string error;
-    WindowOptions o;
-    o.width = kW;
-    o.height = kH;
-    o.vsync = false;
-    auto window = GlWindow::open(o, error);
-    ASSERT_TRUE(window) << error;
+    auto window = openWindow();
+    ASSERT_TRUE(window);
     FrameRenderer view;
     app::RunOptions opts;
     opts.scene = "Game_Play";
@@ -377,13 +379,8 @@ TEST(RenderGamePlay, TheTruckTheCityAndTheHudAreDrawnAtTheStartOfACareerLevel) {
 // view the frame is the one drawn with them whole; down a street most of them is left out.
 TEST(RenderGamePlay, SlabsLeftOutUnderTheBoxesOnThemChangeNoPixel) {
     CS_REQUIRE_DISPLAY();
-    std::string error;
-    WindowOptions o;
-    o.width = kW;
-    o.height = kH;
-    o.vsync = false;
-    auto window = GlWindow::open(o, error);
-    ASSERT_TRUE(window) << error;
+    auto window = openWindow();
+    ASSERT_TRUE(window);
     app::RunOptions opts;
     opts.scene = "Game_Play";
     opts.sets = {{"SelectMode", int32_t{2}}, {"SelectLevel", int32_t{5}}};
