@@ -1,6 +1,7 @@
 #include "render/covered_slabs.h"
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cmath>
 
@@ -351,7 +352,7 @@ bool CoveredCells::rectangles(const CellMask& covered, const CellMask& drawn, lo
     // counting the covered pixels drawn all the same and a draw a run.
     struct Band {
         RowBits must;
-        std::vector<long> cost = std::vector<long>(kMaxColumns, 0);  // covered pixels a column takes in
+        std::array<long, kMaxColumns> cost{};  // covered pixels a column takes in
     };
     auto walk = [&](const Band& b, auto&& onRun) {  // calls onRun(first, end) for each run; returns the cost
         long total = 0, gap = 0;

@@ -1,6 +1,6 @@
 #include "game/career/mini_map.h"
 
-#include <cstring>
+#include <string_view>
 
 #include "engine/engine.h"
 #include "game/core/saved_keys.h"
@@ -17,11 +17,8 @@ glm::vec2 ground(const Object& o) {
 }
 float yawOf(const Object& o) { return headingOf(o.forward()); }
 
-// Still to be emptied: tagged "attach" (compared at a fixed length, without a call).
-bool toEmpty(const std::string& tag) {
-    constexpr char kTag[] = "attach";
-    return tag.size() == sizeof kTag - 1 && std::memcmp(tag.data(), kTag, sizeof kTag - 1) == 0;
-}
+// Still to be emptied: tagged "attach" (a string_view compares the length first, inline).
+bool toEmpty(const std::string& tag) { return std::string_view(tag) == std::string_view("attach"); }
 
 }  // namespace
 
