@@ -243,11 +243,18 @@ glm::mat3 Object::rotationYXZ(float yaw, float pitch, float roll) {
 }
 
 void Object::setLocalEuler(glm::vec3 d) {
+    pendingEuler_ = d;
+    eulerPending_ = true;
+    touchPose();
+}
+
+void Object::resolveEuler() const {
     // Animated poses often set the angles the call before set (a pose's parts, a still key):
     // the same bits give the same turn, worked out once.
     thread_local bool known = false;
     thread_local glm::vec3 lastAngles{0};
     thread_local glm::quat lastTurn{1, 0, 0, 0};
+    const glm::vec3 d = pendingEuler_;
     if (!known || std::memcmp(&d, &lastAngles, sizeof d) != 0) {
         const glm::vec3 r = glm::radians(d);
         lastTurn = glm::quat_cast(rotationYXZ(r.y, r.x, r.z));
@@ -255,7 +262,7 @@ void Object::setLocalEuler(glm::vec3 d) {
         known = true;
     }
     localRotation_ = lastTurn;
-    touchPose();
+    eulerPending_ = false;
 }
 
 static glm::vec3 eulerOf(const glm::quat& q) {
@@ -267,7 +274,7 @@ static glm::vec3 eulerOf(const glm::quat& q) {
     return d;
 }
 
-glm::vec3 Object::localEuler() const { return eulerOf(localRotation_); }
+glm::vec3 Object::localEuler() const { return eulerOf(turn()); }
 
 // The world pose is worked out through the parents only when one of their local poses changed
 // since it was last asked for; the same arithmetic either way, so the figures are the same.
@@ -275,7 +282,7 @@ glm::mat4 Object::worldMatrix() const {
     WorldPose& w = worldPose();
     const uint64_t v = worldPoseVersion();
     if (w.matrixAt != v) {
-        const glm::mat4 m = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+        const glm::mat4 m = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(turn()) *
                             glm::scale(glm::mat4(1), localScale_);
         w.matrix = parent_ ? parent_->worldMatrix() * m : m;
         w.matrixAt = v;
@@ -305,11 +312,11 @@ glm::vec3 Object::position() const {
 }
 
 glm::quat Object::rotation() const {
-    if (!parent_) return localRotation_;
+    if (!parent_) return turn();
     WorldPose& w = worldPose();
     const uint64_t v = worldPoseVersion();
     if (w.rotationAt != v) {
-        w.rotation = parent_->rotation() * localRotation_;
+        w.rotation = parent_->rotation() * turn();
         w.rotationAt = v;
     }
     return w.rotation;
@@ -324,6 +331,7 @@ void Object::setPosition(glm::vec3 world) {
 
 void Object::setRotation(glm::quat world) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+    eulerPending_ = false;
     touchPose();
 }
 

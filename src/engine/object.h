@@ -142,7 +142,7 @@ public:
     // Transform. Rotation is a quaternion; Euler helpers are in degrees (x, then y, then z
     // applied as yaw-pitch-roll: y about up, x about right, z about forward).
     glm::vec3 localPosition() const { return localPosition_; }
-    glm::quat localRotation() const { return localRotation_; }
+    glm::quat localRotation() const { return turn(); }
     glm::vec3 localScale() const { return localScale_; }
     void setLocalPosition(glm::vec3 p) {
         localPosition_ = p;
@@ -150,6 +150,7 @@ public:
     }
     void setLocalRotation(glm::quat q) {
         localRotation_ = glm::normalize(q);
+        eulerPending_ = false;
         touchPose();
     }
     void setLocalScale(glm::vec3 s) {
@@ -250,6 +251,14 @@ private:
     void deactivateComponent(Component& c);
 
     void touchPose() { poseVersion_ = ++poseVersions_; }
+    // The local turn. setLocalEuler keeps its angles and the turn is worked out from them when
+    // first read: an animated part nobody reads (headless, most are) never pays for it, and the
+    // same angles give the same turn whenever it is worked out.
+    const glm::quat& turn() const {
+        if (eulerPending_) resolveEuler();
+        return localRotation_;
+    }
+    void resolveEuler() const;
     // World pose as last worked out, each part with the world pose version it was worked out at
     // (0: never); made on first use.
     struct WorldPose {
@@ -291,7 +300,9 @@ private:
     std::vector<std::unique_ptr<Object>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     glm::vec3 localPosition_{0};
-    glm::quat localRotation_{1, 0, 0, 0};
+    mutable glm::quat localRotation_{1, 0, 0, 0};
+    glm::vec3 pendingEuler_{0};  // degrees, while eulerPending_
+    mutable bool eulerPending_ = false;
     glm::vec3 localScale_{1};
     mutable std::unique_ptr<WorldPose> worldPose_;
 };

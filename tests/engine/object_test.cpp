@@ -1,4 +1,5 @@
 #include <climits>
+#include <functional>
 #include <cstring>
 #include <random>
 
@@ -86,6 +87,47 @@ TEST(ObjectRotation, EulerTurnIsGlmsBitForBit) {
         const glm::mat3 want(glm::eulerAngleYXZ(r.y, r.x, r.z));
         const glm::mat3 got = Object::rotationYXZ(r.y, r.x, r.z);
         ASSERT_EQ(std::memcmp(&want, &got, sizeof want), 0) << d.x << " " << d.y << " " << d.z;
+    }
+}
+
+// Angles set are turned into a rotation only when it is read: whatever set the turn last wins,
+// and the turn read is the one the angles give, bit for bit, however it is read.
+TEST_F(ObjectTest, TurnIsWhatTheLastSetterGaveHoweverItIsRead) {
+    loadScene([](Engine&) {});
+    const glm::vec3 angles{30, 250, -10};
+    const glm::vec3 r = glm::radians(angles);
+    const glm::quat byAngles = glm::quat_cast(glm::mat3(glm::eulerAngleYXZ(r.y, r.x, r.z)));
+    const glm::quat q = glm::angleAxis(0.5f, glm::normalize(glm::vec3(1, 2, 3)));
+    auto same = [](glm::quat a, glm::quat b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    struct Case {
+        const char* name;
+        std::function<void(Object&)> set;
+        glm::quat want;
+    };
+    const Case cases[] = {
+        {"angles", [&](Object& o) { o.setLocalEuler(angles); }, byAngles},
+        {"angles, then a rotation", [&](Object& o) { o.setLocalEuler(angles), o.setLocalRotation(q); }, q},
+        {"a rotation, then angles", [&](Object& o) { o.setLocalRotation(q), o.setLocalEuler(angles); }, byAngles},
+        {"angles, then a world rotation", [&](Object& o) { o.setLocalEuler(angles), o.setRotation(q); }, q},
+        {"angles twice", [&](Object& o) { o.setLocalEuler({1, 2, 3}), o.setLocalEuler(angles); }, byAngles},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int read = 0; read < 3; ++read) {  // its own turn, its world turn, a child's place
+            Object& o = create("o");
+            Object& child = create("child", &o);
+            child.setLocalPosition({0, 0, 1});
+            c.set(o);
+            if (read == 0) {
+                EXPECT_TRUE(same(o.localRotation(), c.want));
+            } else if (read == 1) {
+                EXPECT_TRUE(same(o.rotation(), c.want));
+            } else {
+                const glm::vec3 want = c.want * glm::vec3(0, 0, 1), got = child.position();
+                for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], 1e-6);
+                EXPECT_TRUE(same(o.localRotation(), c.want));
+            }
+        }
     }
 }
 
