@@ -98,6 +98,58 @@ TEST(DeployConfigTest, FaultsNameTheFileAndTheLine) {
     }
 }
 
+// The shipped file's plain shape is read in one pass; any other TOML goes to the full parser.
+// Either way the same values come out, and faults keep their lines.
+TEST(DeployConfigTest, ReadsAnyTomlSpellingOfTheSameSettings) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string expect;  // "" when the settings read; else the start of the message
+    };
+    const std::string v = validText();
+    std::string crlf;
+    for (char ch : v) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    std::string twoGames = v + "[[promoted_games]]\nname = \"Second\"\npage = \"https://s.test/second\"\n";
+    const Case cases[] = {
+        {"as written", v, ""},
+        {"CRLF lines", crlf, ""},
+        {"CRLF lines keep their numbers", replaced(crlf, "\"3123456789abcdef\"", "\"3\""), "cfg.toml:6: ads.mrec"},
+        {"comments, blanks and tabs", replaced(replaced(v, "[pages]\n", "\n# pages\n\t[pages]  # here\n"),
+                                               "\"com.test.game\"", "\t\"com.test.game\"   # the id"), ""},
+        {"a fault after a comment line", replaced(replaced(v, "[pages]\n", "# c\n[pages]\n"), "https://s.test/dev", "x"),
+         "cfg.toml:17: pages.developer_page"},
+        {"an escape", replaced(v, "\"com.test.game\"", "\"com.test.\\u0067ame\""), ""},
+        {"a literal string", replaced(v, "\"com.test.game\"", "'com.test.game'"), ""},
+        {"a quoted key", replaced(v, "app_package =", "\"app_package\" ="), ""},
+        {"spaces in a header", replaced(v, "[pages]", "[ pages ]"), ""},
+        {"a key above the tables", "title = \"x\"\n" + v, ""},
+        {"a comment in UTF-8", "# r\xc3\xa9glages\n" + v, ""},
+        {"two promoted games", twoGames, ""},
+        {"a key given twice", replaced(v, "[pages]\n", "[pages]\napp_package = \"a.b\"\n"), "cfg.toml:16:"},
+        {"a table given twice", v + "[ads]\n", "cfg.toml:21:"},
+        {"a plain table of games", replaced(v, "[[promoted_games]]", "[promoted_games]"),
+         "cfg.toml:18: promoted_games must be an array"},
+        {"a table where an array is", v + "[[ads]]\n", "cfg.toml:"},
+        {"an unclosed header", replaced(v, "[attribution]", "[attribution"), "cfg.toml:8:"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto cfg = DeployConfig::parse(c.text, "cfg.toml", error);
+        if (!c.expect.empty()) {
+            EXPECT_FALSE(cfg) << c.what;
+            EXPECT_EQ(error.rfind(c.expect, 0), 0u) << c.what << ": " << error;
+            continue;
+        }
+        ASSERT_TRUE(cfg) << c.what << ": " << error;
+        EXPECT_EQ(cfg->appPackage, "com.test.game") << c.what;
+        EXPECT_EQ(cfg->sdkKey, std::string(86, 'A')) << c.what;
+        EXPECT_EQ(cfg->privacyPolicyPage, "https://www.test/privacy") << c.what;
+        ASSERT_FALSE(cfg->promotedGames.empty()) << c.what;
+        EXPECT_EQ(cfg->promotedGames.back().page, c.text == twoGames ? "https://s.test/second" : "https://s.test/other")
+            << c.what;
+    }
+}
+
 TEST(DeployConfigTest, MissingFileIsAnErrorNotACrash) {
     std::string error;
     const auto path = std::filesystem::temp_directory_path() / "curbside-no-such-dir" / "deploy.toml";
