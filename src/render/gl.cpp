@@ -54,10 +54,20 @@ Program::~Program() {
     if (id_) glDeleteProgram(id_);
 }
 
+GLint Program::uniform(const char* name) const {
+    for (const auto& [known, location] : locations_)
+        if (known == name) return location;
+    const GLint location = glGetUniformLocation(id_, name);
+    locations_.emplace_back(name, location);
+    return location;
+}
+
 Program& Program::operator=(Program&& o) noexcept {
     if (this != &o) {
         if (id_) glDeleteProgram(id_);
         id_ = std::exchange(o.id_, 0);
+        locations_ = std::move(o.locations_);
+        o.locations_.clear();
     }
     return *this;
 }

@@ -337,6 +337,39 @@ TEST_F(RenderTest, AdOverlaysCoverTheGameAndStandApartFromIt) {
     e.provide<AdNetwork>(nullptr);
 }
 
+// Locations are kept per program: after a move-assign the program answers for its new shader,
+// and a name spelled in another buffer finds the same entry.
+TEST(RenderProgram, UniformLocationsAreThoseOfTheProgramHeldNow) {
+    CS_REQUIRE_DISPLAY();
+    auto window = openWindow();
+    ASSERT_TRUE(window);
+    auto make = [](const char* decls, const char* use) {
+        const std::string vs = std::string("#version 330 core\nlayout(location = 0) in vec2 aPos;\n") + decls +
+                               "void main() { gl_Position = vec4(aPos, 0, 1) * " + use + "; }\n";
+        return Program(vs.c_str(), "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1); }\n");
+    };
+    Program p = make("uniform float uA; uniform vec4 uPad; uniform float uB;\n", "(uA + uB + uPad.x)");
+    const GLint a = p.uniform("uA"), b = p.uniform("uB");
+    EXPECT_EQ(a, glGetUniformLocation(p.id(), "uA"));
+    EXPECT_EQ(b, glGetUniformLocation(p.id(), "uB"));
+    EXPECT_NE(a, -1);
+    EXPECT_EQ(p.uniform(std::string("uB").c_str()), b);
+    EXPECT_EQ(p.uniform("uMissing"), -1);
+
+    p = make("uniform vec4 uC; uniform float uB;\n", "(uC.x + uB)");
+    struct Case {
+        const char* name;
+        bool present;
+    } cases[] = {{"uA", false}, {"uB", true}, {"uC", true}, {"uMissing", false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(p.uniform(c.name), glGetUniformLocation(p.id(), c.name)) << c.name;
+        EXPECT_EQ(p.uniform(c.name) != -1, c.present) << c.name;
+    }
+    Program moved(std::move(p));
+    EXPECT_EQ(moved.uniform("uC"), glGetUniformLocation(moved.id(), "uC"));
+    EXPECT_EQ(p.id(), 0u);
+}
+
 TEST(RenderGamePlay, TheTruckTheCityAndTheHudAreDrawnAtTheStartOfACareerLevel) {
     CS_REQUIRE_DISPLAY();
     auto window = openWindow();
