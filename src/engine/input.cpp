@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/key_bindings.h"
 
@@ -12,14 +13,25 @@ float Input::axis(const std::string& name) const {
     return it == axes_.end() ? 0.f : it->second.value;
 }
 
-void Input::setAxis(const std::string& name, float value) { setAxisSource(name, "script", value); }
+void Input::setAxis(const std::string& name, float value) {
+    static const std::string script = "script";
+    setAxisSource(name, script, value);
+}
 
 void Input::setAxisSource(const std::string& name, const std::string& source, float value) {
     Axis& a = axes_[name];
-    if (value == 0)
-        a.sources.erase(source);
-    else
+    // A script or a held key sets the same value frame after frame: with the sources as they
+    // were, the winner is what it was.
+    const auto it = a.sources.find(source);
+    if (value == 0) {
+        if (it == a.sources.end()) return;
+        a.sources.erase(it);
+    } else if (it != a.sources.end()) {
+        if (std::memcmp(&it->second, &value, sizeof value) == 0) return;
+        it->second = value;
+    } else {
         a.sources[source] = value;
+    }
     float best = 0;
     for (auto& [_, v] : a.sources)
         if (std::fabs(v) > std::fabs(best)) best = v;

@@ -300,8 +300,7 @@ const glm::mat4& Object::worldInverse() const {
     return w.inverse;
 }
 
-glm::vec3 Object::position() const {
-    if (!parent_) return localPosition_;
+glm::vec3 Object::positionAfresh() const {
     WorldPose& w = worldPose();
     const uint64_t v = worldPoseVersion();
     if (w.positionAt != v) {
@@ -311,8 +310,7 @@ glm::vec3 Object::position() const {
     return w.position;
 }
 
-glm::quat Object::rotation() const {
-    if (!parent_) return turn();
+glm::quat Object::rotationAfresh() const {
     WorldPose& w = worldPose();
     const uint64_t v = worldPoseVersion();
     if (w.rotationAt != v) {

@@ -172,8 +172,17 @@ public:
     static glm::mat3 rotationYXZ(float yaw, float pitch, float roll);
     glm::vec3 localEuler() const;
 
-    glm::vec3 position() const;
-    glm::quat rotation() const;
+    // Read inline while the kept world pose is current: most reads in a frame find it so.
+    glm::vec3 position() const {
+        if (!parent_) return localPosition_;
+        if (const WorldPose* w = worldPose_.get(); w && w->positionAt == worldPoseVersion()) return w->position;
+        return positionAfresh();
+    }
+    glm::quat rotation() const {
+        if (!parent_) return turn();
+        if (const WorldPose* w = worldPose_.get(); w && w->rotationAt == worldPoseVersion()) return w->rotation;
+        return rotationAfresh();
+    }
     glm::vec3 euler() const;
     void setPosition(glm::vec3 world);
     void setRotation(glm::quat world);
@@ -272,6 +281,8 @@ private:
         return *worldPose_;
     }
     const glm::mat4& worldInverse() const;
+    glm::vec3 positionAfresh() const;
+    glm::quat rotationAfresh() const;
     void countUiRects(Object* from, std::ptrdiff_t delta);
 
     // One address per component type: the key of a kept lookup.

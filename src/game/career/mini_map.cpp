@@ -18,7 +18,7 @@ glm::vec2 ground(const Object& o) {
 float yawOf(const Object& o) { return headingOf(o.forward()); }
 
 // Still to be emptied: tagged "attach" (a string_view compares the length first, inline).
-bool toEmpty(const std::string& tag) { return std::string_view(tag) == std::string_view("attach"); }
+inline bool toEmpty(const std::string& tag) { return std::string_view(tag) == std::string_view("attach"); }
 
 }  // namespace
 
@@ -52,7 +52,7 @@ void MiniMap::grow(Pool& pool) {
     pool.markers.emplace_back(&make(name, pool.kind));
 }
 
-void MiniMap::place(Pool& pool, glm::vec2 at, float heading, bool pinToEdge) {
+inline void MiniMap::place(Pool& pool, glm::vec2 at, float heading, bool pinToEdge) {
     if (pool.used == pool.markers.size()) grow(pool);  // apart, so a frame's placing stays lean
     const bool wasShown = pool.used < pool.shown;
     MapMarker* m = pool.markers[pool.used++].get();
