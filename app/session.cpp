@@ -217,8 +217,9 @@ void Session::apply(const ScriptedAction& a) {
     } else if (a.verb == "axis") {
         engine_->input().setAxis(a.target, a.value);
     } else if (a.verb == "key") {
-        // A back key closes a closable ad first, as in the window.
-        if (AdNetwork* ads = engine_->service<AdNetwork>(); ads && isBackKey(a.target) && ads->closeByBack()) return;
+        // An ad that holds the keys takes them first, as in the window.
+        if (AdNetwork* ads = engine_->service<AdNetwork>())
+            if (const auto k = adKeyOf(a.target); k && ads->key(*k)) return;
         engine_->input().pressKey(a.target);
         engine_->input().releaseKey(a.target);
     } else if (a.verb == "background") {

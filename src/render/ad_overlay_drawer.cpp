@@ -43,10 +43,12 @@ void badge(UiBatch& b, float x, float y, float s) {
 }
 
 // The close control of a full-screen ad or the debugger; the back key closes either, so its
-// badge names that key.
-void closeControl(UiBatch& b, const PxRect& r, float s) {
+// badge names that key. Enter presses it too while the ring is on it.
+void closeControl(UiBatch& b, const PxRect& r, float s, bool focused) {
     const float d = std::min(r.w, r.h);
     const PxRect c{r.centre().x - d / 2, r.centre().y - d / 2, d, d};
+    // The ring Enter presses, as round the game's buttons.
+    if (focused) b.ring(c.centre(), d / 2 + 4 * s, 4 * s, kGold);
     b.sprite(SpriteKind::Circle, c, Color{0, 0, 0, 0.7f});
     b.ring(c.centre(), d / 2, std::max(1.5f, d * 0.06f), Color{1, 1, 1, 0.9f});
     TextStyle st;
@@ -67,7 +69,9 @@ void line(UiBatch& b, const std::string& text, const PxRect& box, float px, Colo
     b.text(text, box, st);
 }
 
-void adView(UiBatch& b, const AdOverlay& ov, const PxRect& r, float s) {
+void adView(UiBatch& b, const AdOverlay& ov, const CanvasTransform& t) {
+    const PxRect r = toPx(ov.rect, t);
+    const float s = t.scale;
     const Color bg = solid(ov.background, Color::rgb(0x263238));
     const Color ink = textOn(bg);
     frame(b, r, s);
@@ -85,9 +89,9 @@ void adView(UiBatch& b, const AdOverlay& ov, const PxRect& r, float s) {
     line(b, ov.title, {inner.x, inner.y + 30 * s, inner.w, inner.h * 0.3f}, 26 * s, ink);
     line(b, ov.body, {inner.x, inner.y + 30 * s + inner.h * 0.3f, inner.w, inner.h * 0.3f}, 17 * s,
          withAlphaOf(ink, 0.85f));
-    const PxRect cta{r.centre().x - 80 * s, r.y + r.h - 56 * s, 160 * s, 40 * s};
+    const PxRect cta = toPx(ov.actionRect, t);
     b.rect(cta, Color::rgb(0x2e7d32), 10 * s);
-    line(b, "Learn more", cta, 18 * s, Color{1, 1, 1, 1});
+    line(b, ov.action, cta, 18 * s, Color{1, 1, 1, 1});
 }
 
 void fullscreen(UiBatch& b, const AdOverlay& ov, const CanvasTransform& t, int width, int height) {
@@ -105,10 +109,13 @@ void fullscreen(UiBatch& b, const AdOverlay& ov, const CanvasTransform& t, int w
     line(b, ov.title, {card.x + 20 * s, card.y + card.h * 0.14f, card.w - 40 * s, card.h * 0.3f}, 50 * s, ink);
     line(b, ov.body, {card.x + 20 * s, card.y + card.h * 0.46f, card.w - 40 * s, card.h * 0.22f}, 26 * s,
          withAlphaOf(ink, 0.85f));
-    const PxRect cta{card.centre().x - 130 * s, card.y + card.h - 96 * s, 260 * s, 64 * s};
+    const PxRect cta = toPx(ov.actionRect, t);
+    const bool actionFocused = ov.focus == AdOverlay::Focus::Action;
+    if (actionFocused) b.rect(cta.inset(-kFocusRingReach * s), kGold, 22 * s);
     b.shadow(cta.moved(0, 4 * s), Color{0, 0, 0, 0.3f}, 16 * s, 8 * s);
     b.rect(cta, Color::rgb(0x2e7d32), 16 * s);
-    line(b, ov.kind == AdOverlay::Kind::AppOpen ? "Continue" : "Install now", cta, 28 * s, Color{1, 1, 1, 1});
+    line(b, ov.action, cta, 28 * s, Color{1, 1, 1, 1});
+    if (actionFocused) keyBadge(b, cta, keyHintForButton("Submit"), s);
 
     if (ov.kind == AdOverlay::Kind::Rewarded && ov.secondsLeft > 0) {
         // The countdown as a badge in the corner, beside the body's own words.
@@ -119,7 +126,7 @@ void fullscreen(UiBatch& b, const AdOverlay& ov, const CanvasTransform& t, int w
         b.ring(c, d / 2, 4 * s, kGold);
         line(b, std::to_string(static_cast<int>(std::ceil(ov.secondsLeft))), badgeRect, 28 * s, Color{1, 1, 1, 1});
     }
-    if (ov.closable) closeControl(b, toPx(ov.closeRect, t), t.scale);
+    if (ov.closable) closeControl(b, toPx(ov.closeRect, t), t.scale, ov.focus == AdOverlay::Focus::Close);
 }
 
 void debugger(UiBatch& b, const AdOverlay& ov, const CanvasTransform& t) {
@@ -137,7 +144,7 @@ void debugger(UiBatch& b, const AdOverlay& ov, const CanvasTransform& t) {
     st.color = textOn(bg);
     st.top = true;
     b.text(ov.body, {r.x + 20 * s, header.y + header.h + 12 * s, r.w - 40 * s, r.h - header.h - 24 * s}, st);
-    if (ov.closable) closeControl(b, toPx(ov.closeRect, t), t.scale);
+    if (ov.closable) closeControl(b, toPx(ov.closeRect, t), t.scale, ov.focus == AdOverlay::Focus::Close);
 }
 
 }  // namespace
@@ -148,7 +155,7 @@ void drawAdOverlays(UiBatch& batch, const std::vector<AdOverlay>& ads, const Can
         switch (ov.kind) {
             case AdOverlay::Kind::Banner:
             case AdOverlay::Kind::MRec:
-                adView(batch, ov, toPx(ov.rect, t), t.scale);
+                adView(batch, ov, t);
                 break;
             case AdOverlay::Kind::Interstitial:
             case AdOverlay::Kind::Rewarded:

@@ -217,10 +217,11 @@ void DesktopInput::dragSlider(Slider& s, glm::vec2 p) {
     s.setValue(s.minValue + f * (s.maxValue - s.minValue));
 }
 
-bool DesktopInput::adTakesBack(const std::string& key, bool down) {
-    // The back key closes a closable ad first, as the close control would; the game never sees it.
+bool DesktopInput::adTakesKey(const std::string& key) {
+    // An ad over the game takes Enter, the back keys and the focus moves; the game never sees them.
     AdNetwork* a = ads();
-    return down && a && isBackKey(key) && a->closeByBack();
+    const auto k = a ? adKeyOf(key) : std::nullopt;
+    return k && a->key(*k);
 }
 
 void DesktopInput::key(const SDL_KeyboardEvent& k, bool down) {
@@ -229,7 +230,7 @@ void DesktopInput::key(const SDL_KeyboardEvent& k, bool down) {
 
 void DesktopInput::keyChanged(const std::string& name, bool down) {
     Input& in = engine_.input();
-    if (down && adTakesBack(name, down)) {
+    if (down && adTakesKey(name)) {
         adKeys_.insert(name);
         return;
     }
@@ -288,11 +289,15 @@ void DesktopInput::stickFocus(glm::vec2 stick) {
         bool& held = stickFocus_[i];
         if (!held && v > 0.6f) {
             held = true;
-            in.press(kMoves[i].focus);
+            AdNetwork* a = ads();
+            const auto k = a ? adKeyOfFocus(kMoves[i].focus) : std::nullopt;
+            if (k && a->key(*k)) continue;  // the ad's ring moved; the stick holds no game focus move
+            if (engine_.foreground()) in.press(kMoves[i].focus);
         } else if (held && v < 0.3f) {
             held = false;
             in.release(kMoves[i].focus);
         }
+        if (!engine_.foreground()) in.release(kMoves[i].focus);  // the game sees none in the background
     }
 }
 
@@ -313,7 +318,8 @@ void DesktopInput::update() {
         const glm::vec2 v{padAxis(p, "LeftX"), padAxis(p, "LeftY")};
         if (glm::length(v) > glm::length(left)) left = v;
     }
-    stickFocus(fg ? left : glm::vec2(0));
+    // An ad over the game (the game in the background) takes the stick's focus moves too.
+    stickFocus(left);
 
     // Pointer drags as look axes, in the same units per frame as a mouse on a phone-sized screen.
     in.setAxisSource("Mouse X", kPointer, fg ? lookDelta_.x * 0.1f : 0);

@@ -7,8 +7,8 @@
 //   else is "Fire1", and dragging it moves "Mouse X"/"Mouse Y".
 // - keyboard and gamepad buttons: every key by its engine name ("a", "Space", "Return") and
 //   every pad button as a key named "Pad..." ("PadA", "PadDPadUp"); what each one means is the
-//   key table's (engine/key_bindings.h), which the engine's Input applies. A back key
-//   (Escape, B, Start) closes a closable ad first.
+//   key table's (engine/key_bindings.h), which the engine's Input applies. An ad over the game
+//   takes Enter, A, the back keys and the focus moves first (AdNetwork::key).
 // - sticks and triggers: the key table's analog rows, on the same axes; the left stick also
 //   moves the focus as the d-pad does, once each time it is pushed well over.
 // Each device writes its own axis source, so touch controls and the keyboard coexist.
@@ -66,7 +66,7 @@ private:
     void key(const SDL_KeyboardEvent& k, bool down);
     void padButton(SDL_GameControllerButton b, bool down);
     void keyChanged(const std::string& name, bool down);
-    bool adTakesBack(const std::string& key, bool down);
+    bool adTakesKey(const std::string& key);
     // The left stick as the d-pad's focus moves: up, down, left, right.
     void stickFocus(glm::vec2 stick);
 
@@ -78,7 +78,7 @@ private:
     std::optional<glm::vec2> hover_;
     glm::vec2 lookDelta_{0};
     std::vector<SDL_GameController*> pads_;
-    std::set<std::string> adKeys_;  // back keys an ad took: their release is the ad's too
+    std::set<std::string> adKeys_;  // keys an ad took: their release is the ad's too
     bool stickFocus_[4] = {};       // the stick holds that focus move
 };
 

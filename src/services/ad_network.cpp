@@ -1,5 +1,9 @@
 #include "services/ad_network.h"
 
+#include <cstring>
+
+#include "engine/key_bindings.h"
+
 namespace cs {
 
 std::string_view adFormatName(AdFormat f) {
@@ -72,6 +76,24 @@ std::string_view consentGeographyName(ConsentGeography g) {
             return "Others";
     }
     return "Unknown";
+}
+
+std::optional<AdKey> adKeyOfFocus(std::string_view focus) {
+    if (focus == "FocusDown" || focus == "FocusRight" || focus == "FocusNext" || focus == "ShoulderNext")
+        return AdKey::Next;
+    if (focus == "FocusUp" || focus == "FocusLeft" || focus == "FocusPrevious" || focus == "ShoulderPrevious")
+        return AdKey::Previous;
+    return std::nullopt;
+}
+
+std::optional<AdKey> adKeyOf(const std::string& key) {
+    for (const KeyBinding& k : keyBindings()) {
+        if (key != k.key) continue;
+        if (std::strcmp(k.button, "Submit") == 0) return AdKey::Press;
+        if (std::strcmp(k.button, "Cancel") == 0) return AdKey::Back;
+        if (auto move = adKeyOfFocus(k.focus)) return move;
+    }
+    return std::nullopt;
 }
 
 }  // namespace cs

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -82,6 +83,15 @@ struct AdEvents {
     std::function<void(const std::string&, const AdReward&, const AdInfo&)> rewardReceived;
 };
 
+// What a key asks of an ad that holds the keys: press the control with the ring, close it as its
+// close control would, or move the ring to the next or previous control.
+enum class AdKey { Press, Back, Next, Previous };
+// The key table's meaning of a key for an ad: Enter and A press, the back keys close, the arrows,
+// Tab and the shoulders move the ring; nothing for the rest (the horn, the brake...).
+std::optional<AdKey> adKeyOf(const std::string& key);
+// The same for a focus move the frontend makes itself (the left stick): "FocusUp"...
+std::optional<AdKey> adKeyOfFocus(std::string_view focus);
+
 // What the renderer draws above the game, in canvas units (y down), bottom to top.
 struct AdOverlay {
     enum class Kind { Banner, MRec, Interstitial, Rewarded, AppOpen, MediationDebugger };
@@ -94,6 +104,12 @@ struct AdOverlay {
     // The close control; only drawn (and hit) when closable is true.
     bool closable = false;
     CanvasRect closeRect;
+    // The ad's own button, when it shows one ("Install now", "Continue", "Learn more"), and where.
+    std::string action;
+    CanvasRect actionRect;
+    // The control the keys' ring is on (full-screen ads and the debugger hold the keys).
+    enum class Focus { None, Action, Close };
+    Focus focus = Focus::None;
     // Rewarded video: seconds until the reward is earned (0 once earned).
     double secondsLeft = 0;
 };
@@ -132,9 +148,10 @@ public:
     // A tap at a canvas point (desktop frontend): close control, ad click. true when an overlay
     // took it, so the game must not see it.
     virtual bool tap(float x, float y) = 0;
-    // The back key (Escape, B): closes the topmost closable overlay as its close control
-    // would. true when one took it, so the game must not see it.
-    virtual bool closeByBack() { return false; }
+    // A key while an ad holds the keys (a full-screen ad or the debugger is up): Back closes it as
+    // its close control would, Next and Previous move the ring between its controls, Press presses
+    // the one with the ring. true when an ad took it, so the game must not see it.
+    virtual bool key(AdKey) { return false; }
 
     // The window in canvas units (UiState::screen): ad views keep to its edges and corners,
     // full-screen ads cover all of it. The frontend keeps it current.

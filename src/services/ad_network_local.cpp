@@ -17,6 +17,13 @@ constexpr float kMRecW = 300, kMRecH = 250;
 
 CanvasRect fullscreenRect(glm::vec2 screen) { return {0, 0, screen.x, screen.y}; }
 CanvasRect closeRect(glm::vec2 screen) { return {screen.x - 72, 24, 48, 48}; }
+// The button at the foot of the full-screen ad's card, and of the medium rectangle.
+CanvasRect fullscreenActionRect(const CanvasRect& ad) {
+    const float in = std::min(ad.w, ad.h) * 0.12f;
+    const CanvasRect card{ad.x + in, ad.y + in, ad.w - 2 * in, ad.h - 2 * in};
+    return {card.x + card.w / 2 - 130, card.y + card.h - 96, 260, 64};
+}
+CanvasRect mrecActionRect(const CanvasRect& view) { return {view.x + view.w / 2 - 80, view.y + view.h - 56, 160, 40}; }
 
 CanvasRect placeView(AdViewPosition p, float w, float h, glm::vec2 screen) {
     const float W = screen.x, H = screen.y;
@@ -63,6 +70,10 @@ AdOverlay::Kind overlayKind(AdFormat f) {
             return AdOverlay::Kind::AppOpen;
     }
     return AdOverlay::Kind::Banner;
+}
+
+bool isFullscreenKind(AdOverlay::Kind k) {
+    return k == AdOverlay::Kind::Interstitial || k == AdOverlay::Kind::Rewarded || k == AdOverlay::Kind::AppOpen;
 }
 
 std::string_view overlayKindName(AdOverlay::Kind k) {
@@ -215,7 +226,10 @@ void LocalAdNetwork::showAd(AdFormat format, const std::string& adUnitId) {
     record("show", format, adUnitId);
     u->loaded = false;  // a shown ad is used up
     showing_ = Showing{format, adUnitId};
-    if (format == AdFormat::AppOpen) showing_->firstAppOpen = appOpensShown_++ == 0;
+    if (format == AdFormat::AppOpen) {
+        showing_->firstAppOpen = appOpensShown_++ == 0;
+        showing_->focus = AdOverlay::Focus::Action;
+    }
     post(0, [this, format, adUnitId] {
         if (onFullscreen) onFullscreen(true);
         if (auto& h = events(format).displayed) h(adUnitId, infoFor(format, adUnitId));
@@ -324,9 +338,36 @@ bool LocalAdNetwork::closeTop() {
     return true;
 }
 
-bool LocalAdNetwork::closeByBack() {
-    // Every overlay the network shows over the game is closable.
-    return closeTop();
+bool LocalAdNetwork::key(AdKey k) {
+    if (debuggerOpen_) {
+        // Its close control is all it has: the ring stays there.
+        if (k == AdKey::Press || k == AdKey::Back) debuggerOpen_ = false;
+        return true;
+    }
+    if (!showing_) return false;
+    switch (k) {
+        case AdKey::Back:
+            closeFullscreen();
+            break;
+        case AdKey::Next:
+        case AdKey::Previous:
+            // Two controls: either way goes to the other one.
+            showing_->focus =
+                showing_->focus == AdOverlay::Focus::Action ? AdOverlay::Focus::Close : AdOverlay::Focus::Action;
+            break;
+        case AdKey::Press:
+            if (showing_->focus == AdOverlay::Focus::Action) return pressAction();
+            closeFullscreen();
+            break;
+    }
+    return true;
+}
+
+bool LocalAdNetwork::pressAction() {
+    if (!showing_) return false;
+    if (showing_->format != AdFormat::AppOpen) return click(showing_->format, showing_->adUnitId);
+    closeFullscreen();
+    return true;
 }
 
 bool LocalAdNetwork::watchToEnd() {
@@ -359,6 +400,7 @@ bool LocalAdNetwork::tap(float x, float y) {
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         if (it->closable && it->closeRect.contains(p)) return closeTop();
         if (!it->rect.contains(p)) continue;
+        if (isFullscreenKind(it->kind) && it->actionRect.contains(p)) return pressAction();
         if (it->kind == AdOverlay::Kind::MediationDebugger) return true;
         // A tap on a full-screen ad or on a visible ad view is a click on that ad.
         AdFormat f = it->kind == AdOverlay::Kind::Banner ? AdFormat::Banner
@@ -378,6 +420,10 @@ AdOverlay LocalAdNetwork::adViewOverlay(const std::string& id, const Unit& u) co
     o.background = u.background;
     o.title = u.format == AdFormat::Banner ? "Curbside House Ad" : "Play more Curbside games";
     o.body = fmt::format("ad {}", u.creative);
+    if (u.format == AdFormat::MRec) {
+        o.action = "Learn more";
+        o.actionRect = mrecActionRect(o.rect);
+    }
     return o;
 }
 
@@ -394,6 +440,9 @@ std::vector<AdOverlay> LocalAdNetwork::overlays() const {
         o.background = Color{0.08f, 0.1f, 0.16f, 1};
         o.closable = true;
         o.closeRect = closeRect(screen());
+        o.actionRect = fullscreenActionRect(o.rect);
+        o.action = showing_->format == AdFormat::AppOpen ? "Continue" : "Install now";
+        o.focus = showing_->focus;
         switch (showing_->format) {
             case AdFormat::Rewarded: {
                 o.title = "Rewarded video";
@@ -426,6 +475,7 @@ std::vector<AdOverlay> LocalAdNetwork::overlays() const {
         o.body = std::move(body);
         o.closable = true;
         o.closeRect = closeRect(screen());
+        o.focus = AdOverlay::Focus::Close;
         out.push_back(std::move(o));
     }
     return out;
@@ -448,6 +498,7 @@ void LocalAdNetwork::describe(nlohmann::json& out) const {
                          {"closable", o.closable}};
         if (!o.adUnitId.empty()) j["adUnitId"] = o.adUnitId;
         if (o.kind == AdOverlay::Kind::Rewarded) j["secondsLeft"] = o.secondsLeft;
+        if (o.focus != AdOverlay::Focus::None) j["focus"] = o.focus == AdOverlay::Focus::Action ? o.action : "close";
         ov.push_back(std::move(j));
     }
 }

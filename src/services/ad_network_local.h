@@ -55,7 +55,9 @@ public:
     // Player actions on what is on screen (the runner's ad:close, ad:watch, ad:click).
     // Closes the topmost closable overlay (debugger, then the full-screen ad).
     bool closeTop();
-    bool closeByBack() override;
+    // The ring starts on the close control, so Enter, as Escape, gets the player back to the game
+    // and never clicks through by reflex; the app-open ad's is on its "Continue", which closes it.
+    bool key(AdKey k) override;
     // Watches the rewarded video on screen to the end (earning the reward) and closes it.
     bool watchToEnd();
     // Clicks the topmost ad: the full-screen ad, else the medium rectangle, else the banner.
@@ -100,6 +102,7 @@ private:
         double watched = 0;
         bool rewarded = false;
         bool firstAppOpen = false;  // the run's first app-open ad greets rather than welcomes back
+        AdOverlay::Focus focus = AdOverlay::Focus::Close;
     };
     struct Pending {
         double due;
@@ -119,6 +122,8 @@ private:
     void payAdViewIfShown(Unit& u, const std::string& adUnitId);
     void earnReward();
     bool click(AdFormat f, const std::string& adUnitId);
+    // The full-screen ad's own button: the app-open ad's "Continue" closes it, the others click through.
+    bool pressAction();
     void closeFullscreen();
     AdOverlay adViewOverlay(const std::string& id, const Unit& u) const;
 

@@ -152,6 +152,101 @@ TEST_F(LocalAdNetworkTest, FullScreenAdTakesTheAppAwayAndReturnsAfterItsHiddenEv
     }
 }
 
+// A player with only a keyboard or a pad reaches every control of a full-screen ad: the ring starts
+// on the close control (on the app-open ad's "Continue", which closes it too), the arrows, Tab and
+// the shoulders move it to the ad's own button and back, Enter and A press it, the back keys close.
+TEST_F(LocalAdNetworkTest, KeysReachEveryControlOfAFullScreenAd) {
+    using F = AdOverlay::Focus;
+    struct Case {
+        AdFormat format;
+        std::vector<AdKey> keys;
+        F focusAfter;  // None: closed
+        std::vector<std::string> journal;
+    };
+    const Case cases[] = {
+        {AdFormat::Interstitial, {}, F::Close, {}},
+        {AdFormat::Interstitial, {AdKey::Press}, F::None, {"interstitial:hidden", "foreground"}},
+        {AdFormat::Interstitial, {AdKey::Next, AdKey::Press}, F::Action, {"interstitial:clicked"}},
+        {AdFormat::Interstitial, {AdKey::Previous, AdKey::Press, AdKey::Next, AdKey::Press}, F::None,
+         {"interstitial:clicked", "interstitial:hidden", "foreground"}},
+        {AdFormat::Interstitial, {AdKey::Next, AdKey::Back}, F::None, {"interstitial:hidden", "foreground"}},
+        {AdFormat::Rewarded, {AdKey::Press}, F::None, {"rewarded:hidden", "foreground"}},  // early: no reward
+        {AdFormat::Rewarded, {AdKey::Next, AdKey::Press}, F::Action, {"rewarded:clicked"}},
+        {AdFormat::AppOpen, {}, F::Action, {}},
+        {AdFormat::AppOpen, {AdKey::Press}, F::None, {"appOpen:hidden", "foreground"}},  // "Continue"
+        {AdFormat::AppOpen, {AdKey::Next, AdKey::Press}, F::None, {"appOpen:hidden", "foreground"}},
+    };
+    for (const Case& c : cases) {
+        const std::string id = c.format == AdFormat::Interstitial ? kInter : c.format == AdFormat::Rewarded ? kReward : kOpen;
+        SCOPED_TRACE(std::string(adFormatKey(c.format)) + " after " + std::to_string(c.keys.size()) + " keys");
+        started();
+        net->loadAd(c.format, id);
+        net->tick(0.5);
+        net->showAd(c.format, id);
+        net->tick(0.01);
+        take();
+        for (AdKey k : c.keys) {
+            EXPECT_TRUE(net->key(k)) << "the ad holds the keys";
+            net->tick(0.01);
+        }
+        EXPECT_EQ(take(), c.journal);
+        const auto o = net->overlays();
+        if (c.focusAfter == F::None) {
+            EXPECT_TRUE(o.empty());
+            EXPECT_FALSE(net->key(AdKey::Press)) << "with nothing on screen the game has the keys";
+            EXPECT_FALSE(net->key(AdKey::Back));
+            continue;
+        }
+        ASSERT_EQ(o.size(), 1u);
+        EXPECT_EQ(o[0].focus, c.focusAfter);
+        EXPECT_EQ(o[0].action, c.format == AdFormat::AppOpen ? "Continue" : "Install now");
+    }
+}
+
+// The same buttons by pointer: the app-open ad's "Continue" closes it, the others' click through,
+// and the debugger's only control is its close, which Enter presses as well.
+TEST_F(LocalAdNetworkTest, TheAdsOwnButtonDoesWhatItSays) {
+    for (AdFormat f : {AdFormat::Interstitial, AdFormat::AppOpen}) {
+        const std::string id = f == AdFormat::Interstitial ? kInter : kOpen;
+        const std::string k(adFormatKey(f));
+        started();
+        net->loadAd(f, id);
+        net->tick(0.5);
+        net->showAd(f, id);
+        net->tick(0.01);
+        take();
+        const CanvasRect a = net->overlays().at(0).actionRect;
+        EXPECT_TRUE(net->tap(a.x + a.w / 2, a.y + a.h / 2));
+        net->tick(0.01);
+        const std::vector<std::string> want = f == AdFormat::AppOpen ? std::vector<std::string>{k + ":hidden", "foreground"}
+                                                                     : std::vector<std::string>{k + ":clicked"};
+        EXPECT_EQ(take(), want);
+    }
+    started();
+    net->showMediationDebugger();
+    EXPECT_EQ(net->overlays().at(0).focus, AdOverlay::Focus::Close);
+    EXPECT_TRUE(net->key(AdKey::Next));
+    EXPECT_EQ(net->overlays().size(), 1u) << "a move keeps the ring on the close control";
+    EXPECT_TRUE(net->key(AdKey::Press));
+    EXPECT_TRUE(net->overlays().empty());
+}
+
+TEST(AdKeys, TheKeyTableSaysWhatEachKeyAsksOfAnAd) {
+    const std::pair<const char*, std::optional<AdKey>> cases[] = {
+        {"Return", AdKey::Press},          {"KeypadEnter", AdKey::Press},     {"PadA", AdKey::Press},
+        {"Escape", AdKey::Back},           {"PadB", AdKey::Back},             {"PadStart", AdKey::Back},
+        {"Tab", AdKey::Next},              {"Down", AdKey::Next},             {"Right", AdKey::Next},
+        {"PadDPadDown", AdKey::Next},      {"PadRightShoulder", AdKey::Next}, {"Up", AdKey::Previous},
+        {"Left", AdKey::Previous},         {"a", AdKey::Previous},            {"PadDPadUp", AdKey::Previous},
+        {"PadLeftShoulder", AdKey::Previous}, {"h", std::nullopt},           {"Space", std::nullopt},
+        {"PadY", std::nullopt},            {"F11", std::nullopt},
+    };
+    for (const auto& [key, want] : cases) EXPECT_EQ(adKeyOf(key), want) << key;
+    EXPECT_EQ(adKeyOfFocus("FocusUp"), AdKey::Previous);
+    EXPECT_EQ(adKeyOfFocus("FocusRight"), AdKey::Next);
+    EXPECT_EQ(adKeyOfFocus("Horn"), std::nullopt);
+}
+
 TEST_F(LocalAdNetworkTest, ShowWithoutALoadedAdFailsToDisplay) {
     started();
     net->showAd(AdFormat::Interstitial, kInter);
