@@ -162,12 +162,29 @@ void UiState::frame(World& w, Input& in) {
                     members.push_back({focus, n.rect, front});
                 break;
             }
-    if (scope_.get() != frontObject || member(focus) == members.end()) focus = main, chosen_ = false;
+    // A panel that goes under another one keeps the button the player moved to there; what is
+    // no longer on screen forgets it.
+    std::erase_if(covered_, [](const Covered& c) { return !shown(c.scope); });
+    const bool scopeChanged = scope_.get() != frontObject;
+    if (scopeChanged && chosen_ && scope_.get() && shown(scope_) && focused_.get()) {
+        std::erase_if(covered_, [&](const Covered& c) { return c.scope.get() == scope_.get(); });
+        covered_.push_back({scope_, focused_});
+    }
+    if (scopeChanged || member(focus) == members.end()) focus = main, chosen_ = false;
     // A main button coming up takes the focus: the OK that appears, Attach at a trash box. Not
     // from a button the player moved to on a panel the arrows browse, that is still there: the
     // garage's next arrow, pressed again and again, keeps the focus while BUY and SELECT take
     // turns under it.
     if (main && main != main_.get() && !(chosen_ && front->arrows)) focus = main, chosen_ = false;
+    // Back on a panel from the one over it: on the button that opened that one (the shop's VANS
+    // on the game-over panel), not on the panel's main button.
+    if (scopeChanged)
+        if (auto it = std::find_if(covered_.begin(), covered_.end(),
+                                   [&](const Covered& c) { return c.scope.get() == frontObject; });
+            it != covered_.end()) {
+            if (member(it->focus.get()) != members.end()) focus = it->focus.get(), chosen_ = true;
+            covered_.erase(it);
+        }
     scope_ = const_cast<Object*>(frontObject);
     main_ = main;
 

@@ -76,6 +76,12 @@ private:
     Ref<Button> back_;
     Ref<Button> main_;  // the scope's main button on screen last frame
     bool chosen_ = false;  // the player moved the focus off the main button in this scope
+    // Scopes still on screen under the front one, with the button the player had moved to there.
+    struct Covered {
+        Ref<Object> scope;
+        Ref<Button> focus;
+    };
+    std::vector<Covered> covered_;
     std::vector<FocusCandidate> reachable_;  // kept only to keep its room
     std::vector<FocusCandidate> members_;    // the front scope's buttons a pointer could press
 

@@ -157,7 +157,7 @@ TEST_F(KeyboardJourney, TheSettingsMiniMapChoiceIsReachedAndFlippedOnThePad) {
     EXPECT_EQ(session.engine().state().getInt("MinimapHeadingUp", 0), 1);
     ASSERT_NO_FATAL_FAILURE(escapeOn("hide_setting_btn"));
     session.step();
-    EXPECT_EQ(focused(), "play_btn");
+    EXPECT_EQ(focused(), "show_setting_btn") << "back on the button that opened the settings";
 }
 
 TEST(KeyTable, TheReadmeControlsTableIsTheKeyTable) {

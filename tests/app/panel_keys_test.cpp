@@ -205,6 +205,8 @@ TEST_F(PanelKeys, ChaseStartScreenShopPauseAndGameOverByKeys) {
     EXPECT_EQ(focused(), "selectItem_btn");
     ASSERT_TRUE(escapeOn("closeShop_btn"));
     ASSERT_FALSE(bot::shown(e(), "shopMenu"));
+    EXPECT_EQ(focused(), "openShop_btn") << "back on the button that opened the shop";
+    key("Up");
     ASSERT_TRUE(enterOn("StartGame_btn"));
     ASSERT_TRUE(waitFor([&] { return !bot::shown(e(), "startCanvas"); }, 5, "the run"));
     EXPECT_EQ(focused(), "") << "in play the arrows steer; no button holds the focus";
@@ -256,12 +258,19 @@ TEST_F(PanelKeys, ZigzagTurnsOnEnterPausesAndOpensTheShopAndLeavesAfterGameOverB
     ASSERT_TRUE(shows("vehicleShop"));
     EXPECT_EQ(focused(), "itemButton[0]");
     ASSERT_TRUE(escapeOn("closeShop_btn"));
+    EXPECT_EQ(focused(), "openShop_btn") << "back from the shop on the button that opened it";
     ASSERT_TRUE(escapeOn("Unpause_btn"));
     ASSERT_TRUE(waitFor([&] { return !bot::shown(e(), "pauseCanvas"); }, 5, "resumed"));
 
     // Left alone the van runs off the road; RETRY has the focus, HOME the back key.
     ASSERT_TRUE(shows("gameOverCanvas", 120));
     ASSERT_TRUE(waitFor([&] { return focused() == "Restart_btn"; }, 5, "Restart_btn"));
+    key("Right");
+    ASSERT_EQ(focused(), "openShop_btn");
+    key("Return");
+    ASSERT_TRUE(shows("vehicleShop"));
+    ASSERT_TRUE(escapeOn("closeShop_btn"));
+    EXPECT_EQ(focused(), "openShop_btn") << "back from the shop on VANS, not on RETRY";
     ASSERT_TRUE(escapeOn("MainMenu_btn"));
     ASSERT_TRUE(inScene("Loading"));
 }
