@@ -273,10 +273,12 @@ void buildHud(Engine& e, Object& canvas, ZIRGameController& gc) {
     };
     // The first seconds: what the van does by itself and how to turn it, big in the middle and
     // under the tap area, so a tap on it turns too.
-    Object& startPrompt = kit::panel(e, "startPrompt", &hud, {{0.5f, 0.36f}, {760, 150}}, kDark);
-    kit::label(e, "startPrompt_title", &startPrompt, {{0.5f, 0}, {720, 60}, {0, 14}, {0.5f, 0}},
+    // Wide enough that each line stays one line at its own size: wrapped or shrunk, the title
+    // ran down onto the line under it.
+    Object& startPrompt = kit::panel(e, "startPrompt", &hud, {{0.5f, 0.36f}, {920, 150}}, kDark);
+    kit::label(e, "startPrompt_title", &startPrompt, {{0.5f, 0}, {880, 60}, {0, 14}, {0.5f, 0}},
                "THE VAN DRIVES ITSELF: TURN AT EVERY CORNER", 30, kGold);
-    Object& how = kit::label(e, "startPrompt_text", &startPrompt, {{0.5f, 1}, {720, 64}, {0, -14}, {0.5f, 1}}, "", 44);
+    Object& how = kit::label(e, "startPrompt_text", &startPrompt, {{0.5f, 1}, {880, 64}, {0, -14}, {0.5f, 1}}, "", 44);
     setTurnTexts(how.add<ZIRTextByPlatform>());
     startPrompt.add<ZIRRemoveAfterTime>().removeAfter = kPromptSeconds;
     // A tap anywhere turns; the buttons drawn after it take their own taps.

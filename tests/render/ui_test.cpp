@@ -190,6 +190,35 @@ TEST_F(TextTest, TheMissionsTypedLineFitsItsLabel) {
     }
 }
 
+// The zigzag's how-to-play prompt and hint are read at a glance while the van already runs: each
+// stays on its one line, at its own size, in every window shape (the canvas' scale there), so no
+// line wraps down onto the one under it.
+TEST_F(TextTest, TheZigzagPromptAndHintKeepToOneLineAtEveryWindowShape) {
+    constexpr std::pair<int, int> kShapes[] = {{1280, 720}, {1024, 768}, {2560, 1080}, {800, 1000}};
+    for (const char* scene : {"CS_Game", "CS_Game2"}) {
+        app::RunOptions o;
+        o.seed = 1;
+        o.scene = scene;
+        app::Session s(o);
+        s.begin();
+        s.step();
+        for (const char* name : {"startPrompt_title", "startPrompt_text", "hintText"}) {
+            const Object* obj = s.engine().world().findAny(name);
+            ASSERT_NE(obj, nullptr) << scene << ": " << name;
+            const Label& l = *obj->get<Label>();
+            ASSERT_FALSE(l.text().empty()) << scene << ": " << name;
+            const glm::vec2 box = obj->get<UiRect>()->size;
+            for (const auto& [w, h] : kShapes) {
+                const float scale = std::min(w / kCanvasWidth, h / kCanvasHeight);
+                const FontFace& f = atlas().face(static_cast<int>(std::lround(l.fontSize * scale)));
+                const auto lines = wrapText(atlas(), f, decodeUtf8(l.text()), box.x * scale);
+                EXPECT_EQ(lines.size(), 1u) << scene << " at " << w << "x" << h << ": " << name << " \"" << l.text() << "\"";
+                EXPECT_LE(f.lineHeight, box.y * scale + 1) << scene << " at " << w << "x" << h << ": " << name;
+            }
+        }
+    }
+}
+
 TEST(Utf8, DecodesGameTextsAndReplacesBrokenBytes) {
     EXPECT_EQ(decodeUtf8("Caf\xC3\xA9 \xE2\x82\xAC"), (std::vector<uint32_t>{'C', 'a', 'f', 0xE9, ' ', 0x20AC}));
     EXPECT_EQ(decodeUtf8("a\xFF"
