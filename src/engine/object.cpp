@@ -19,8 +19,6 @@ Component::~Component() {
 
 Engine& Component::engine() const { return object_->engine(); }
 
-bool Component::activeAndEnabled() const { return enabled_ && object_ && object_->shown(); }
-
 void Component::setEnabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
@@ -343,7 +341,6 @@ void Object::setPose(const Object& other) {
     setRotation(other.rotation());
 }
 
-glm::vec3 Object::forward() const { return rotation() * glm::vec3(0, 0, 1); }
 glm::vec3 Object::right() const { return rotation() * glm::vec3(1, 0, 0); }
 glm::vec3 Object::up() const { return rotation() * glm::vec3(0, 1, 0); }
 

@@ -318,6 +318,9 @@ private:
     mutable std::unique_ptr<WorldPose> worldPose_;
 };
 
+inline bool Component::activeAndEnabled() const { return enabled_ && object_ && object_->shown(); }
+inline glm::vec3 Object::forward() const { return rotation() * glm::vec3(0, 0, 1); }
+
 // Free helpers over refs: an empty ref skips the step.
 inline void setActive(const Ref<Object>& o, bool active) {
     if (Object* p = o.get()) p->setActive(active);
