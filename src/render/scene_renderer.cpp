@@ -422,6 +422,10 @@ SceneRenderer::SceneRenderer()
         glEnableVertexAttribArray(loc);
         glVertexAttribDivisor(loc, 1);
     }
+    // With a base instance per draw the instance attributes point at the buffer's start once;
+    // else each batch points them at its own first instance.
+    baseInstance_ = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
+    if (baseInstance_) bindInstances(0);
     glBindVertexArray(0);
     buildSky();
 
@@ -1063,11 +1067,15 @@ void SceneRenderer::drawBatches(const std::vector<Batch>& batches, bool lit, boo
         if (lit && !litUniforms_.shadows && (b.program & kShadowMode) == 0)
             b.program = (b.program & ~kInsideWindow) | kUnshadowed;
         const MeshRange& r = ranges_[static_cast<std::size_t>(b.shape)];
-        bindInstances(b.first);
+        if (!baseInstance_) bindInstances(b.first);
         auto drawOnce = [&] {
-            glDrawElementsInstancedBaseVertex(GL_TRIANGLES, r.indexCount, GL_UNSIGNED_INT,
-                                              reinterpret_cast<void*>(static_cast<std::size_t>(r.firstIndex) * 4),
-                                              b.count, r.baseVertex);
+            const auto indices = reinterpret_cast<void*>(static_cast<std::size_t>(r.firstIndex) * 4);
+            if (baseInstance_)
+                glDrawElementsInstancedBaseVertexBaseInstance(GL_TRIANGLES, r.indexCount, GL_UNSIGNED_INT, indices,
+                                                              b.count, r.baseVertex, static_cast<GLuint>(b.first));
+            else
+                glDrawElementsInstancedBaseVertex(GL_TRIANGLES, r.indexCount, GL_UNSIGNED_INT, indices, b.count,
+                                                  r.baseVertex);
             ++stats_.drawCalls;
             stats_.triangles += static_cast<long>(r.indexCount / 3) * b.count;
         };

@@ -160,6 +160,7 @@ private:
     GLuint hideVao_ = 0, hideVbo_ = 0;
     std::vector<glm::vec2> hideCorners_;
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, instanceVbo_ = 0;
+    bool baseInstance_ = false;  // draws name their first instance (GL 4.2 or ARB_base_instance)
 
     // The sky's dome: its triangles sorted into those that can show the sun's glow and the rest.
     void buildSky();
