@@ -849,10 +849,12 @@ void SceneRenderer::gather(const Engine& e, const View& view, const glm::mat4& a
     // The view's batches first, then the shadow map's (always the coarse meshes: a texel of
     // the map is larger than their facets).
     auto drawnShape = [](const Entry& en) { return en.shape + (en.small ? kShapeCount : 0); };
+    std::size_t standing = 0;  // the opaque batches that stand come first
     for (const Entry& en : entries) {
         if (!en.inView) continue;
-        const Batch b{drawnShape(en), static_cast<int>(instances_.size()), 1,
-                      en.program, en.slab ? en.top : std::numeric_limits<float>::quiet_NaN()};
+        Batch b{drawnShape(en), static_cast<int>(instances_.size()), 1,
+                en.program, en.slab ? en.top : std::numeric_limits<float>::quiet_NaN()};
+        b.nearest = en.distance;
         instances_.push_back(en.inst);
         if (en.cover) covers_.push_back(en.box);
         std::vector<Batch>& list = en.transparent ? transparent_ : opaque_;
@@ -865,7 +867,13 @@ void SceneRenderer::gather(const Engine& e, const View& view, const glm::mat4& a
             ++list.back().count;
         else
             list.push_back(b);
+        if (!en.transparent && !en.flat) standing = opaque_.size();
     }
+    // Across batches too, what stands is drawn nearest first: a batch's nearest instance leads
+    // it (within one, they go front to back), so far walls are not shaded where near ones
+    // stand in front of them.
+    std::stable_sort(opaque_.begin(), opaque_.begin() + static_cast<long>(standing),
+                     [](const Batch& a, const Batch& b) { return a.nearest < b.nearest; });
     auto addCaster = [this](std::vector<Batch>& list, const Entry& en) {
         const Batch b{en.shape + kShapeCount, static_cast<int>(instances_.size()), 1, kPlain};
         instances_.push_back(en.inst);

@@ -87,6 +87,7 @@ private:
         float layer = std::numeric_limits<float>::quiet_NaN();
         int firstRect = 0;
         int rectCount = -1;
+        float nearest = 0;  // the distance from the eye to its nearest instance
     };
 
     // Where the shadow window lies in the sun's view: a rotation, then whole texels across and

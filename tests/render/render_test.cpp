@@ -370,6 +370,45 @@ TEST(RenderProgram, UniformLocationsAreThoseOfTheProgramHeldNow) {
     EXPECT_EQ(p.id(), 0u);
 }
 
+// What stands is drawn nearest first across its batches too: a box of one build of the lit
+// shader in front of a wall of another is drawn before the wall, so no pixel of the wall behind
+// it passes the depth test (is shaded) at all, whichever build comes first in the batches' order.
+TEST(RenderOrder, ANearBoxIsDrawnBeforeTheFarWallOfAnotherBatchBehindIt) {
+    CS_REQUIRE_DISPLAY();
+    auto window = openWindow();
+    ASSERT_TRUE(window);
+    auto striped = makeMaterial("striped", Color::rgb(0x2060d0));
+    striped->striped = true;
+    auto wallColour = makeMaterial("wall", Color::rgb(0xd03030));
+    for (const bool nearIsStriped : {true, false}) {
+        Engine e;  // no sun: no shadow map, so the count is the view's alone
+        Object& cam = kit::group(e, "camera", nullptr, {0, 2, 0});
+        cam.add<Camera>();
+        kit::box(e, "wall", nullptr, {0, 2, 30}, {40, 20, 1}, nearIsStriped ? wallColour : striped);
+        Object& near = kit::box(e, "near", nullptr, {0, 2, 8}, {2, 2, 2}, nearIsStriped ? striped : wallColour);
+        auto samplesPassed = [&] {
+            e.frame();
+            GLuint query = 0;
+            glGenQueries(1, &query);
+            SceneRenderer scene;
+            glBeginQuery(GL_SAMPLES_PASSED, query);
+            scene.draw(e, kW, kH);
+            glEndQuery(GL_SAMPLES_PASSED);
+            GLuint passed = 0;
+            glGetQueryObjectuiv(query, GL_QUERY_RESULT, &passed);
+            glDeleteQueries(1, &query);
+            window->swap();
+            return static_cast<long>(passed);
+        };
+        const long withBox = samplesPassed();
+        near.setActive(false);
+        const long wallAlone = samplesPassed();
+        // Every pixel is drawn once (the wall, the box, the sky round the wall) either way.
+        EXPECT_EQ(withBox, wallAlone) << (nearIsStriped ? "striped box, plain wall" : "plain box, striped wall");
+        EXPECT_EQ(withBox, static_cast<long>(kW) * kH);
+    }
+}
+
 TEST(RenderGamePlay, TheTruckTheCityAndTheHudAreDrawnAtTheStartOfACareerLevel) {
     CS_REQUIRE_DISPLAY();
     auto window = openWindow();
