@@ -66,7 +66,7 @@ Button* nearestToward(const std::vector<Candidate>& all, const Candidate& from, 
 
 bool UiState::readFocusInputs(const std::vector<UiNode>& nodes) {
     std::size_t count = nodes.size();
-    for (const FocusScope* s : scopes_) count += 3 + s->main.size();
+    for (const FocusScope* s : scopes_) count += 4 + s->main.size() + s->also.size();
     bool same = focusInputs_.size() == count;
     focusInputs_.resize(count);
     std::uintptr_t* at = focusInputs_.data();
@@ -80,6 +80,8 @@ bool UiState::readFocusInputs(const std::vector<UiNode>& nodes) {
         take(reinterpret_cast<std::uintptr_t>(s->back.get()));
         take(s->main.size());
         for (const auto& m : s->main) take(reinterpret_cast<std::uintptr_t>(m.get()));
+        take(s->also.size());
+        for (const auto& a : s->also) take(reinterpret_cast<std::uintptr_t>(a.get()));
     }
     return same;
 }
@@ -140,6 +142,14 @@ void UiState::frame(World& w, Input& in) {
             if (c.scope == front) members.push_back(c);
         for (const auto& m : front->main)
             if ((main = onScreen(m))) break;
+        for (const Candidate& c : reachable) {
+            if (c.scope) continue;
+            for (const Object* o = &c.button->object(); o; o = o->parent())
+                if (std::any_of(front->also.begin(), front->also.end(), [o](auto& a) { return a.get() == o; })) {
+                    members.push_back({c.button, c.rect, front});
+                    break;
+                }
+        }
     }
     auto member = [&](const Button* b) {
         return std::find_if(members.begin(), members.end(), [b](const Candidate& c) { return c.button == b; });

@@ -35,6 +35,9 @@ public:
     // While this is on screen (the on-foot controls) the pad's shoulders step aside and move no
     // focus; Tab still does.
     Ref<Object> shouldersStep;
+    // Controls beside the panel, in no panel of their own, that work with it (the maker's other
+    // games beside a result): their buttons take the keys with this panel's while it is in front.
+    std::vector<Ref<Object>> also;
 };
 
 // A button the focus may go to this frame (UiState's working list).

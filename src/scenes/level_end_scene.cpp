@@ -123,11 +123,13 @@ void buildLevelEnd(Engine& e) {
     resultPanels(e, end, levelPanel);
     wayOutButtons(e, end, levelPanel);
     end.levelPanel = &levelPanel;
-    kit::keys(levelPanel, {"next_btn", "retry_btn"}, "menu_btn");
+    FocusScope& levelKeys = kit::keys(levelPanel, {"next_btn", "retry_btn"}, "menu_btn");
 
     bonusPanel(e, end, c);
-    // The maker's other games, in the margin left of the result.
-    kit::crossPromotion<CrossPromotionTwo>(e, "CrossPromotionTwo", &c, {{0, 1}, {150, 190}, {10, -10}, {0, 1}});
+    // The maker's other games, in the margin left of the result; Tab reaches them from the result.
+    auto& promotion =
+        kit::crossPromotion<CrossPromotionTwo>(e, "CrossPromotionTwo", &c, {{0, 1}, {150, 190}, {10, -10}, {0, 1}});
+    levelKeys.also.emplace_back(&promotion.object());
 
     Object& loading = kit::loadingCover(e, "loading", &c);
     loading.setActive(false);  // not up for a frame: its rectangle would be asked for

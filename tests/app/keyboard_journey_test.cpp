@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "ads_wiring.h"
 #include "bot.h"
 #include "engine/key_bindings.h"
 #include "session.h"
@@ -158,6 +159,50 @@ TEST_F(KeyboardJourney, TheSettingsMiniMapChoiceIsReachedAndFlippedOnThePad) {
     ASSERT_NO_FATAL_FAILURE(escapeOn("hide_setting_btn"));
     session.step();
     EXPECT_EQ(focused(), "show_setting_btn") << "back on the button that opened the settings";
+}
+
+// The maker's other games are a button like the others: Tab reaches the promotion's open button
+// on the main menu and on the level end, won or lost, and Enter there opens the game on display.
+TEST(CrossPromotionKeys, TabReachesThePromotionAndEnterOpensTheGameOnDisplay) {
+    struct Case {
+        const char* scene;
+        std::vector<std::string> statics;
+        const char* open;
+    };
+    const Case cases[] = {
+        {"Main_menu screen", {}, "CrossPromotion_open_btn"},
+        {"End level screen", {"GameManager.is_complete=true", "GameManager.i_score=500"}, "CrossPromotionTwo_open_btn"},
+        {"End level screen", {"GameManager.is_complete=false"}, "CrossPromotionTwo_open_btn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + (c.statics.empty() ? "" : " " + c.statics[0]));
+        RunOptions o;
+        o.seed = 1;
+        o.scene = c.scene;
+        for (const std::string& text : c.statics) {
+            std::string err;
+            o.statics.push_back(*parseStatic(text, err));
+        }
+        Session s(o);
+        installAds(s, "none");  // the deployment settings name the promoted games
+        s.begin();
+        for (int i = 0; i < 120; ++i) s.step();
+        auto focused = [&] {
+            const Button* b = s.engine().ui().focused();
+            return b ? b->object().name() : std::string();
+        };
+        ASSERT_NE(focused(), "");
+        for (int i = 0; i < 20 && focused() != c.open; ++i) {
+            s.apply({s.realTime(), "key", "Tab", 0, "key:Tab"});
+            s.step();
+        }
+        ASSERT_EQ(focused(), c.open);
+        const std::size_t pages = s.engine().device().openedPages().size();
+        s.apply({s.realTime(), "key", "Return", 0, "key:Return"});
+        s.step();
+        ASSERT_EQ(s.engine().device().openedPages().size(), pages + 1) << "Enter opens the game's page";
+        EXPECT_EQ(s.engine().activeScene(), c.scene) << "and leaves the screen where it was";
+    }
 }
 
 TEST(KeyTable, TheReadmeControlsTableIsTheKeyTable) {
