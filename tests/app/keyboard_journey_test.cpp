@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "ads_wiring.h"
+#include "services/ad_network_local.h"
 #include "bot.h"
 #include "engine/key_bindings.h"
 #include "session.h"
@@ -159,6 +160,87 @@ TEST_F(KeyboardJourney, TheSettingsMiniMapChoiceIsReachedAndFlippedOnThePad) {
     ASSERT_NO_FATAL_FAILURE(escapeOn("hide_setting_btn"));
     session.step();
     EXPECT_EQ(focused(), "show_setting_btn") << "back on the button that opened the settings";
+}
+
+// The pad alone with every ad on: the app-open ad at the splash, the interstitials of the menus
+// and the pause menu's medium rectangle come and go, and A (on an ad: its ring, which starts on
+// what gets the player back to the game) is all it takes to reach the level; Start pauses it and
+// the pause menu's Home leaves it.
+TEST(PadJourney, WithAdsOnAGetsPastEveryAdToTheLevelAndStartPausesItForHome) {
+    RunOptions o;
+    o.seed = 1;
+    Session s(o);
+    installAds(s, "ready");
+    s.begin();
+    Engine& e = s.engine();
+    auto* ads = dynamic_cast<LocalAdNetwork*>(e.service<AdNetwork>());
+    ASSERT_NE(ads, nullptr);
+    auto adUp = [&] {
+        for (const AdOverlay& ov : ads->overlays())
+            if (ov.focus != AdOverlay::Focus::None) return true;
+        return false;
+    };
+    auto pad = [&](const char* k) {
+        s.apply({s.realTime(), "key", k, 0, std::string("key:") + k});
+        s.step();
+        s.step();
+    };
+    auto name = [](const Button* b) { return b ? b->object().name() : std::string(); };
+    int adsClosed = 0;
+    // Waits until A (or a back key) would press `button`, pressing A on every ad met meanwhile.
+    auto padOn = [&](const std::string& button, const char* k = "PadA", double within = 60) {
+        const double until = s.realTime() + within;
+        for (;;) {
+            if (adUp()) {
+                pad("PadA");
+                for (int i = 0; i < 3; ++i) s.step();
+                ASSERT_FALSE(adUp()) << "A closes the ad on screen in " << e.activeScene();
+                ++adsClosed;
+                continue;
+            }
+            const std::string at = isBackKey(k) ? name(e.ui().backButton()) : name(e.ui().focused());
+            if (at == button) break;
+            ASSERT_LT(s.realTime(), until) << "no " << button << " in " << e.activeScene() << " (at '" << at << "')";
+            s.step();
+        }
+        pad(k);
+    };
+    auto scene = [&](const std::string& want, double within = 60) {
+        const double until = s.realTime() + within;
+        while (e.activeScene() != want && s.realTime() < until) {
+            if (adUp()) {
+                pad("PadA");
+                ++adsClosed;
+            }
+            s.step();
+        }
+        ASSERT_EQ(e.activeScene(), want);
+    };
+    ASSERT_NO_FATAL_FAILURE(padOn("onYesClick_btn"));
+    ASSERT_NO_FATAL_FAILURE(scene("Main_menu screen"));
+    ASSERT_NO_FATAL_FAILURE(padOn("play_btn"));
+    ASSERT_NO_FATAL_FAILURE(scene("Game_intro"));
+    ASSERT_NO_FATAL_FAILURE(padOn("skipBtn"));
+    ASSERT_NO_FATAL_FAILURE(padOn("Continue_btn"));
+    ASSERT_NO_FATAL_FAILURE(scene("Main_menu screen"));
+    ASSERT_NO_FATAL_FAILURE(padOn("modeSelection_btn[2]"));
+    ASSERT_NO_FATAL_FAILURE(padOn("select"));
+    ASSERT_NO_FATAL_FAILURE(padOn("level_btn[0]"));
+    ASSERT_NO_FATAL_FAILURE(scene("Game_Play"));
+    ASSERT_NO_FATAL_FAILURE(padOn("ok_btn"));
+    ASSERT_NO_FATAL_FAILURE(padOn("pause_btn", "PadStart"));
+    ASSERT_NO_FATAL_FAILURE(padOn("resume_btn"));
+    ASSERT_NO_FATAL_FAILURE(padOn("pause_btn", "PadStart"));
+    pad("PadDPadDown");
+    pad("PadDPadDown");
+    ASSERT_NO_FATAL_FAILURE(padOn("menu_btn"));
+    ASSERT_NO_FATAL_FAILURE(scene("Main_menu screen"));
+    int appOpens = 0, interstitials = 0;
+    for (const auto& r : ads->records())
+        if (r.event == "hidden") (r.format == AdFormat::AppOpen ? appOpens : interstitials) += 1;
+    EXPECT_GE(appOpens, 1) << "the splash's app-open ad, closed by A";
+    EXPECT_GE(interstitials, 3) << "the menus' and the pause menu's interstitials, closed by A";
+    EXPECT_EQ(adsClosed, appOpens + interstitials) << "every full-screen ad went by A";
 }
 
 // The maker's other games are a button like the others: Tab reaches the promotion's open button
