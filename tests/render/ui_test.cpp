@@ -10,6 +10,7 @@
 #include "render/ui_layout.h"
 #include "scenes/build_list.h"
 #include "scenes/scene_kit.h"
+#include "services/ad_network_local.h"
 #include "session.h"
 
 namespace cs::render {
@@ -478,8 +479,9 @@ TEST_F(UiTest, PadButtonsMoveTheFocusAndPressLikeTheirKeys) {
 }
 
 // The left stick moves the focus as the d-pad does: one step each time it is pushed well over
-// and let come back. A virtual pad stands in for a real one.
-TEST_F(UiTest, TheLeftStickMovesTheFocusOneStepAPush) {
+// and let come back; over a full-screen ad it moves the ad's ring, and A presses what the ring is
+// on, never the game's button under it. A virtual pad stands in for a real one.
+TEST_F(UiTest, TheLeftStickMovesTheFocusOneStepAPushAndOnAnAdTheAdsRing) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
     const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
@@ -509,6 +511,43 @@ TEST_F(UiTest, TheLeftStickMovesTheFocusOneStepAPush) {
     push(-32767);
     EXPECT_EQ(e.ui().focused(), play->get<Button>());
     push(0);
+
+    const std::string unit = "aaaaaaaaaaaaaaaa";
+    LocalAdNetwork ads({{unit, AdFormat::Interstitial}});
+    e.provide<AdNetwork>(&ads);
+    ads.initializeSdk();
+    ads.tick(0.01);
+    ads.loadAd(AdFormat::Interstitial, unit);
+    ads.tick(1);
+    ads.showAd(AdFormat::Interstitial, unit);
+    ads.tick(0.01);
+    e.setForeground(false);  // as the full-screen ad takes the app away
+    auto ring = [&] { return ads.overlays().empty() ? AdOverlay::Focus::None : ads.overlays().back().focus; };
+    auto padA = [&] {
+        for (Uint32 type : {SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}) {
+            SDL_Event ev{};
+            ev.type = type;
+            ev.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+            input.handle(ev);
+        }
+        input.update();
+        e.frame();
+        ads.tick(0.01);
+    };
+    ASSERT_EQ(ring(), AdOverlay::Focus::Close);
+    push(32767);
+    EXPECT_EQ(ring(), AdOverlay::Focus::Action);
+    push(0);
+    padA();
+    EXPECT_EQ(ads.records().back().event, "click") << "A on Install now clicks through";
+    push(-32767);
+    EXPECT_EQ(ring(), AdOverlay::Focus::Close);
+    push(0);
+    padA();
+    EXPECT_EQ(ring(), AdOverlay::Focus::None) << "A on the close control closes the ad";
+    EXPECT_EQ(clicks, 0) << "the game's button under the ad saw none of it";
+    EXPECT_EQ(e.ui().focused(), play->get<Button>());
+    e.provide<AdNetwork>(nullptr);
     SDL_Event removed{};
     removed.type = SDL_CONTROLLERDEVICEREMOVED;
     removed.cdevice.which = SDL_JoystickInstanceID(stick);
