@@ -14,6 +14,10 @@
 //                    LP_NUM_THREADS picks the rasterizer threads as usual).
 // CURBSIDE_BENCH_EXE names another build of the program to run (an older one kept aside, to
 // compare the two side by side on the same minute).
+// The two start benchmarks time a copy of the program (with the share/ folder beside it), as an
+// install leaves it: a file the linker has just written sits in the page cache in small pieces,
+// and a start from it takes more page faults (about 530 instead of 515 for the game) than the
+// same bytes copied, so a fresh build would otherwise lose against an older build copied aside.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -74,11 +78,46 @@ Ended run(std::string exe, const std::vector<std::string>& args) {
     return out;
 }
 
-Ended runGame(const std::vector<std::string>& args) {
+std::string gameExe() {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     const char* other = std::getenv("CURBSIDE_BENCH_EXE");
-    return run(other && *other ? other : CURBSIDE_EXE, args);
+    return other && *other ? other : CURBSIDE_EXE;
 }
+
+Ended runGame(const std::vector<std::string>& args) { return run(gameExe(), args); }
+
+// A copy of a program in a folder of its own, laid out as beside the original (app/ and share/),
+// removed again at the end.
+class StagedCopy {
+public:
+    explicit StagedCopy(const std::filesystem::path& exe) {
+        namespace fs = std::filesystem;
+        std::string tmpl = (fs::temp_directory_path() / "curbside-bench-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) return;
+        dir_ = tmpl;
+        std::error_code ec;
+        const fs::path app = dir_ / exe.parent_path().filename();
+        fs::create_directories(app, ec);
+        fs::copy_file(exe, app / exe.filename(), ec);
+        if (ec) return;
+        const fs::path share = exe.parent_path() / ".." / "share";
+        if (fs::is_directory(share, ec)) fs::copy(share, dir_ / "share", fs::copy_options::recursive, ec);
+        if (!ec) exe_ = (app / exe.filename()).string();
+    }
+    ~StagedCopy() {
+        std::error_code ec;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    }
+    StagedCopy(const StagedCopy&) = delete;
+    StagedCopy& operator=(const StagedCopy&) = delete;
+
+    // Empty when the copy could not be made.
+    const std::string& exe() const { return exe_; }
+
+private:
+    std::filesystem::path dir_;
+    std::string exe_;
+};
 
 // Wall time, CPU time and page faults per run, as BM_StartToExit reports them.
 void timeRuns(benchmark::State& state, const std::function<Ended()>& once) {
@@ -99,13 +138,23 @@ void timeRuns(benchmark::State& state, const std::function<Ended()>& once) {
 }
 
 void BM_StartToExit(benchmark::State& state) {
-    timeRuns(state, [] { return runGame({"sim", "--scene", "Game_Play", "--run", "0"}); });
+    const StagedCopy copy(gameExe());
+    if (copy.exe().empty()) {
+        state.SkipWithError("cannot copy the program");
+        return;
+    }
+    timeRuns(state, [&copy] { return run(copy.exe(), {"sim", "--scene", "Game_Play", "--run", "0"}); });
 }
 BENCHMARK(BM_StartToExit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 void BM_StartFloor(benchmark::State& state) {
-    timeRuns(state, [] { return run(START_FLOOR_EXE, {}); });
+    const StagedCopy copy(START_FLOOR_EXE);
+    if (copy.exe().empty()) {
+        state.SkipWithError("cannot copy the program");
+        return;
+    }
+    timeRuns(state, [&copy] { return run(copy.exe(), {}); });
 }
 BENCHMARK(BM_StartFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3)
     ->ReportAggregatesOnly(true);
