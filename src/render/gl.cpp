@@ -37,6 +37,8 @@ Program::Program(const char* vertexSrc, const char* fragmentSrc) {
     glAttachShader(id_, vs);
     glAttachShader(id_, fs);
     glLinkProgram(id_);
+    glDetachShader(id_, vs);
+    glDetachShader(id_, fs);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = 0;
