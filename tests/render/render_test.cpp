@@ -57,6 +57,7 @@ std::unique_ptr<GlWindow> openWindow() {
 // A few boxes on the ground, a camera, a sun, a label and a button.
 class RenderTest : public ::testing::Test {
 protected:
+    // Call through ASSERT_NO_FATAL_FAILURE: a window that did not open ends the test there.
     void open() {
         window = openWindow();
         ASSERT_TRUE(window);
@@ -106,7 +107,7 @@ protected:
 
 TEST_F(RenderTest, DrawsTheSceneUnderASkyWithTheUiAbove) {
     CS_REQUIRE_DISPLAY();
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     const Frame f = draw();
     std::set<int> colours;
     for (std::size_t i = 0; i < f.rgb.size(); i += 3) colours.insert(f.rgb[i] << 16 | f.rgb[i + 1] << 8 | f.rgb[i + 2]);
@@ -126,7 +127,7 @@ TEST_F(RenderTest, DrawsTheSceneUnderASkyWithTheUiAbove) {
 
 TEST_F(RenderTest, TheLabelAndTheButtonAreDrawnWhereTheirRectsAre) {
     CS_REQUIRE_DISPLAY();
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     const Frame with = draw();
     label->setActive(false);
     button->setActive(false);
@@ -139,7 +140,7 @@ TEST_F(RenderTest, TheLabelAndTheButtonAreDrawnWhereTheirRectsAre) {
 
 TEST_F(RenderTest, ButtonsLookDifferentWhenHoveredHeldOrDisabled) {
     CS_REQUIRE_DISPLAY();
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     Button* b = button->get<Button>();
     const Frame normal = draw();
     e.frame();
@@ -162,7 +163,7 @@ TEST_F(RenderTest, ButtonsLookDifferentWhenHoveredHeldOrDisabled) {
 
 TEST_F(RenderTest, ShadowCastersDarkenTheGround) {
     CS_REQUIRE_DISPLAY();
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     const Frame lit = draw();
     redBox->get<MeshRenderer>()->castShadows = false;
     const Frame unshadowed = draw();
@@ -175,7 +176,7 @@ TEST_F(RenderTest, ShadowCastersDarkenTheGround) {
 // everything afresh makes.
 TEST_F(RenderTest, TheKeptShadowMapMatchesOneDrawnAfresh) {
     CS_REQUIRE_DISPLAY();
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     Object& blue = *e.world().find("blue");
     Object& cam = *e.world().find("camera");
     const glm::vec3 camAt = cam.localPosition();
@@ -206,7 +207,7 @@ TEST_F(RenderTest, TheKeptShadowMapMatchesOneDrawnAfresh) {
 // the changes lie apart: every frame is the one a renderer drawing the UI afresh makes.
 TEST_F(RenderTest, TheKeptUiMatchesOneDrawnAfresh) {
     CS_REQUIRE_DISPLAY();
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     Label* title = label->get<Label>();
     ASSERT_FALSE(button->children().empty());
     Label* caption = button->children().front()->get<Label>();
@@ -230,7 +231,7 @@ TEST_F(RenderTest, TheKeptUiMatchesOneDrawnAfresh) {
 // edge; nowhere when the ground is seen from below.
 TEST_F(RenderTest, TheSkyIsLeftOutOnlyWhereSomethingCoversEveryPixel) {
     CS_REQUIRE_DISPLAY();
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     Object& cam = *e.world().find("camera");
     struct Case {
         const char* view;
@@ -263,7 +264,7 @@ TEST_F(RenderTest, TheSkyIsLeftOutOnlyWhereSomethingCoversEveryPixel) {
 // everything shaded.
 TEST_F(RenderTest, TheSceneUnderOpaqueUiIsNotShadedAndTheFrameIsTheSame) {
     CS_REQUIRE_DISPLAY();
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     Object& canvas = *e.world().find("Canvas");
     label->setActive(false);
     button->setActive(false);
@@ -287,7 +288,7 @@ TEST_F(RenderTest, TheSceneUnderOpaqueUiIsNotShadedAndTheFrameIsTheSame) {
 
 TEST_F(RenderTest, ImagesFillFromTheLeftBottomOrClockwise) {
     CS_REQUIRE_DISPLAY();
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     label->setActive(false);
     Object& bar = kit::image(e, "bar", e.world().find("Canvas"), {{0.5f, 0.5f}, {400, 100}}, Color{1, 0, 1, 1});
     Image* img = bar.get<Image>();
@@ -306,7 +307,7 @@ TEST_F(RenderTest, ImagesFillFromTheLeftBottomOrClockwise) {
 
 TEST_F(RenderTest, AdOverlaysCoverTheGameAndStandApartFromIt) {
     CS_REQUIRE_DISPLAY();
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     LocalAdNetworkOptions opt;
     opt.loadLatency = 0;
     LocalAdNetwork ads({{"inter", AdFormat::Interstitial}, {"banner", AdFormat::Banner}}, opt);
