@@ -24,4 +24,24 @@ void give(void* p, std::size_t size) noexcept;
         ::operator delete(p, n, a);                                                                 \
     }
 
+// For the small lists a scene holds thousands of (an object's children and components, a
+// mesh's materials): most hold one to three entries, and taking their room from here skips the
+// heap's slow first use of memory for each.
+template <class T>
+struct Allocator {
+    using value_type = T;
+    Allocator() = default;
+    template <class U>
+    Allocator(const Allocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        static_assert(alignof(T) <= 16, "blocks are aligned as the heap's");
+        return static_cast<T*>(take(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { give(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const Allocator<U>&) const noexcept {
+        return true;
+    }
+};
+
 }  // namespace cs::blocks

@@ -25,6 +25,12 @@ namespace cs {
 
 class Engine;
 class Object;
+class Component;
+
+// An object's children (and the world's roots) and its components; their room comes from the
+// block pool.
+using ObjectList = std::vector<std::unique_ptr<Object>, blocks::Allocator<std::unique_ptr<Object>>>;
+using ComponentList = std::vector<std::unique_ptr<Component>, blocks::Allocator<std::unique_ptr<Component>>>;
 
 // Argument of an operation called by name.
 using MessageArg = std::variant<std::monostate, int, float, std::string>;
@@ -133,7 +139,7 @@ public:
 
     // Hierarchy. Children are owned by their parent.
     Object* parent() const { return parent_; }
-    const std::vector<std::unique_ptr<Object>>& children() const { return children_; }
+    const ObjectList& children() const { return children_; }
     Object* child(std::string_view name) const;
     Object* findDescendant(std::string_view name) const;
     // Moves this object under another (null: to the root), keeping its world pose if asked.
@@ -232,7 +238,7 @@ public:
                 if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         for (const auto& ch : children_) ch->getAllInChildren<T>(out, includeHidden);
     }
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const ComponentList& components() const { return components_; }
 
     // Calls a published operation on every component of this object; unknown names do nothing.
     void sendMessage(std::string_view op, const MessageArg& arg = {});
@@ -308,8 +314,8 @@ private:
     Object* nextSameName_ = nullptr;
     std::ptrdiff_t uiRects_ = 0;
     Object* parent_ = nullptr;
-    std::vector<std::unique_ptr<Object>> children_;
-    std::vector<std::unique_ptr<Component>> components_;
+    ObjectList children_;
+    ComponentList components_;
     glm::vec3 localPosition_{0};
     mutable glm::quat localRotation_{1, 0, 0, 0};
     glm::vec3 pendingEuler_{0};  // degrees, while eulerPending_

@@ -45,7 +45,8 @@ public:
     Shape shape = Shape::Box;
     glm::vec3 size{1};     // full extents in local units (cylinder: x = diameter, y = height)
     glm::vec3 offset{0};   // local centre of the shape
-    std::vector<MaterialPtr> materials;  // the first one colours the mesh
+    // The first one colours the mesh. Nearly always one: its room comes from the block pool.
+    std::vector<MaterialPtr, blocks::Allocator<MaterialPtr>> materials;
     bool castShadows = true;
 };
 

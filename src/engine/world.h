@@ -34,7 +34,7 @@ public:
     Object* findAny(std::string_view name) const;
     std::vector<Object*> findAllAny(std::string_view name) const;
 
-    const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
+    const ObjectList& roots() const { return roots_; }
     // Changes whenever the set of shown UI objects may have: a UI object shown, hidden, moved to
     // another parent, destroyed, or given a component (the UI layout keeps its list until then).
     uint64_t uiGeneration() const { return uiGeneration_; }
@@ -95,7 +95,7 @@ private:
     void eraseNameEntry(NameEntry& e);
 
     Engine& engine_;
-    std::vector<std::unique_ptr<Object>> roots_;
+    ObjectList roots_;
     std::vector<Component*> components_;  // registration order; null once removed
     // In registration order, which is the order of the calls; a component that leaves (hidden,
     // disabled, destroyed) leaves a hole (null) that it takes again if it comes back, and the

@@ -163,12 +163,12 @@ void GameManager::change_color() {
         const int32_t paint = key.get(engine().state());
         // A paint number the scene has no paint for leaves the body as it is.
         if (paint < 0 || static_cast<std::size_t>(paint) >= paints->size()) continue;
-        mats = renderer->materials;
+        mats.assign(renderer->materials.begin(), renderer->materials.end());
         if (mats.empty())
             mats.push_back((*paints)[static_cast<std::size_t>(paint)]);
         else
             mats[0] = (*paints)[static_cast<std::size_t>(paint)];
-        renderer->materials = mats;
+        renderer->materials.assign(mats.begin(), mats.end());
     }
 }
 
