@@ -886,9 +886,11 @@ void SceneRenderer::gather(const Engine& e, const View& view, const glm::mat4& a
     if (redrawStill_)
         for (const Entry& en : entries)
             if (en.caster && en.still) addCaster(stillCasters_, en);
+    casterModels_.clear();
     for (const Entry& en : entries) {
         if (!en.caster) continue;
         ++stats_.shadowCasters;
+        casterModels_.push_back(en.inst.model);
         if (!en.still && en.inWindow) addCaster(movers_, en);
     }
     stats_.instances = static_cast<int>(entries.size());
@@ -922,9 +924,125 @@ int SceneRenderer::coveredRows(const glm::mat4& viewProj, glm::vec3 eye, int wid
     return best;
 }
 
-void SceneRenderer::leaveOutCovered(const View& view, int width, int height) {
+namespace {
+
+// The largest rectangle of cells (x0, y0, x1, y1 in cells) with no flag set in a cols x rows
+// mask: row by row, the clear cells' heights above each column, and the widest run of each.
+glm::ivec4 largestClear(const CellMask& flags, int cols, int rows) {
+    std::vector<int> height(static_cast<std::size_t>(cols) + 1, 0), stack;
+    glm::ivec4 best(0);
+    long bestArea = 0;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            int& h = height[static_cast<std::size_t>(c)];
+            h = flags[static_cast<std::size_t>(r * cols + c)] ? 0 : h + 1;
+        }
+        stack.clear();
+        for (int c = 0; c <= cols; ++c) {
+            const int h = height[static_cast<std::size_t>(c)];  // the last is 0: empties the stack
+            while (!stack.empty() && height[static_cast<std::size_t>(stack.back())] >= h) {
+                const int top = height[static_cast<std::size_t>(stack.back())];
+                stack.pop_back();
+                const int from = stack.empty() ? 0 : stack.back() + 1;
+                const long area = static_cast<long>(top) * (c - from);
+                if (area > bestArea) {
+                    bestArea = area;
+                    best = {from, r + 1 - top, c, r + 1};
+                }
+            }
+            stack.push_back(c);
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+CellMask SceneRenderer::shadowedCells(const CoveredCells& cells, const glm::mat4& viewProj, glm::vec2 window,
+                                     glm::vec3 sunDir, float low, float high) const {
+    CellMask out = cells.none();
+    auto markAll = [&] {
+        std::fill(out.begin(), out.end(), 1);
+        return out;
+    };
+    // A sun this low throws shadows too far to bound.
+    if (sunDir.y > -0.05f) return markAll();
+    const int cell = cells.cell(), cols = cells.columns(), rows = cells.rows();
+    // Round each caster: a quarter metre for the lookup (its normal offset of 6 cm, its taps
+    // and their bilinear neighbours, under 20 cm, and the map's rasterizing), a quarter for the
+    // heights between the planes the shadows are found on, a quarter to spare.
+    constexpr float kMargin = 0.75f;
+    // The planes, so close that the shadows at any height between them are at most a quarter
+    // metre from those on the nearest.
+    const float slope = glm::length(glm::vec2(sunDir.x, sunDir.z)) / -sunDir.y;
+    const int planes = 1 + static_cast<int>(std::ceil((high - low) * slope / 0.5f));
+    for (const glm::mat4& m : casterModels_) {
+        // The box along the world's axes round the caster's unit cube.
+        const glm::vec3 half = 0.5f * (glm::abs(glm::vec3(m[0])) + glm::abs(glm::vec3(m[1])) + glm::abs(glm::vec3(m[2]))) +
+                               glm::vec3(kMargin);
+        const glm::vec3 mid(m[3]);
+        if (mid.y + half.y < low) continue;  // wholly under the slabs
+        for (int plane = 0; plane <= planes; ++plane) {
+            const float y = low + (high - low) * static_cast<float>(plane) / static_cast<float>(planes);
+            // Its corners along the sun onto the plane at y: the shadow lies in their hull.
+            std::array<glm::vec2, 8> p;
+            for (int c = 0; c < 8; ++c) {
+                const glm::vec3 q = mid + half * glm::vec3(c & 1 ? 1 : -1, c & 2 ? 1 : -1, c & 4 ? 1 : -1);
+                const glm::vec3 on = q + sunDir * ((y - q.y) / sunDir.y);
+                p[static_cast<std::size_t>(c)] = {on.x, on.z};
+            }
+            // The hull, counter-clockwise (a gift wrap over eight points).
+            SmallPolygon<glm::vec4> hull;
+            std::size_t start = 0;
+            for (std::size_t i = 1; i < p.size(); ++i)
+                if (p[i].x < p[start].x || (p[i].x == p[start].x && p[i].y < p[start].y)) start = i;
+            std::size_t at = start;
+            do {
+                hull.push(viewProj * glm::vec4(p[at].x, y, p[at].y, 1));
+                std::size_t next = (at + 1) % p.size();
+                for (std::size_t i = 0; i < p.size(); ++i) {
+                    const glm::vec2 a = p[next] - p[at], b = p[i] - p[at];
+                    const float turn = a.x * b.y - a.y * b.x;
+                    if (turn < 0 || (turn == 0 && glm::dot(b, b) > glm::dot(a, a))) next = i;
+                }
+                at = next;
+            } while (at != start && hull.size < 8);
+            const SmallPolygon<glm::vec4> clipped = clipDepth(hull);
+            if (clipped.size < 3) continue;  // wholly behind the eye or beyond the far plane
+            SmallPolygon<glm::vec2> w;
+            for (std::size_t k = 0; k < clipped.size; ++k) w.push((glm::vec2(clipped[k]) / clipped[k].w + 1.f) * 0.5f * window);
+            // Each row of cells: the polygon's reach across it (convex, so that of its edges
+            // within the row), a pixel wider for the rasterizer's fixed point.
+            float ylo = w[0].y, yhi = w[0].y;
+            for (std::size_t k = 1; k < w.size; ++k) ylo = std::min(ylo, w[k].y), yhi = std::max(yhi, w[k].y);
+            const int r0 = std::max(0, static_cast<int>(std::floor((ylo - 1) / static_cast<float>(cell))));
+            const int r1 = std::min(rows - 1, static_cast<int>(std::floor((yhi + 1) / static_cast<float>(cell))));
+            for (int r = r0; r <= r1; ++r) {
+                const float b0 = static_cast<float>(r * cell) - 1, b1 = static_cast<float>((r + 1) * cell) + 1;
+                float xlo = std::numeric_limits<float>::max(), xhi = std::numeric_limits<float>::lowest();
+                for (std::size_t k = 0; k < w.size; ++k) {
+                    glm::vec2 a = w[k], e = w[(k + 1) % w.size];
+                    if (a.y > e.y) std::swap(a, e);
+                    if (e.y < b0 || a.y > b1) continue;
+                    auto xAt = [&](float yy) { return e.y - a.y < 1e-6f ? a.x : a.x + (e.x - a.x) * ((yy - a.y) / (e.y - a.y)); };
+                    const float xa = xAt(std::max(a.y, b0)), xb = xAt(std::min(e.y, b1));
+                    xlo = std::min({xlo, xa, xb, e.y - a.y < 1e-6f ? std::min(a.x, e.x) : xlo});
+                    xhi = std::max({xhi, xa, xb, e.y - a.y < 1e-6f ? std::max(a.x, e.x) : xhi});
+                }
+                if (xlo > xhi) continue;
+                const int c0 = std::max(0, static_cast<int>(std::floor((xlo - 1) / static_cast<float>(cell))));
+                const int c1 = std::min(cols - 1, static_cast<int>(std::floor((xhi + 1) / static_cast<float>(cell))));
+                for (int c = c0; c <= c1; ++c) out[static_cast<std::size_t>(r * cols + c)] = 1;
+            }
+        }
+    }
+    return out;
+}
+
+void SceneRenderer::leaveOutCovered(const View& view, int width, int height, const std::optional<glm::vec3>& sun) {
     slabRects_.clear();
-    if (!leaveOutCovered_ || covers_.empty()) return;
+    const bool split = skipUnshadowed_ && sun;
+    if ((!leaveOutCovered_ || covers_.empty()) && !split) return;
     // Each rectangle is drawn by a draw of each batch of its layer (two for a box batch drawn
     // in halves): one more must leave out this many pixels more a draw.
     constexpr long kDrawCost = 2048;
@@ -932,11 +1050,13 @@ void SceneRenderer::leaveOutCovered(const View& view, int width, int height) {
     std::optional<CoveredCells> cells;
     // What the standing boxes cover, above the highest slab: for every slab alike.
     std::optional<CellMask> occluded;
+    std::optional<CellMask> shadowed;
     auto findOccluded = [&] {
         float highest = -1e30f;
         for (const Batch& b : opaque_)
             if (!std::isnan(b.layer)) highest = std::max(highest, b.layer);
         occluded = cells->none();
+        if (!leaveOutCovered_ || covers_.empty()) return;
         const float pixelsPerMetre = view.projection[1][1] * static_cast<float>(height) * 0.5f;
         for (const Batch& b : opaque_) {
             if (!std::isnan(b.layer) || b.shape % kShapeCount != shapeIndex(Shape::Box) ||
@@ -953,11 +1073,16 @@ void SceneRenderer::leaveOutCovered(const View& view, int width, int height) {
             }
         }
     };
+    // Without the lookup: the same slabs' batches, drawn first in the cells no shadow reaches.
+    std::vector<Batch> out;
+    out.reserve(opaque_.size() + 8);
+    auto lookedUp = [](const Batch& b) { return (b.program & kShadowMode) == 0; };
     // The batches of one layer lie next to one another (slabs are sorted by their tops).
     for (std::size_t first = 0; first < opaque_.size();) {
         const float layer = opaque_[first].layer;
         std::size_t end = first + 1;
         if (std::isnan(layer)) {
+            out.push_back(opaque_[first]);
             first = end;
             continue;
         }
@@ -966,27 +1091,74 @@ void SceneRenderer::leaveOutCovered(const View& view, int width, int height) {
             cells.emplace(view.projection * view.view, view.eye, view.forward, nearPlane, view.farPlane, width, height);
         CellMask drawn = cells->none();
         long draws = 0;
+        bool lookups = false;
         for (std::size_t k = first; k < end; ++k) {
             const Batch& b = opaque_[k];
             for (int i = b.first; i < b.first + b.count; ++i)
                 cells->markDrawn(instances_[static_cast<std::size_t>(i)].model, drawn);
             draws += inHalves(b) ? 2 : 1;
+            lookups |= lookedUp(b);
         }
         if (!occluded) findOccluded();
-        CellMask covered = cells->covered(layer, covers_, drawn);
+        CellMask covered = leaveOutCovered_ ? cells->covered(layer, covers_, drawn) : cells->none();
         for (std::size_t c = 0; c < covered.size(); ++c) covered[c] |= (*occluded)[c];
+        auto withRects = [&](std::size_t k, const std::vector<glm::ivec4>& rects) {
+            Batch b = opaque_[k];
+            b.firstRect = static_cast<int>(slabRects_.size());
+            b.rectCount = static_cast<int>(rects.size());
+            slabRects_.insert(slabRects_.end(), rects.begin(), rects.end());
+            return b;
+        };
         std::vector<glm::ivec4> rects;
         long leftOut = 0;
-        if (cells->rectangles(covered, drawn, kDrawCost * draws, rects, leftOut)) {
-            for (std::size_t k = first; k < end; ++k) {
-                opaque_[k].firstRect = static_cast<int>(slabRects_.size());
-                opaque_[k].rectCount = static_cast<int>(rects.size());
+        const bool some = cells->rectangles(covered, drawn, kDrawCost * draws, rects, leftOut);
+        if (some) stats_.coveredLeftOut += leftOut;
+        // The batches that look the map up are drawn without it first in the largest
+        // rectangle of cells no shadow can fall in (one draw more, as many as a box batch in
+        // halves takes), then as they were: where the first drew, the second fails the depth
+        // test. The rectangle does not depend on what covers the slabs, so the frame does not
+        // either.
+        glm::ivec4 bare(0);
+        if (split && lookups) {
+            if (!shadowed) {
+                // Every slab lies between its lowest bottom and the highest top.
+                float low = 1e30f, high = -1e30f;
+                for (const Batch& b : opaque_)
+                    if (!std::isnan(b.layer)) {
+                        high = std::max(high, b.layer);
+                        for (int i = b.first; i < b.first + b.count; ++i) {
+                            const glm::mat4& m = instances_[static_cast<std::size_t>(i)].model;
+                            low = std::min(low, m[3].y - 0.5f * (std::fabs(m[0].y) + std::fabs(m[1].y) + std::fabs(m[2].y)));
+                        }
+                    }
+                shadowed = shadowedCells(*cells, view.projection * view.view, glm::vec2(width, height), *sun, low, high);
             }
-            slabRects_.insert(slabRects_.end(), rects.begin(), rects.end());
-            stats_.coveredLeftOut += leftOut;
+            // Over the cells the layer is drawn in (others would make it large for nothing).
+            CellMask blocked = *shadowed;
+            for (std::size_t c = 0; c < blocked.size(); ++c) blocked[c] |= !drawn[c];
+            const glm::ivec4 r = largestClear(blocked, cells->columns(), cells->rows());
+            const int cell = cells->cell();
+            bare = glm::ivec4(r.x * cell, r.y * cell, std::min(r.z * cell, width), std::min(r.w * cell, height));
+            long saved = 0;  // the pixels it spares the lookup, roughly
+            for (int row = r.y; row < r.w; ++row)
+                for (int col = r.x; col < r.z; ++col) {
+                    const std::size_t c = static_cast<std::size_t>(row * cells->columns() + col);
+                    saved += drawn[c] && !covered[c] ? static_cast<long>(cell) * cell : 0;
+                }
+            if (saved < kDrawCost) bare = glm::ivec4(0);
+            else stats_.unshadowedSlabPixels += saved;
         }
+        if (bare.z > bare.x)
+            for (std::size_t k = first; k < end; ++k)
+                if (lookedUp(opaque_[k])) {
+                    Batch b = withRects(k, {bare});
+                    b.program = (b.program & ~kInsideWindow) | kUnshadowed;
+                    out.push_back(b);
+                }
+        for (std::size_t k = first; k < end; ++k) out.push_back(some ? withRects(k, rects) : opaque_[k]);
         first = end;
     }
+    opaque_ = std::move(out);
 }
 
 void SceneRenderer::upload() {
@@ -1058,7 +1230,9 @@ const Program& SceneRenderer::litProgram(int program) {
 }
 
 bool SceneRenderer::inHalves(const Batch& b) {
-    return b.shape % kShapeCount == shapeIndex(Shape::Box) && (b.program & kShadowMode) == 0 &&
+    // Not the slabs on the ground: their sides turned from the sun are a few pixels, not worth
+    // a draw (there the lookup's result is multiplied by no sunlight at all).
+    return b.shape % kShapeCount == shapeIndex(Shape::Box) && std::isnan(b.layer) && (b.program & kShadowMode) == 0 &&
            (b.program % kProgramCount) != kDashes;
 }
 
@@ -1235,7 +1409,8 @@ void SceneRenderer::prepare(const Engine& e, int width, int height) {
     const glm::mat4 window = sun ? shadowClip(f.place, kShadowMapSize) : glm::mat4(1);
     gather(e, *f.view, f.shadow, window, f.view->projection[1][1] * static_cast<float>(height) * 0.5f, !placeKept);
     f.skyFrom = coveredRows(f.view->projection * f.view->view, f.view->eye, width, height);
-    leaveOutCovered(*f.view, width, height);
+    leaveOutCovered(*f.view, width, height,
+                    sun && stats_.shadowCasters > 0 ? std::optional<glm::vec3>(f.sunDir) : std::nullopt);
     stats_.skyLeftOut = f.skyFrom;
 }
 

@@ -56,12 +56,16 @@ public:
         long hiddenPixels = 0;             // left unshaded under what covers them
         int skyLeftOut = 0;                // window rows from the bottom the sky was not drawn over
         long coveredLeftOut = 0;           // window pixels of slabs on the ground not drawn under boxes
+        long unshadowedSlabPixels = 0;     // window pixels (about) of slabs drawn without the lookup they would take
     };
     const Stats& stats() const { return stats_; }
 
     // Slabs on the ground are left out where opaque boxes standing on them cover every pixel
     // (the default); off, they are drawn whole, to compare with.
     void setLeaveOutCovered(bool on) { leaveOutCovered_ = on; }
+    // Slabs are drawn without the shadow lookup in the window cells no caster's shadow can
+    // reach (the default); off, they look the map up wherever they lie in its window.
+    void setSkipUnshadowed(bool on) { skipUnshadowed_ = on; }
 
     // Texels across the shadow window round the view (120 m), and across the map that holds it:
     // the casters that stand still are drawn once over twice the window's width and kept, so
@@ -121,8 +125,12 @@ private:
     // edge to edge (0 if none): the sky cannot show there, so it is not drawn there.
     int coveredRows(const glm::mat4& viewProj, glm::vec3 eye, int width, int height) const;
     // The window rectangles each slab batch is drawn in, leaving out the cells the boxes in view
-    // cover wholly.
-    void leaveOutCovered(const View& view, int width, int height);
+    // cover wholly; a batch that looks the map up is drawn without it in the cells no shadow
+    // reaches (when `sun` is the sun's direction and there are casters).
+    void leaveOutCovered(const View& view, int width, int height, const std::optional<glm::vec3>& sun);
+    // The cells any caster's shadow can fall in on a slab between heights low and high.
+    CellMask shadowedCells(const CoveredCells& cells, const glm::mat4& viewProj, glm::vec2 window, glm::vec3 sunDir,
+                           float low, float high) const;
 
     // Builds of the lit shader: plain, striped, windowed, dashed; each pays only for its own.
     // The standing boxes (the blocks' windowed walls, most of the pixels that stand, the plain
@@ -184,6 +192,8 @@ private:
     std::vector<SlabCover> covers_;      // the opaque upright boxes in view
     std::vector<glm::ivec4> slabRects_;  // the slab batches' window rectangles
     bool leaveOutCovered_ = true;
+    bool skipUnshadowed_ = true;
+    std::vector<glm::mat4> casterModels_;  // every caster in the shadow map
 
     // What the shadow map was drawn from. A caster is still while it draws as it did; the still
     // part is drawn again when one of its casters moves or goes, when the window nears its

@@ -493,5 +493,41 @@ TEST(RenderGamePlay, SlabsLeftOutUnderTheBoxesOnThemChangeNoPixel) {
     }
 }
 
+// The slabs on the ground skip the shadow lookup in a rectangle no caster's shadow can reach,
+// whether the caster is in view or behind the eye: the frame is the one drawn with the lookup
+// wherever the slabs lie in the shadow's window, within rounding.
+TEST(RenderSlabs, ShadowsStayWhereTheLookupIsLeftOut) {
+    CS_REQUIRE_DISPLAY();
+    auto window = openWindow();
+    ASSERT_TRUE(window);
+    Engine e;
+    kit::group(e, "Sun").add<Sun>();
+    MaterialPtr banded = makeMaterial("road", Color::rgb(0x454a52));
+    banded->striped = true;
+    kit::box(e, "ground", nullptr, {0, -0.5f, 0}, {300, 1, 300}, makeMaterial("grass", Color::rgb(0x6fa85a)));
+    kit::box(e, "road", nullptr, {0, 0.01f, 30}, {10, 0.02f, 120}, banded);
+    kit::mesh(e, "mat", nullptr, Shape::Plane, {-20, 0.05f, 18}, {16, 1, 20}, makeMaterial("mat", Color::rgb(0xb0b4b8)));
+    for (const glm::vec3 at : {glm::vec3(6, 5, 20), glm::vec3(-14, 5, 40), glm::vec3(0, 8, -20), glm::vec3(20, 4, -6)})
+        kit::box(e, "block", nullptr, at, {4, 2 * at.y, 4}, makeMaterial("block", Color::rgb(0xc07050)));
+    kit::mesh(e, "pillar", nullptr, Shape::Cylinder, {-18, 3, 12}, {0.4f, 6, 0.4f}, makeMaterial("y", Color::rgb(0xe0c020)));
+    Object& cam = kit::group(e, "camera", nullptr, {0, 4, -8});
+    cam.add<Camera>();
+    for (const glm::vec3 euler : {glm::vec3(10, 0, 0), glm::vec3(25, 40, 0), glm::vec3(35, -60, 0), glm::vec3(20, 180, 0)}) {
+        cam.setLocalEuler(euler);
+        e.frame();
+        SceneRenderer skipping, looking;
+        looking.setSkipUnshadowed(false);
+        skipping.draw(e, kW, kH);
+        const Frame skipped = readFrame(kW, kH);
+        window->swap();
+        looking.draw(e, kW, kH);
+        const Frame all = readFrame(kW, kH);
+        window->swap();
+        EXPECT_EQ(changed(skipped, all, 0, 0, kW, kH, 1), 0) << euler.y;
+        EXPECT_GT(skipping.stats().unshadowedSlabPixels, kW * kH / 16) << euler.y;
+        EXPECT_EQ(looking.stats().unshadowedSlabPixels, 0) << euler.y;
+    }
+}
+
 }  // namespace
 }  // namespace cs::render
