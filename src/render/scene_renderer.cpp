@@ -969,19 +969,26 @@ CellMask SceneRenderer::shadowedCells(const CoveredCells& cells, const glm::mat4
     if (sunDir.y > -0.05f) return markAll();
     const int cell = cells.cell(), cols = cells.columns(), rows = cells.rows();
     // Round each caster: a quarter metre for the lookup (its normal offset of 6 cm, its taps
-    // and their bilinear neighbours, under 20 cm, and the map's rasterizing), a quarter for the
-    // heights between the planes the shadows are found on, a quarter to spare.
+    // and their bilinear neighbours, under 20 cm, and the map's rasterizing), half a metre for
+    // the heights between the planes the shadows are found on.
     constexpr float kMargin = 0.75f;
-    // The planes, so close that the shadows at any height between them are at most a quarter
+    // The planes, so close that the shadows at any height between them are at most half a
     // metre from those on the nearest.
     const float slope = glm::length(glm::vec2(sunDir.x, sunDir.z)) / -sunDir.y;
-    const int planes = 1 + static_cast<int>(std::ceil((high - low) * slope / 0.5f));
+    const int planes = std::max(1, static_cast<int>(std::ceil((high - low) * slope)));
+    const auto viewPlanes = clipPlanes(viewProj);
     for (const glm::mat4& m : casterModels_) {
         // The box along the world's axes round the caster's unit cube.
         const glm::vec3 half = 0.5f * (glm::abs(glm::vec3(m[0])) + glm::abs(glm::vec3(m[1])) + glm::abs(glm::vec3(m[2]))) +
                                glm::vec3(kMargin);
         const glm::vec3 mid(m[3]);
         if (mid.y + half.y < low) continue;  // wholly under the slabs
+        {
+            // Out of view: the box round the caster and its shadows on the lowest plane.
+            const glm::vec3 reach = sunDir * ((low - (mid.y + half.y)) / sunDir.y);
+            const glm::vec3 lo = glm::min(mid - half, mid - half + reach), hi = glm::max(mid + half, mid + half + reach);
+            if (outside(viewPlanes, 0.5f * (lo + hi), 0.5f * glm::length(hi - lo))) continue;
+        }
         for (int plane = 0; plane <= planes; ++plane) {
             const float y = low + (high - low) * static_cast<float>(plane) / static_cast<float>(planes);
             // Its corners along the sun onto the plane at y: the shadow lies in their hull.
