@@ -762,6 +762,9 @@ void SceneRenderer::gather(const Engine& e, const View& view, const glm::mat4& a
                 // Lying on the ground and wide both ways: a pavement, a road, the ground.
                 en.slab = en.flat && !en.transparent && en.top <= 0.3f &&
                           std::min(glm::length(glm::vec2(ax.x, ax.z)), glm::length(glm::vec2(az.x, az.z))) >= 4.f;
+                // A slab is drawn whole, not in halves, and with the fade: the builds without it
+                // would be kept for the slabs alone.
+                if (en.slab) en.program &= ~kInsideWindow;
                 const float eps = 1e-5f * radius;
                 const bool upright = std::fabs(ay.x) < eps && std::fabs(ay.z) < eps && std::fabs(ax.y) < eps &&
                                      std::fabs(az.y) < eps;
