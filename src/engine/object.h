@@ -277,6 +277,7 @@ private:
     // World pose as last worked out, each part with the world pose version it was worked out at
     // (0: never); made on first use.
     struct WorldPose {
+        CS_BLOCK_POOLED
         uint64_t matrixAt = 0, inverseAt = 0, rotationAt = 0, positionAt = 0;
         glm::mat4 matrix{1}, inverse{1};
         glm::quat rotation{1, 0, 0, 0};

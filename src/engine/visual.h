@@ -30,7 +30,8 @@ struct Material {
 using MaterialPtr = std::shared_ptr<Material>;
 
 inline MaterialPtr makeMaterial(std::string name, Color c) {
-    auto m = std::make_shared<Material>();
+    // A scene makes dozens: their room (with the count's) comes from the block pool.
+    auto m = std::allocate_shared<Material>(blocks::Allocator<Material>{});
     m->name = std::move(name);
     m->color = c;
     return m;

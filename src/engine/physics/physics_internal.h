@@ -75,6 +75,7 @@ inline btTransform capsuleFrame(const CharacterBody& ch) {
 }
 
 struct ColliderState {
+    CS_BLOCK_POOLED
     Proxy proxy;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> standalone;  // static collider or volume
