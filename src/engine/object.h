@@ -115,7 +115,8 @@ private:
     uint64_t order_ = 0;  // registration order
     uint8_t hooks_ = 0;
     bool hooked_ = false;
-    std::vector<std::pair<std::string, std::function<void(const MessageArg&)>>> published_;
+    using Published = std::pair<std::string, std::function<void(const MessageArg&)>>;
+    std::vector<Published, blocks::Allocator<Published>> published_;
 };
 
 class Object : public Handled {
@@ -299,7 +300,7 @@ private:
         const void* key;
         void* found;  // the component as a T*, or null
     };
-    mutable std::vector<Lookup> lookups_;
+    mutable std::vector<Lookup, blocks::Allocator<Lookup>> lookups_;
 
     static inline uint64_t poseVersions_ = 0;
     uint64_t poseVersion_ = ++poseVersions_;
