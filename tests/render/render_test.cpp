@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 #include "display.h"
 #include "engine/engine.h"
@@ -52,6 +53,17 @@ std::unique_ptr<GlWindow> openWindow() {
     auto window = GlWindow::open(o, error);
     EXPECT_TRUE(window) << error;
     return window;
+}
+
+// The frames two renderers draw of the same world, one after the other.
+std::pair<Frame, Frame> drawEach(const Engine& e, GlWindow& window, SceneRenderer& first, SceneRenderer& second) {
+    first.draw(e, kW, kH);
+    Frame a = readFrame(kW, kH);
+    window.swap();
+    second.draw(e, kW, kH);
+    Frame b = readFrame(kW, kH);
+    window.swap();
+    return {std::move(a), std::move(b)};
 }
 
 // A few boxes on the ground, a camera, a sun, a label and a button.
@@ -481,12 +493,7 @@ TEST(RenderGamePlay, SlabsLeftOutUnderTheBoxesOnThemChangeNoPixel) {
         eye.setLocalEuler(c.euler);
         SceneRenderer leaving, whole;
         whole.setLeaveOutCovered(false);
-        leaving.draw(e, kW, kH);
-        const Frame left = readFrame(kW, kH);
-        window->swap();
-        whole.draw(e, kW, kH);
-        const Frame all = readFrame(kW, kH);
-        window->swap();
+        const auto [left, all] = drawEach(e, *window, leaving, whole);
         EXPECT_EQ(changed(left, all, 0, 0, kW, kH, 0), 0) << c.view;
         EXPECT_GE(leaving.stats().coveredLeftOut, c.fewest) << c.view;
         EXPECT_EQ(whole.stats().coveredLeftOut, 0) << c.view;
@@ -517,12 +524,7 @@ TEST(RenderSlabs, ShadowsStayWhereTheLookupIsLeftOut) {
         e.frame();
         SceneRenderer skipping, looking;
         looking.setSkipUnshadowed(false);
-        skipping.draw(e, kW, kH);
-        const Frame skipped = readFrame(kW, kH);
-        window->swap();
-        looking.draw(e, kW, kH);
-        const Frame all = readFrame(kW, kH);
-        window->swap();
+        const auto [skipped, all] = drawEach(e, *window, skipping, looking);
         EXPECT_EQ(changed(skipped, all, 0, 0, kW, kH, 1), 0) << euler.y;
         EXPECT_GT(skipping.stats().unshadowedSlabPixels, kW * kH / 16) << euler.y;
         EXPECT_EQ(looking.stats().unshadowedSlabPixels, 0) << euler.y;
