@@ -2,17 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <thread>
 #include <vector>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include "engine/log.h"
 #include "game/core/audio_clips.h"
@@ -26,26 +20,6 @@
 #include "window_prefs.h"
 
 namespace cs::app {
-
-namespace {
-
-// The software GL driver makes and frees blocks of up to a few MB as it builds each shader (on
-// the build's first draw). glibc raises the size it maps apart from the heap to the largest such
-// block freed (in a drive, about 1 MB); after that, blocks under it come from the heap and, freed,
-// stay there as holes between what lives on. A fixed threshold keeps them in mappings of their
-// own, given back when freed, and the heap's free top is given back past the same size. A
-// player's own GLIBC_TUNABLES for the allocator win.
-void keepLargeBlocksApart() {
-#if defined(__GLIBC__)
-    const char* tunables = std::getenv("GLIBC_TUNABLES");
-    if (tunables && std::strstr(tunables, "glibc.malloc.")) return;
-    constexpr int kLarge = 128 * 1024;  // glibc's own starting threshold
-    mallopt(M_MMAP_THRESHOLD, kLarge);
-    mallopt(M_TRIM_THRESHOLD, kLarge);
-#endif
-}
-
-}  // namespace
 
 int runDesktop(const RunOptions& given, const DesktopOptions& window, const SessionSetup& setup) {
     using Clock = std::chrono::steady_clock;
@@ -63,7 +37,6 @@ int runDesktop(const RunOptions& given, const DesktopOptions& window, const Sess
     }
 
     Log::toStderr(true);
-    keepLargeBlocksApart();
     Session session(opts, std::make_unique<DesktopDevice>());
     Engine& engine = session.engine();
     SavedState& saved = engine.state();
